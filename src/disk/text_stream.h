@@ -1,0 +1,47 @@
+// Text streams as the system sees them: standard output and the output file.
+// Every "\n" written becomes CR LF; bytes are otherwise passed on exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zonpel {
+
+// Where a stream's bytes finally go: a file descriptor, a converter, a test's memory.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Takes the next bytes of the stream, exactly as they are to go out. Failures go unreported.
+  virtual void Put(const uint8_t* data, size_t size) = 0;
+  // Pushes out whatever the sink itself still holds back.
+  virtual void Flush() {}
+};
+
+class TextStream {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  explicit TextStream(ByteSink& sink) : sink_(&sink) {}
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  // Writes text; each '\n' goes out as CR LF, a lone '\r' as itself.
+  void Write(const char* text, size_t size);
+  void Write(const char* text) { Write(text, std::strlen(text)); }
+  // A formatted write, as printf formats it.
+  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Hands everything buffered to the sink and flushes the sink.
+  void Flush();
+  // Drops what is buffered without writing it (the interrupt's way out).
+  void Discard() { used_ = 0; }
+
+ private:
+  void Emit(const char* data, size_t size);
+
+  ByteSink* sink_;
+  size_t used_ = 0;
+  char buffer_[kBufferSize];
+};
+
+}  // namespace zonpel

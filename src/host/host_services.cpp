@@ -1,0 +1,27 @@
+// Joins the host's drives and console into the one services interface.
+#include "host/host_services.h"
+
+#include "host/console.h"
+#include "host/drives.h"
+
+namespace zonpel {
+
+HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {}
+HostServices::~HostServices() = default;
+
+int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count,
+                                   uint8_t* buffer, size_t bufferSize) {
+  return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
+}
+DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
+  return drives_->QueryDriveSpace(driveNumber);
+}
+void HostServices::WaitKey() { console_->WaitKey(); }
+TextStream& HostServices::Console() { return console_->Console(); }
+TextStream* HostServices::OpenOutputFile(const char* name) {
+  return console_->OpenOutputFile(name);
+}
+void HostServices::CloseOutputFile(TextStream* stream) { console_->CloseOutputFile(stream); }
+void HostServices::Finish() { console_->Finish(); }
+
+}  // namespace zonpel

@@ -1,0 +1,35 @@
+// The Linux implementation of the DOS services: drives over disk images and block devices
+// (drives.h), standard output, output files, keyboard and interrupt (console.h).
+#pragma once
+
+#include <memory>
+
+#include "disk/services.h"
+
+namespace zonpel {
+
+class HostDrives;
+class HostConsole;
+
+class HostServices : public DosServices {
+ public:
+  HostServices();  // reads the ZONPEL_* environment, installs the interrupt handler
+  ~HostServices() override;
+
+  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                       size_t bufferSize) override;
+  DriveSpace QueryDriveSpace(uint8_t driveNumber) override;
+  void WaitKey() override;
+  TextStream& Console() override;
+  TextStream* OpenOutputFile(const char* name) override;
+  void CloseOutputFile(TextStream* stream) override;
+
+  // The normal end of the process: flushes every stream and closes open files.
+  void Finish();
+
+ private:
+  std::unique_ptr<HostDrives> drives_;
+  std::unique_ptr<HostConsole> console_;
+};
+
+}  // namespace zonpel

@@ -1,0 +1,31 @@
+// The entry procedure: the command line into the DumpSettings, the output file, the usage,
+// the drive index; then the dump pass.
+#pragma once
+
+#include <cstdint>
+
+#include "main/run_state.h"
+
+namespace zonpel {
+
+// The banner that the usage and the status summary print first (Shift_JIS).
+extern const char kBanner[];
+
+// Runs the whole system for argc/argv. Answers the exit status, 0 or 1.
+int ZonpelMain(RunState& run, int argc, char** argv);
+
+// The hexadecimal value from the word's third character on, at most four digits; any other
+// character counts as the digit 0. Wraps as an unsigned 16-bit number.
+uint16_t ParseHexValue(const char* word);
+
+// The drive index of a drive word: its first character less 'A', folded for small letters.
+uint8_t DriveIndexOf(const char* driveWord);
+
+// Applies one option word to the settings. Answers false when its second character names no
+// option (the command line is then invalid).
+bool ApplyOptionWord(DumpSettings& settings, const char* word, const char* driveWord);
+
+// Writes the banner and the usage lines to standard output.
+void PrintUsage(RunState& run);
+
+}  // namespace zonpel

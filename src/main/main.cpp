@@ -1,0 +1,11 @@
+// zonpel: a disk sector dump tool for MS-DOS and PC-98 disks, over images and drives.
+#include "host/host_services.h"
+#include "main/command_line.h"
+
+int main(int argc, char** argv) {
+  zonpel::HostServices host;
+  zonpel::RunState run(host);
+  int status = zonpel::ZonpelMain(run, argc, argv);
+  host.Finish();
+  return status;
+}

@@ -1,0 +1,46 @@
+// The text stream: LF becomes CR LF, bytes pass exactly, block buffering.
+#include "disk/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_dos.h"
+
+namespace zonpel {
+namespace {
+
+using testing::MemorySink;
+
+TEST(TextStream, LineFeedsBecomeCrLfAndOtherBytesPassExactly) {
+  MemorySink sink;
+  TextStream stream(sink);
+  stream.Write("a\nb\r\x82\xA0\n\n");
+  stream.Print(" %05X0|%s\n", 0x20u, "\x81\x7C");
+  stream.Flush();
+  EXPECT_EQ(sink.bytes, std::string("a\r\nb\r\x82\xA0\r\n\r\n 000200|\x81\x7C\r\n"));
+}
+
+TEST(TextStream, HoldsTextUntilFlushOrFullBlock) {
+  MemorySink sink;
+  TextStream stream(sink);
+  stream.Write("abc");
+  EXPECT_EQ(sink.bytes, "");
+  std::string big(TextStream::kBufferSize + 10, 'x');
+  stream.Write(big.data(), big.size());
+  EXPECT_EQ(sink.bytes.size(), TextStream::kBufferSize);
+  stream.Flush();
+  EXPECT_EQ(sink.bytes, "abc" + big);
+}
+
+TEST(TextStream, LongFormattedTextIsNotCut) {
+  MemorySink sink;
+  TextStream stream(sink);
+  std::string long_text(5000, 'y');
+  stream.Print("<%s>", long_text.c_str());
+  stream.Flush();
+  EXPECT_EQ(sink.bytes, "<" + long_text + ">");
+}
+
+}  // namespace
+}  // namespace zonpel
