@@ -1,11 +1,105 @@
-// STUB: to be written.
+// The dump pass: establishes the drive geometry, then prints the -D summary or dumps the
+// sector range page by page. A page is sixteen line slots under a header such as
+//
+//   ドライブ名 :A セクタ番号 :0010／0B3F  ページ :1／2
+//    +----+   +-----------------------------------------------+  +--------------+
+//
+// In page mode every page but the run's first waits behind "--- More ---" for a key.
 #include "dump/dump_pass.h"
 
 #include "disk/geometry.h"
+#include "disk/sector_reader.h"
+#include "render/dump_line.h"
+#include "status/status_report.h"
 
 namespace zonpel {
 
-int RunDumpPass(RunState& run) { return EstablishDriveGeometry(run, run.Settings.DriveIndex); }
-void PrintPageHeader(RunState&, uint16_t) {}
+namespace {
+
+constexpr uint16_t kSlotsPerPage = 16;
+constexpr uint16_t kBytesPerCellGroup = 16;
+
+// "\n\nドライブ名 :%c セクタ番号 :%04X／%04X  ページ :%u／%u\n +----+   +---...---"
+// (47 hyphens at the end)
+constexpr char kHeaderTitle[] =
+    "\n\n\x83\x68\x83\x89\x83\x43\x83\x75\x96\xBC :%c "
+    "\x83\x5A\x83\x4E\x83\x5E\x94\xD4\x8D\x86 :%04X\x81\x5E%04X  "
+    "\x83\x79\x81\x5B\x83\x57 :%u\x81\x5E%u\n"
+    " +----+   +-----------------------------------------------";
+constexpr char kRulerHexMiddle[] = "+  +";  // over the gap between the cells and the column
+constexpr char kRulerCharMiddle[] = "-";
+constexpr char kRulerEnd[] = "--------------+\n";
+
+constexpr char kMorePrompt[] = "\n  --- More ---";
+// Four empty lines after every page keep each page the same height on the console.
+constexpr char kPageFiller[] = "\n\n\n\n";
+
+}  // namespace
+
+uint16_t PagesPerSector(const RunState& run) {
+  uint16_t width = run.Settings.CellWidth;
+  uint16_t bytes = run.Geometry.BytesPerSector;
+  // A page covers 256 bytes per cell group of a line; a partly filled page still counts.
+  return static_cast<uint16_t>(((width * 256u + bytes - 1u) / width) / 256u);
+}
+
+void PrintPageHeader(RunState& run, uint16_t page) {
+  TextStream& out = *run.Settings.DumpOutput;
+  out.Print(kHeaderTitle, static_cast<unsigned char>('A' + run.Settings.DriveIndex),
+            unsigned{run.Settings.FirstSector}, unsigned{run.Geometry.TotalSectors}, unsigned{page},
+            unsigned{PagesPerSector(run)});
+  out.Write(run.Settings.CellWidth == 1 ? kRulerHexMiddle : kRulerCharMiddle);
+  out.Write(kRulerEnd);
+}
+
+int RunDumpPass(RunState& run) {
+  DumpSettings& settings = run.Settings;
+  if (EstablishDriveGeometry(run, settings.DriveIndex) != 0) return 1;
+  const DriveGeometry& geometry = run.Geometry;
+
+  if (settings.StatusMode == 1) {
+    ReportDiskStatus(run, settings.DriveIndex, geometry.TotalSectors, geometry.BytesPerSector);
+    return 0;
+  }
+
+  // -L decides the range when given, then -E; without either it runs to TotalSectors.
+  // Everything is 16-bit: a range whose end wraps below its start dumps nothing.
+  if (settings.SectorCount != 0) {
+    settings.LastSector = static_cast<uint16_t>(settings.FirstSector + settings.SectorCount - 1);
+  } else if (settings.LastSector == 0) {
+    settings.LastSector = geometry.TotalSectors;
+  }
+  const uint16_t endSector = static_cast<uint16_t>(settings.LastSector + 1);
+
+  // The address of the first line is the byte offset of the first sector, in 16-byte units,
+  // wrapping like the counter itself.
+  run.LineAddress =
+      static_cast<uint16_t>((geometry.BytesPerSector / kBytesPerCellGroup) * settings.FirstSector);
+  const uint16_t pagesPerSector = PagesPerSector(run);
+  bool firstPage = true;
+  TextStream& console = run.Dos.Console();
+
+  while (settings.FirstSector < endSector) {
+    // The first failed read ends the dump quietly: what is printed stays.
+    if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, settings.FirstSector) != 0)
+      break;
+    for (uint16_t page = 1; page <= pagesPerSector; ++page) {
+      if (firstPage || settings.PageMode == 1) {
+        if (!firstPage) {
+          console.Write(kMorePrompt);
+          run.Dos.WaitKey();
+        }
+        PrintPageHeader(run, page);
+        firstPage = false;
+      }
+      for (uint16_t slot = 0; slot < kSlotsPerPage; ++slot) PrintDumpLine(run, page, slot);
+      if (settings.PageMode == 1) console.Write(kPageFiller);
+    }
+    ++settings.FirstSector;
+  }
+
+  if (settings.OutputFileName[0] != '\0') run.Dos.CloseOutputFile(settings.DumpOutput);
+  return 0;
+}
 
 }  // namespace zonpel

@@ -13,4 +13,8 @@ int RunDumpPass(RunState& run);
 // Writes the header of page (1 based) of the current sector to the DumpOutput.
 void PrintPageHeader(RunState& run, uint16_t page);
 
+// The number of pages that one sector takes under the current layout (never 0 for a sector
+// of 1 to 2048 bytes).
+uint16_t PagesPerSector(const RunState& run);
+
 }  // namespace zonpel
