@@ -1,43 +1,131 @@
-// STUB: to be written.
+// The host console: standard output through an optional UTF-8 converter, output files as
+// exact bytes, the key wait, and the end of the run.
 #include "host/console.h"
 
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/console_sink.h"
+#include "host/interrupt.h"
+#include "host/keyboard.h"
+#include "host/utf8_sink.h"
 
 namespace zonpel {
 
 namespace {
-class FdSink : public ByteSink {
+
+bool SameAsciiNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+// The character set of the environment's locale, asked without touching the process's own
+// locale (the system's code runs in the C locale).
+bool LocaleIsUtf8() {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return false;
+  const char* codeset = nl_langinfo_l(CODESET, loc);
+  bool utf8 =
+      codeset != nullptr && (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
+  freelocale(loc);
+  return utf8;
+}
+
+struct OutputFile {
+  explicit OutputFile(int fd) : sink(fd), stream(sink) {}
+  FdSink sink;
+  TextStream stream;
+};
+
+class PosixConsole : public HostConsole {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  void Put(const uint8_t* data, size_t size) override {
-    while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n <= 0) return;
-      data += n;
-      size -= static_cast<size_t>(n);
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding) : outSink_(outFd), inFd_(inFd) {
+    ByteSink* sink = &outSink_;
+    if (encoding == ConsoleEncoding::Utf8) {
+      utf8_ = Utf8Sink::Make(outSink_);
+      if (utf8_) sink = utf8_.get();
+    }
+    console_ = std::make_unique<TextStream>(*sink);
+  }
+
+  ~PosixConsole() override { CloseAll(); }
+
+  TextStream& Console() override { return *console_; }
+
+  TextStream* OpenOutputFile(const char* name) override {
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    files_.push_back(std::make_unique<OutputFile>(fd));
+    return &files_.back()->stream;
+  }
+
+  void CloseOutputFile(TextStream* stream) override {
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+      if (&(*it)->stream != stream) continue;
+      (*it)->stream.Flush();
+      close((*it)->sink.Fd());
+      files_.erase(it);
+      return;
     }
   }
 
+  void WaitKey() override {
+    console_->Flush();
+    WaitForKey(inFd_);
+  }
+
+  void Finish() override {
+    console_->Flush();
+    CloseAll();
+    RestoreTerminal();
+  }
+
  private:
-  int fd_;
+  void CloseAll() {
+    while (!files_.empty()) CloseOutputFile(&files_.back()->stream);
+  }
+
+  FdSink outSink_;
+  int inFd_;
+  std::unique_ptr<Utf8Sink> utf8_;
+  std::unique_ptr<TextStream> console_;
+  std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
-class StubConsole : public HostConsole {
- public:
-  TextStream& Console() override { return stream_; }
-  TextStream* OpenOutputFile(const char*) override { return nullptr; }
-  void CloseOutputFile(TextStream*) override {}
-  void WaitKey() override { stream_.Flush(); }
-  void Finish() override { stream_.Flush(); }
-
- private:
-  FdSink sink_{1};
-  TextStream stream_{sink_};
-};
 }  // namespace
 
-std::unique_ptr<HostConsole> MakeHostConsole() { return std::make_unique<StubConsole>(); }
+ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset) {
+  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
+  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
+  bool utf8Locale =
+      codeset != nullptr && (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
+  return isTerminal && utf8Locale ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
+}
+
+std::unique_ptr<HostConsole> MakeHostConsole() {
+  InstallInterruptHandlers();
+  bool terminal = isatty(STDOUT_FILENO) == 1;
+  const char* setting = std::getenv("ZONPEL_CONSOLE");
+  // The locale is only asked when it can matter.
+  bool decided = setting != nullptr &&
+                 (std::strcmp(setting, "sjis") == 0 || std::strcmp(setting, "utf8") == 0);
+  const char* codeset = !decided && terminal && LocaleIsUtf8() ? "UTF-8" : "";
+  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO,
+                         ChooseConsoleEncoding(setting, terminal, codeset));
+}
+
+std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding) {
+  return std::make_unique<PosixConsole>(outFd, inFd, encoding);
+}
 
 }  // namespace zonpel

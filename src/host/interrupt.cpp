@@ -1,0 +1,85 @@
+// Signal handlers and the terminal settings they put back.
+//
+// A signal handler can reach nothing but process-wide state, so the settings to restore
+// live here, in one static record, and nowhere else.
+#include "host/interrupt.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace zonpel {
+
+namespace {
+
+struct SavedTerminal {
+  termios settings;
+  int fd;
+  volatile sig_atomic_t valid;
+};
+
+SavedTerminal g_saved = {};
+bool g_installed = false;
+
+// SIGINT: the run is over at once, with status 1 and without flushing anything.
+void OnInterrupt(int) {
+  RestoreTerminal();
+  _exit(1);
+}
+
+// Other ways of being ended: put the terminal back, then end as the signal would have.
+void OnTermination(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+void Install(int sig, void (*handler)(int), bool keepIgnored) {
+  struct sigaction old = {};
+  if (sigaction(sig, nullptr, &old) == 0 && keepIgnored && old.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Hold the other ending signals back while one handler runs, so they cannot interleave.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  sigaddset(&action.sa_mask, SIGQUIT);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  if (g_installed) return;
+  g_installed = true;
+  Install(SIGINT, OnInterrupt, true);
+  Install(SIGTERM, OnTermination, true);
+  Install(SIGHUP, OnTermination, true);
+  Install(SIGQUIT, OnTermination, true);
+  atexit(RestoreAtExit);
+}
+
+void RememberTerminal(int fd, const termios& saved) {
+  // The record is only marked valid once it is whole, in case a signal comes in between.
+  g_saved.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_saved.settings = saved;
+  g_saved.fd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_saved.valid = 1;
+}
+
+void RestoreTerminal() {
+  if (!g_saved.valid) return;
+  tcsetattr(g_saved.fd, TCSANOW, &g_saved.settings);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_saved.valid = 0;
+}
+
+}  // namespace zonpel

@@ -1,0 +1,58 @@
+// Shift_JIS (with the NEC and IBM extensions) to UTF-8 on the way to a terminal.
+//
+// Every code is converted once, when the sink is made, into a table; after that each byte
+// or pair is a lookup. ASCII and control bytes pass unchanged (CR LF must reach the
+// terminal). A pair or a single byte that has no character, or only a private-use one,
+// becomes "〓" (U+3013), two columns wide like the pair it stands for, so the columns of a
+// dump stay aligned. A lead byte at the end of one Put waits for the trail byte of the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "disk/text_stream.h"
+
+namespace zonpel {
+
+class Utf8Sink : public ByteSink {
+ public:
+  // Answers nullptr when the system has no converter from Shift_JIS.
+  static std::unique_ptr<Utf8Sink> Make(ByteSink& next);
+
+  void Put(const uint8_t* data, size_t size) override;
+  // A lead byte still waiting becomes "〓"; then everything goes to the next sink, which is
+  // flushed too.
+  void Flush() override;
+
+ private:
+  struct Utf8Char {
+    uint8_t size;  // 0 for no character: "〓" is written instead
+    uint8_t bytes[3];
+  };
+
+  static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+  static constexpr unsigned kTrailCount = 0xFC - 0x40 + 1;
+  static constexpr size_t kOutSize = 4096;
+
+  explicit Utf8Sink(ByteSink& next) : next_(next) {}
+  bool BuildTables();
+
+  static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+  static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+  static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
+
+  void Emit(const Utf8Char& c);
+  void EmitByte(uint8_t b);
+  void Drain();
+
+  ByteSink& next_;
+  Utf8Char pairs_[kLeadCount][kTrailCount] = {};
+  Utf8Char singles_[128] = {};  // the bytes 0x80 to 0xFF on their own
+  bool leadWaiting_ = false;
+  uint8_t lead_ = 0;
+  size_t used_ = 0;
+  uint8_t out_[kOutSize];
+};
+
+}  // namespace zonpel
