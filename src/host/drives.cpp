@@ -1,16 +1,166 @@
-// STUB: to be written.
+// The host's drives: each drive letter's image opened read-only on first use, its kind
+// detected, and the two disk services answered over it.
 #include "host/drives.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/boot_sector.h"
+#include "host/image_kinds.h"
 
 namespace zonpel {
 
 namespace {
-class NoDrives : public HostDrives {
- public:
-  int AbsoluteDiskRead(uint8_t, uint16_t, uint16_t, uint8_t*, size_t) override { return 1; }
-  DriveSpace QueryDriveSpace(uint8_t) override { return {kNoSuchDrive, 0, 0, 0}; }
+
+inline constexpr int kDriveLetters = 26;
+inline constexpr uint16_t kCap = 0xFFFF;
+
+// A decimal number from low to high, or 0 when text is anything else.
+uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
+  if (text == nullptr || *text == '\0') return 0;
+  uint32_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(*p - '0');
+    if (value > high) return 0;
+  }
+  return value >= low ? value : 0;
+}
+
+uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
+
+struct Drive {
+  std::string Path;               // empty: no drive
+  uint32_t ForcedSectorSize = 0;  // 0: the image's own
+  int Partition = 0;              // 0: the first FAT partition
+  bool Opened = false;
+  int Fd = -1;
+  ImageFile File;
+  std::unique_ptr<DiskImage> Image;
 };
+
+class ImageDrives : public HostDrives {
+ public:
+  explicit ImageDrives(const EnvironmentLookup& lookup) {
+    for (int i = 0; i < kDriveLetters; ++i) {
+      char letter = static_cast<char>('A' + i);
+      const char* path = lookup((std::string("ZONPEL_DRIVE_") + letter).c_str());
+      if (path != nullptr) drives_[i].Path = path;
+      drives_[i].ForcedSectorSize =
+          ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
+      drives_[i].Partition = static_cast<int>(
+          ParseSetting(lookup((std::string("ZONPEL_PARTITION_") + letter).c_str()), 1, 4));
+    }
+    // "C" or "C:", either case; anything else leaves A.
+    const char* current = lookup("ZONPEL_CURRENT_DRIVE");
+    if (current != nullptr && (current[1] == '\0' || (current[1] == ':' && current[2] == '\0'))) {
+      char c = current[0];
+      if (c >= 'A' && c <= 'Z') current_ = static_cast<uint8_t>(c - 'A');
+      if (c >= 'a' && c <= 'z') current_ = static_cast<uint8_t>(c - 'a');
+    }
+  }
+
+  ~ImageDrives() override {
+    for (Drive& d : drives_) {
+      if (d.Fd >= 0) close(d.Fd);
+    }
+  }
+
+  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                       size_t bufferSize) override {
+    Drive* d = Open(drive);
+    if (d == nullptr) return 1;
+    size_t at = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      SectorRead read = d->Image->ReadSector(uint32_t{first} + i, d->ForcedSectorSize, buffer + at,
+                                             bufferSize - at);
+      if (!read.Ok) return 1;
+      at += read.Delivered;
+    }
+    return 0;
+  }
+
+  DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
+    constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
+    uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
+    Drive* d = Open(index);
+    if (d == nullptr) return kNone;
+    // Sector 0 is read as a read of the drive delivers it, so a drive whose first sector
+    // fails is refused here as DOS refuses an unreadable one.
+    uint32_t size = d->ForcedSectorSize != 0 ? d->ForcedSectorSize : d->Image->SectorSize(0);
+    if (size == 0) return kNone;
+    std::vector<uint8_t> sector(size);
+    SectorRead read = d->Image->ReadSector(0, d->ForcedSectorSize, sector.data(), size);
+    BootSector boot;
+    if (!read.Ok || !ParseBootSector(sector.data(), read.Delivered, boot)) return kNone;
+    return {boot.SectorsPerCluster, Capped(CountFreeClusters(*d->Image, boot)), boot.BytesPerSector,
+            Capped(DataClusters(boot))};
+  }
+
+ private:
+  // The drive of index with its image open, or nullptr when there is no such drive.
+  Drive* Open(uint8_t index) {
+    if (index >= kDriveLetters) return nullptr;
+    Drive& d = drives_[index];
+    if (!d.Opened) {
+      d.Opened = true;
+      OpenImage(d);
+    }
+    return d.Image ? &d : nullptr;
+  }
+
+  static void OpenImage(Drive& d) {
+    if (d.Path.empty()) return;
+    // Non-blocking, so that a FIFO named by mistake cannot hang the open.
+    int fd = open(d.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    ImageFile file;
+    file.Fd = fd;
+    bool usable = fstat(fd, &st) == 0;
+    if (usable && S_ISREG(st.st_mode)) {
+      file.Size = static_cast<uint64_t>(st.st_size);
+    } else if (usable && S_ISBLK(st.st_mode)) {
+      uint64_t bytes = 0;
+      int blockSize = 0;
+      usable = ioctl(fd, BLKGETSIZE64, &bytes) == 0;
+      file.Size = bytes;
+      file.BlockDevice = true;
+      if (ioctl(fd, BLKSSZGET, &blockSize) == 0 && blockSize > 0) {
+        file.LogicalBlockSize = static_cast<uint32_t>(blockSize);
+      }
+    } else {
+      usable = false;  // a directory, FIFO or character device holds no sectors
+    }
+    if (usable) d.Image = OpenDiskImage(file, d.Partition);
+    if (!d.Image) {
+      close(fd);
+      return;
+    }
+    d.Fd = fd;
+    d.File = file;
+  }
+
+  std::array<Drive, kDriveLetters> drives_;
+  uint8_t current_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<HostDrives> MakeHostDrives() { return std::make_unique<NoDrives>(); }
+std::unique_ptr<HostDrives> MakeHostDrives() {
+  return MakeHostDrives([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+std::unique_ptr<HostDrives> MakeHostDrives(const EnvironmentLookup& lookup) {
+  return std::make_unique<ImageDrives>(lookup);
+}
 
 }  // namespace zonpel

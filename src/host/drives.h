@@ -1,8 +1,13 @@
 // Drives A: to Z: over image files and block devices named by ZONPEL_DRIVE_X.
+//   ZONPEL_DRIVE_X          the image or device of drive X (opened read-only)
+//   ZONPEL_CURRENT_DRIVE    the letter of drive number 0 (A when unset)
+//   ZONPEL_SECTOR_SIZE_X    1 to 65535: the bytes one read of a sector of X delivers
+//   ZONPEL_PARTITION_X      1 to 4: the partition of a whole-disk image that X is
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "disk/services.h"
@@ -17,7 +22,14 @@ class HostDrives {
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
 };
 
+// Looks up one environment variable by name; nullptr when it is unset.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
 // The drives as the process environment names them.
 std::unique_ptr<HostDrives> MakeHostDrives();
+
+// The drives as lookup names them. The variables are read here, once; each image is opened
+// when its drive is first used.
+std::unique_ptr<HostDrives> MakeHostDrives(const EnvironmentLookup& lookup);
 
 }  // namespace zonpel

@@ -1,0 +1,38 @@
+// The BIOS parameter block of a FAT volume's boot sector, its validity, and the cluster
+// counts that the drive-space service answers from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zonpel {
+
+class DiskImage;
+
+struct BootSector {
+  uint16_t BytesPerSector = 0;
+  uint8_t SectorsPerCluster = 0;
+  uint16_t ReservedSectors = 0;
+  uint8_t NumberOfFats = 0;
+  uint16_t RootEntries = 0;
+  uint32_t TotalSectors = 0;
+  uint32_t SectorsPerFat = 0;
+};
+
+// The bytes of a boot sector that hold the parameter block.
+inline constexpr size_t kBootSectorFieldsSize = 0x28;
+
+// Fills out from the first size bytes of a logical sector 0 and answers whether they hold a
+// valid parameter block: known sector size, power-of-two cluster, at least one reserved
+// sector and one FAT, and room for at least one data cluster.
+bool ParseBootSector(const uint8_t* bytes, size_t size, BootSector& out);
+
+// The clusters of the data area, not capped.
+uint32_t DataClusters(const BootSector& boot);
+
+// The clusters whose entry in the first FAT is 0, read through the image in sectors of the
+// boot sector's size; FAT12, FAT16 or FAT32 by cluster count. Entries that cannot be read
+// are not counted.
+uint32_t CountFreeClusters(DiskImage& image, const BootSector& boot);
+
+}  // namespace zonpel

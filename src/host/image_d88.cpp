@@ -1,0 +1,115 @@
+// D88 floppy images: a header with the disk size and a table of track offsets, then each
+// track's sectors, each behind a 16-byte header with its ID (C, H, R, N), the sector count
+// of its track, its FDC status and its data size. Logical sectors are the sectors of the
+// tracks in table order, within a track by ascending sector number R.
+#include <algorithm>
+#include <vector>
+
+#include "host/image_kinds.h"
+
+namespace zonpel {
+
+namespace {
+
+inline constexpr uint64_t kHeaderSize = 0x2B0;
+inline constexpr uint64_t kTrackTable = 0x20;
+inline constexpr int kTracks = 164;
+inline constexpr uint64_t kSectorHeaderSize = 16;
+inline constexpr uint8_t kStatusNormal = 0x00;
+inline constexpr uint8_t kStatusDataCrcError = 0xB0;
+// The host reads sectors by 16-bit numbers, so no more are ever reachable; the limit also
+// keeps a lying header from making a huge table.
+inline constexpr size_t kMaxSectors = 65536 + 256;
+
+struct D88Sector {
+  uint64_t DataOffset = 0;
+  uint16_t DataSize = 0;
+  uint8_t Status = 0;
+  uint8_t Number = 0;  // R
+  bool DataInFile = false;
+};
+
+class D88Image : public DiskImage {
+ public:
+  D88Image(int fd, std::vector<D88Sector> sectors) : fd_(fd), sectors_(std::move(sectors)) {}
+
+  ImageKind Kind() const override { return ImageKind::D88; }
+
+  uint32_t SectorSize(uint32_t sector) const override {
+    return sector < sectors_.size() ? sectors_[sector].DataSize : 0;
+  }
+
+  SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
+                        size_t bufferSize) override {
+    if (sector >= sectors_.size()) return {};
+    const D88Sector& s = sectors_[sector];
+    if (s.DataSize == 0 || !s.DataInFile) return {};
+    if (s.Status != kStatusNormal && s.Status != kStatusDataCrcError) return {};
+    // A forced size reads the sector's first bytes; more than it holds delivers all of it
+    // and fails, like the short last sector of a raw image.
+    if (size == 0) size = s.DataSize;
+    size_t want = size < s.DataSize ? size : s.DataSize;
+    if (bufferSize < want) want = bufferSize;
+    size_t got = ReadAt(fd_, s.DataOffset, buffer, want);
+    return {got, got == size && s.Status == kStatusNormal};
+  }
+
+ private:
+  int fd_;
+  std::vector<D88Sector> sectors_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
+  uint8_t header[kHeaderSize];
+  if (file.BlockDevice || file.Size < kHeaderSize ||
+      ReadAt(file.Fd, 0, header, kHeaderSize) != kHeaderSize) {
+    return nullptr;
+  }
+  if (le32(header + 0x1C) != file.Size) return nullptr;
+
+  // Some writers keep a shorter track table; its end is then where the first track begins.
+  uint64_t firstTrack = file.Size;
+  for (int t = 0; t < kTracks; ++t) {
+    uint32_t offset = le32(header + kTrackTable + 4 * t);
+    if (offset != 0 && offset < firstTrack) firstTrack = offset;
+  }
+  int tracks = kTracks;
+  if (firstTrack < kHeaderSize) {
+    if (firstTrack < kTrackTable + 4 || (firstTrack - kTrackTable) % 4 != 0) return nullptr;
+    tracks = static_cast<int>((firstTrack - kTrackTable) / 4);
+  }
+  for (int t = 0; t < tracks; ++t) {
+    uint32_t offset = le32(header + kTrackTable + 4 * t);
+    if (offset != 0 && offset >= file.Size) return nullptr;
+  }
+
+  std::vector<D88Sector> sectors;
+  for (int t = 0; t < tracks && sectors.size() < kMaxSectors; ++t) {
+    uint64_t at = le32(header + kTrackTable + 4 * t);
+    if (at == 0) continue;
+    size_t trackStart = sectors.size();
+    uint8_t h[kSectorHeaderSize];
+    uint32_t inTrack = 1;  // until the first sector header gives the count
+    for (uint32_t k = 0; k < inTrack && sectors.size() < kMaxSectors; ++k) {
+      if (at + kSectorHeaderSize > file.Size) break;
+      if (ReadAt(file.Fd, at, h, kSectorHeaderSize) != kSectorHeaderSize) break;
+      if (k == 0) inTrack = le16(h + 4);
+      if (inTrack == 0) break;
+      D88Sector s;
+      s.Number = h[2];
+      s.Status = h[8];
+      s.DataSize = le16(h + 0x0E);
+      s.DataOffset = at + kSectorHeaderSize;
+      s.DataInFile = s.DataOffset + s.DataSize <= file.Size;
+      sectors.push_back(s);
+      at = s.DataOffset + s.DataSize;
+    }
+    std::stable_sort(sectors.begin() + static_cast<std::ptrdiff_t>(trackStart), sectors.end(),
+                     [](const D88Sector& a, const D88Sector& b) { return a.Number < b.Number; });
+  }
+  return std::make_unique<D88Image>(file.Fd, std::move(sectors));
+}
+
+}  // namespace zonpel

@@ -1,0 +1,75 @@
+// The kinds of disk image a drive can hold (raw sectors, a partition of a whole-disk image,
+// D88 and FDI emulator images) behind one small interface, and the detection that picks
+// the kind from an image's content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace zonpel {
+
+// Little-endian fields of on-disk structures.
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// An open image file or block device. The file descriptor stays owned by the caller.
+struct ImageFile {
+  int Fd = -1;
+  uint64_t Size = 0;  // bytes
+  bool BlockDevice = false;
+  uint32_t LogicalBlockSize = 0;  // block devices only
+};
+
+enum class ImageKind : uint8_t { Raw, Partition, D88, Fdi };
+
+// What one sector read did: how many bytes it put at the start of the buffer, and whether
+// it succeeded. A failed read may still have delivered bytes.
+struct SectorRead {
+  size_t Delivered = 0;
+  bool Ok = false;
+};
+
+class DiskImage {
+ public:
+  virtual ~DiskImage() = default;
+
+  virtual ImageKind Kind() const = 0;
+
+  // The bytes that one read of logical sector delivers when no size is forced (0 for a
+  // sector that does not exist in an image with sectors of their own sizes).
+  virtual uint32_t SectorSize(uint32_t sector) const = 0;
+
+  // Reads logical sector as size bytes (0: its own SectorSize) into buffer, writing nothing
+  // at or past bufferSize and nothing when the sector is not there at all.
+  virtual SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
+                                size_t bufferSize) = 0;
+};
+
+// Raw sectors of the file's bytes [base, base + length), with the sector size of their
+// logical sector 0: its boot sector's, else the device's logical block size, else 2048
+// for a disc with the ISO 9660 mark, else 512.
+std::unique_ptr<DiskImage> MakeFlatImage(const ImageFile& file, uint64_t base, uint64_t length,
+                                         ImageKind kind);
+
+// FDI: a 32-byte header then raw sectors. Answers nullptr when the header does not fit the
+// file (the image is then raw).
+std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file);
+
+// D88: a 0x2B0-byte header with a track table, then tracks of sectors that carry their own
+// headers. Answers nullptr when the header does not fit the file.
+std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file);
+
+// The image as its content says: D88, else FDI, else raw. Inside a raw image whose
+// sector 0 is a partition table rather than a boot sector, the drive is a partition:
+// entry partition (1 to 4), or with 0 the first of a FAT type. Answers nullptr when the
+// partition asked for is not there (the drive does not exist).
+std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition);
+
+// Reads up to size bytes at offset, retrying short reads. Answers the bytes read.
+size_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, size_t size);
+
+}  // namespace zonpel

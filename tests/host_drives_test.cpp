@@ -1,0 +1,232 @@
+// The host's drives over raw images: which paths make a drive, the drive-space answers of
+// real FAT floppies, and the read rules for whole, short, missing and oversized sectors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host_drive_fixture.h"
+
+namespace zonpel::testing {
+namespace {
+
+constexpr uint8_t kUntouched = '?';
+
+bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
+  return a.SectorsPerCluster == b.SectorsPerCluster && a.FreeClusters == b.FreeClusters &&
+         a.BytesPerSector == b.BytesPerSector && a.TotalClusters == b.TotalClusters;
+}
+
+std::string Show(const DriveSpace& s) {
+  return std::to_string(s.SectorsPerCluster) + "," + std::to_string(s.FreeClusters) + "," +
+         std::to_string(s.BytesPerSector) + "," + std::to_string(s.TotalClusters);
+}
+
+constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
+
+struct SpaceCase {
+  const char* image;
+  DriveSpace expected;
+};
+
+TEST(HostDrivesTest, FloppiesAnswerTheirDriveSpace) {
+  const SpaceCase cases[] = {
+      // 1 + 7 clusters hold the two files on the 1.44 MB floppy.
+      {"floppy144.img", {1, 2839, 512, 2847}},
+      {"floppy720.img", {2, 713, 512, 713}},
+      {"truncated.img", {1, 2839, 512, 2847}},
+      {"sector4096.img", {4, 126, 4096, 126}},
+  };
+  for (const SpaceCase& c : cases) {
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath(c.image)}});
+    DriveSpace space = drives->QueryDriveSpace(1);
+    EXPECT_TRUE(SameSpace(space, c.expected)) << c.image << ": " << Show(space);
+  }
+}
+
+TEST(HostDrivesTest, WholeSectorIsDeliveredAndLaterBytesStay) {
+  std::vector<uint8_t> image = ReadWholeFile(FixturePath("floppy144.img"));
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath("floppy144.img")}});
+  const uint16_t sectors[] = {0, 1, 19, 2879};
+  for (uint16_t s : sectors) {
+    std::vector<uint8_t> buffer(2048, kUntouched);
+    ASSERT_EQ(drives->AbsoluteDiskRead(0, s, 1, buffer.data(), buffer.size()), 0) << s;
+    EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + s * 512, 512)) << s;
+    EXPECT_EQ(std::vector<uint8_t>(1536, kUntouched),
+              std::vector<uint8_t>(buffer.begin() + 512, buffer.end()))
+        << s;
+  }
+  // Two sectors in one call land one after the other.
+  std::vector<uint8_t> two(1024, kUntouched);
+  ASSERT_EQ(drives->AbsoluteDiskRead(0, 19, 2, two.data(), two.size()), 0);
+  EXPECT_EQ(0, std::memcmp(two.data(), image.data() + 19 * 512, 1024));
+}
+
+struct ReadCase {
+  const char* image;
+  uint16_t sector;
+  size_t bufferSize;
+  int status;
+  size_t delivered;  // bytes from the image at sector × 512 (or × the sector size)
+  size_t sectorSize;
+};
+
+TEST(HostDrivesTest, ShortMissingAndOversizedSectors) {
+  const ReadCase cases[] = {
+      {"truncated.img", 2878, 2048, 0, 512, 512},  // the last whole sector
+      {"truncated.img", 2879, 2048, 1, 256, 512},  // half there: delivered, failure
+      {"truncated.img", 2880, 2048, 1, 0, 512},    // past the end: untouched
+      {"floppy144.img", 2880, 2048, 1, 0, 512},   {"floppy144.img", 0xFFFF, 2048, 1, 0, 512},
+      {"floppy144.img", 3, 100, 1, 100, 512},  // larger than the buffer
+      {"sector4096.img", 1, 2048, 1, 2048, 4096}, {"sector4096.img", 1, 4096, 0, 4096, 4096},
+  };
+  for (const ReadCase& c : cases) {
+    std::vector<uint8_t> image = ReadWholeFile(FixturePath(c.image));
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_C", FixturePath(c.image)}});
+    // The buffer given is the front of a larger one, so a write past its size shows.
+    std::vector<uint8_t> buffer(c.bufferSize + 64, kUntouched);
+    EXPECT_EQ(drives->AbsoluteDiskRead(2, c.sector, 1, buffer.data(), c.bufferSize), c.status)
+        << c.image << " sector " << c.sector;
+    size_t offset = size_t{c.sector} * c.sectorSize;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      uint8_t expected = i < c.delivered ? image[offset + i] : kUntouched;
+      ASSERT_EQ(buffer[i], expected) << c.image << " sector " << c.sector << " byte " << i;
+    }
+  }
+}
+
+// A copy of the 1.44 MB floppy's first sectors with one boot-sector field changed.
+struct BootPatch {
+  const char* name;
+  size_t offset;
+  std::vector<uint8_t> bytes;
+};
+
+TEST(HostDrivesTest, WhatIsNoDrive) {
+  ScratchDirectory dir;
+  std::vector<uint8_t> floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  WriteWholeFile(dir.File("empty.img"), {});
+  WriteWholeFile(dir.File("short.img"), std::vector<uint8_t>(floppy.begin(), floppy.begin() + 300));
+
+  std::vector<std::pair<std::string, std::string>> paths = {
+      {"missing file", dir.File("missing.img")},
+      {"directory", dir.Path()},
+      {"empty value", ""},
+      {"not FAT", FixturePath("notfat.bin")},
+      {"empty file", dir.File("empty.img")},
+      {"shorter than a sector", dir.File("short.img")},
+  };
+  const BootPatch patches[] = {
+      {"bytes per sector 0", 0x0B, {0x00, 0x00}},
+      {"bytes per sector 1000", 0x0B, {0xE8, 0x03}},
+      {"bytes per sector 8192", 0x0B, {0x00, 0x20}},
+      {"sectors per cluster 0", 0x0D, {0}},
+      {"sectors per cluster 3", 0x0D, {3}},
+      {"sectors per cluster 255", 0x0D, {255}},
+      {"no reserved sector", 0x0E, {0, 0}},
+      {"no FAT", 0x10, {0}},
+      {"no sectors at all", 0x13, {0, 0}},  // and the 32-bit count is 0 too
+      {"no room for a cluster", 0x13, {33, 0}},
+      {"FATs larger than the disk", 0x16, {0xFF, 0xFF}},
+      {"FAT size 0 in both fields", 0x16, {0, 0}},
+      {"root directory fills the disk", 0x11, {0xFF, 0xFF}},
+  };
+  for (const BootPatch& p : patches) {
+    std::vector<uint8_t> bytes(floppy.begin(), floppy.begin() + 64 * 512);
+    std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<long>(p.offset));
+    std::string path = dir.File(std::string(p.name) + ".img");
+    WriteWholeFile(path, bytes);
+    paths.emplace_back(p.name, path);
+  }
+  for (const auto& [what, path] : paths) {
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", path}});
+    EXPECT_TRUE(SameSpace(drives->QueryDriveSpace(1), kNone)) << what;
+  }
+  // Without a path there is nothing to read either.
+  for (const auto& [what, path] : std::vector<std::pair<std::string, std::string>>{
+           {"missing file", dir.File("missing.img")}, {"directory", dir.Path()}, {"empty", ""}}) {
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", path}});
+    std::vector<uint8_t> buffer(512, kUntouched);
+    EXPECT_EQ(drives->AbsoluteDiskRead(0, 0, 1, buffer.data(), buffer.size()), 1) << what;
+    EXPECT_EQ(buffer, std::vector<uint8_t>(512, kUntouched)) << what;
+  }
+}
+
+TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
+  struct Case {
+    const char* current;  // nullptr: unset
+    uint8_t number;
+    bool answers;  // the 720 KB floppy on B: answers, A: and others do not exist
+  };
+  const Case cases[] = {
+      {nullptr, 0, false}, {"B", 0, true},   {"b", 0, true},   {"B:", 0, true},
+      {"BB", 0, false},    {"7", 0, false},  {"", 0, false},   {"B", 2, true},
+      {"B", 1, false},     {"B", 26, false}, {"B", 27, false}, {"B", 255, false},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_B", FixturePath("floppy720.img")},
+                                              {"ZONPEL_DRIVE_Z", FixturePath("notfat.bin")}};
+    if (c.current != nullptr) env["ZONPEL_CURRENT_DRIVE"] = c.current;
+    DriveSpace space = DrivesFrom(env)->QueryDriveSpace(c.number);
+    EXPECT_EQ(space.SectorsPerCluster, c.answers ? 2 : 0xFFFF)
+        << (c.current ? c.current : "unset") << " number " << int{c.number};
+  }
+  // Drive indexes from 26 up name no drive, whatever the environment holds.
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_Z", FixturePath("floppy144.img")}});
+  uint8_t buffer[512];
+  EXPECT_EQ(drives->AbsoluteDiskRead(25, 0, 1, buffer, sizeof buffer), 0);
+  EXPECT_EQ(drives->AbsoluteDiskRead(26, 0, 1, buffer, sizeof buffer), 1);
+  EXPECT_EQ(drives->AbsoluteDiskRead(255, 0, 1, buffer, sizeof buffer), 1);
+}
+
+TEST(HostDrivesTest, SectorSizeOfARawDrive) {
+  ScratchDirectory dir;
+  // No boot sector, the ISO 9660 mark at 32769: 2048-byte sectors.
+  std::vector<uint8_t> disc(40000);
+  for (size_t i = 0; i < disc.size(); ++i) disc[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  std::vector<uint8_t> plain = disc;
+  std::memcpy(disc.data() + 32769, "CD001", 5);
+  WriteWholeFile(dir.File("disc.iso"), disc);
+  WriteWholeFile(dir.File("plain.bin"), plain);
+
+  struct Case {
+    std::string path;
+    const char* forced;  // ZONPEL_SECTOR_SIZE_A, nullptr: unset
+    size_t size;         // bytes that a read of sector 1 delivers from offset size
+  };
+  const Case cases[] = {
+      {dir.File("disc.iso"), nullptr, 2048},
+      {dir.File("plain.bin"), nullptr, 512},
+      {FixturePath("sector4096.img"), nullptr, 4096},
+      {FixturePath("floppy144.img"), "1024", 1024},
+      {FixturePath("floppy144.img"), "1", 1},
+      {FixturePath("floppy144.img"), "65535", 65535},
+      {FixturePath("sector4096.img"), "512", 512},
+      {dir.File("disc.iso"), "256", 256},
+      // Not a number from 1 to 65535: ignored.
+      {FixturePath("floppy144.img"), "0", 512},
+      {FixturePath("floppy144.img"), "99999", 512},
+      {FixturePath("floppy144.img"), "65536", 512},
+      {FixturePath("floppy144.img"), "-1", 512},
+      {FixturePath("floppy144.img"), "1k", 512},
+      {FixturePath("floppy144.img"), "", 512},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_A", c.path}};
+    if (c.forced != nullptr) env["ZONPEL_SECTOR_SIZE_A"] = c.forced;
+    std::vector<uint8_t> image = ReadWholeFile(c.path);
+    std::vector<uint8_t> buffer(65536 + 16, kUntouched);
+    EXPECT_EQ(DrivesFrom(env)->AbsoluteDiskRead(0, 1, 1, buffer.data(), buffer.size()), 0)
+        << c.path << " " << (c.forced ? c.forced : "unset");
+    EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + c.size, c.size)) << c.path;
+    EXPECT_EQ(buffer[c.size], kUntouched) << c.path << " " << (c.forced ? c.forced : "unset");
+  }
+}
+
+TEST(HostDrivesTest, ForcedSectorSizeKeepsTheBootSectorAnswers) {
+  auto drives = DrivesFrom(
+      {{"ZONPEL_DRIVE_A", FixturePath("floppy144.img")}, {"ZONPEL_SECTOR_SIZE_A", "1024"}});
+  EXPECT_TRUE(SameSpace(drives->QueryDriveSpace(1), DriveSpace{1, 2839, 512, 2847}));
+}
+
+}  // namespace
+}  // namespace zonpel::testing
