@@ -1,0 +1,144 @@
+// The program end to end over fixture images: drives that cannot be dumped are refused with
+// status 1, and forced mode with -D shows the probe's progress on standard output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_drive_fixture.h"
+
+namespace zonpel {
+namespace {
+
+using testing::FixturePath;
+using testing::ScratchDirectory;
+
+// \r\n このドライブ(ディスク)はダンプできません。\r\n
+const std::string kCannotDumpBytes =
+    "\r\n \x82\xB1\x82\xCC\x83\x68\x83\x89\x83\x43\x83\x75(\x83\x66\x83\x42\x83\x58\x83\x4E)"
+    "\x82\xCD\x83\x5F\x83\x93\x83\x76\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x42\r\n";
+
+// 検査中  セクタ (the text before the number of a progress line)
+const std::string kChecking = "\x8C\x9F\x8D\xB8\x92\x86  \x83\x5A\x83\x4E\x83\x5E";
+
+// 検査中  セクタ%6u\r
+std::string ProgressLine(unsigned sector) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%6u\r", sector);
+  return kChecking + number;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in directory with exactly the environment given (nothing inherited) and
+// standard input at its end.
+Outcome RunZonpel(const std::string& directory, std::vector<std::string> args,
+                  std::vector<std::string> env) {
+  args.insert(args.begin(), ZONPEL_BINARY);
+  env.push_back("LC_ALL=C");
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    if (chdir(directory.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  Outcome outcome;
+  // Both pipes are drained together so that neither can fill up and stall the program.
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  int openPipes = 2;
+  while (openPipes > 0 && poll(fds, 2, 10000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[4096];
+      ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        sinks[i]->append(chunk, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return outcome;
+}
+
+TEST(EndToEndGeometry, DrivesThatCannotBeDumpedAreRefused) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"no such drive", {"Q:"}, {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")}},
+      {"4096-byte sectors", {"A:"}, {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")}},
+      {"4096-byte sectors, status",
+       {"a:", "-D"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")}},
+      {"no boot sector", {"A:"}, {"ZONPEL_DRIVE_A=" + FixturePath("notfat.bin")}},
+      {"forced, no such drive", {"Q:", "-G"}, {}},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory dir;
+    Outcome o = RunZonpel(dir.Path(), c.args, c.env);
+    EXPECT_EQ(o.status, 1) << c.name;
+    EXPECT_EQ(o.out, kCannotDumpBytes) << c.name;
+    EXPECT_EQ(o.err, "") << c.name;
+  }
+}
+
+TEST(EndToEndGeometry, RefusalLeavesTheOutputFileEmpty) {
+  ScratchDirectory dir;
+  Outcome o = RunZonpel(dir.Path(), {"A:", "-FOUT.TXT"},
+                        {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, kCannotDumpBytes);
+  EXPECT_TRUE(testing::ReadWholeFile(dir.File("OUT.TXT")).empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.File("OUT.TXT")));
+}
+
+TEST(EndToEndGeometry, ForcedStatusOnATruncatedFloppyShowsEveryProbeRead) {
+  // Sectors 0 to 2878 are whole and 2879 is half there, which forced mode counts as read.
+  ScratchDirectory dir;
+  Outcome o =
+      RunZonpel(dir.Path(), {"A:", "-G", "-D"}, {"ZONPEL_DRIVE_A=" + FixturePath("truncated.img")});
+  std::string expected = "\r\n";
+  for (unsigned s : {1024, 2048, 3072, 2560, 2816, 2944, 2880, 2848, 2864, 2872, 2876, 2878, 2879})
+    expected += ProgressLine(s);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_GE(o.out.size(), expected.size());
+  EXPECT_EQ(o.out.substr(0, expected.size()), expected);
+  // What follows is the summary, with no further progress line.
+  EXPECT_EQ(o.out.find(kChecking, expected.size()), std::string::npos);
+  EXPECT_EQ(o.err, "");
+}
+
+}  // namespace
+}  // namespace zonpel
