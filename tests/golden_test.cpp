@@ -1,0 +1,182 @@
+// Whole runs of the zonpel program compared byte for byte with the files in tests/golden/.
+// Each run has a fresh scratch directory as its working directory, a clean environment
+// (LC_ALL=C, ZONPEL_CONSOLE=sjis, ZONPEL_DRIVE_A on an image), a pipe as standard output
+// and a pipe with the case's keys as standard input.
+//
+// To remake the golden files after an intended change of the output, run
+//   ZONPEL_UPDATE_GOLDEN=1 build/zonpel_tests --gtest_filter='Golden*'
+// and read every changed file (iconv -f CP932 -t UTF-8) before committing it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSourceDir = ZONPEL_SOURCE_DIR;
+const std::string kGoldenDir = kSourceDir + "/tests/golden/";
+
+struct GoldenCase {
+  const char* golden;  // base name of the golden files
+  const char* image;   // under the source directory
+  std::vector<std::string> args;
+  std::string keys;  // standard input
+  const char* file;  // the output file that the run writes, or nullptr
+};
+
+const GoldenCase kCases[] = {
+    // The boot sector and the first FAT sector, as a plain run shows them.
+    {"first_sectors", "samples/floppy.img", {"A:", "-L2"}, "", nullptr},
+    // The sectors of SJIS.TXT, JIS.TXT and DATA.BIN under each column code.
+    {"sjis_column", "samples/floppy.img", {"A:", "-B21", "-L3"}, "", nullptr},
+    {"ascii_column", "samples/floppy.img", {"A:", "-B21", "-L3", "-0"}, "", nullptr},
+    {"jis_column", "samples/floppy.img", {"A:", "-B21", "-L3", "-2"}, "", nullptr},
+    {"char_only", "samples/floppy.img", {"A:", "-B21", "-L3", "-C"}, "", nullptr},
+    // Four pages behind three prompts; the keys come from standard input, and at its end
+    // the prompts no longer wait, with the same output.
+    {"page_mode", "samples/floppy.img", {"A:", "-B21", "-L2", "-P"}, "abc", nullptr},
+    {"page_mode", "samples/floppy.img", {"A:", "-B21", "-L2", "-P"}, "", nullptr},
+    {"page_mode_char_only", "samples/floppy.img", {"a:", "-P", "-C", "-B13", "-L2"}, "xy", nullptr},
+    // The file gets the headers and lines; standard output the prompts and fillers.
+    {"file_page_mode",
+     "samples/floppy.img",
+     {"a:", "-P", "-F", "-C", "-B21", "-L2"},
+     "k",
+     "a_DRIVE.DMP"},
+    {"file_hex_page_mode",
+     "tests/fixtures/floppy144.img",
+     {"A:", "-FOUT.DMP", "-P", "-L1"},
+     "kk",
+     "OUT.DMP"},
+    {"status", "samples/floppy.img", {"A:", "-D"}, "", nullptr},
+    // Forced mode: the size probe's progress lines, then the summary of 2879 sectors.
+    {"forced_status_truncated", "tests/fixtures/truncated.img", {"C:", "-G", "-D"}, "", nullptr},
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the program in directory cwd on drive letter's image with keys on standard input.
+Outcome RunZonpel(const GoldenCase& c, const std::string& cwd) {
+  Outcome outcome;
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return outcome;
+
+  std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
+  std::vector<std::string> env = {"LC_ALL=C", "ZONPEL_CONSOLE=sjis",
+                                  drive + "=" + kSourceDir + "/" + c.image};
+  std::vector<char*> envp, argv;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = ZONPEL_BINARY;
+  std::vector<std::string> args = c.args;
+  argv.push_back(program.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // The keys are a few bytes: they fit the pipe, so writing them first cannot block.
+  if (!c.keys.empty() && write(in[1], c.keys.data(), c.keys.size()) < 0) outcome.status = -2;
+  close(in[1]);
+  char chunk[4096];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+    outcome.out.append(chunk, static_cast<size_t>(n));
+  close(out[0]);
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+  return outcome;
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "zonpel-golden-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool Updating() {
+  const char* update = getenv("ZONPEL_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) == "1";
+}
+
+// Compares, or with ZONPEL_UPDATE_GOLDEN=1 rewrites, one golden file.
+void CheckGolden(const std::string& name, const std::string& actual) {
+  const std::string path = kGoldenDir + name;
+  if (Updating()) {
+    WriteFile(path, actual);
+    return;
+  }
+  ASSERT_TRUE(fs::exists(path)) << path << " is missing; see the top of golden_test.cpp";
+  // One EXPECT over the whole text, so that a failure shows the first difference.
+  EXPECT_EQ(actual, ReadFile(path)) << "differs from " << path;
+}
+
+TEST(Golden, WholeRunsMatchTheirGoldenFiles) {
+  for (const GoldenCase& c : kCases) {
+    std::string title = c.golden;
+    for (const auto& a : c.args) title += " " + a;
+    SCOPED_TRACE(title + " <<< \"" + c.keys + "\"");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+
+    Outcome outcome = RunZonpel(c, dir.Path());
+    EXPECT_EQ(outcome.status, 0);
+    CheckGolden(std::string(c.golden) + ".out", outcome.out);
+
+    // Nothing else lands in the working directory; the output file, when named, is there.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      made.push_back(entry.path().filename().string());
+    if (c.file == nullptr) {
+      EXPECT_TRUE(made.empty());
+    } else {
+      EXPECT_EQ(made, std::vector<std::string>{c.file});
+      CheckGolden(std::string(c.golden) + ".file", ReadFile(dir.Path() + "/" + c.file));
+    }
+  }
+}
+
+}  // namespace
