@@ -57,6 +57,15 @@ const GoldenCase kCases[] = {
      {"A:", "-FOUT.DMP", "-P", "-L1"},
      "kk",
      "OUT.DMP"},
+    // A read that fails on the range's first sector: nothing at all, the file empty.
+    {"first_read_fails",
+     "tests/fixtures/floppy144.img",
+     {"A:", "-B0B40", "-L2", "-FOUT.DMP"},
+     "",
+     "OUT.DMP"},
+    // Forced mode dumps on to the first sector that delivers nothing, under headers that
+    // show FFFE sectors; the 16-bit line address has wrapped by then.
+    {"forced_dump_end", "tests/fixtures/truncated.img", {"A:", "-G", "-B0B3E", "-C"}, "", nullptr},
     {"status", "samples/floppy.img", {"A:", "-D"}, "", nullptr},
     // Forced mode: the size probe's progress lines, then the summary of 2879 sectors.
     {"forced_status_truncated", "tests/fixtures/truncated.img", {"C:", "-G", "-D"}, "", nullptr},
