@@ -4,7 +4,7 @@
 // and a pipe with the case's keys as standard input.
 //
 // To remake the golden files after an intended change of the output, run
-//   ZONPEL_UPDATE_GOLDEN=1 build/zonpel_tests --gtest_filter='Golden*'
+//   ZONPEL_UPDATE_GOLDEN=1 build/zonpel_tests --gtest_filter='*Golden*'
 // and read every changed file (iconv -f CP932 -t UTF-8) before committing it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -163,29 +163,37 @@ void CheckGolden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(actual, ReadFile(path)) << "differs from " << path;
 }
 
-TEST(Golden, WholeRunsMatchTheirGoldenFiles) {
-  for (const GoldenCase& c : kCases) {
-    std::string title = c.golden;
-    for (const auto& a : c.args) title += " " + a;
-    SCOPED_TRACE(title + " <<< \"" + c.keys + "\"");
-    ScratchDir dir;
-    ASSERT_FALSE(dir.Path().empty());
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
-    Outcome outcome = RunZonpel(c, dir.Path());
-    EXPECT_EQ(outcome.status, 0);
-    CheckGolden(std::string(c.golden) + ".out", outcome.out);
+TEST_P(Golden, RunMatchesItsGoldenFiles) {
+  const GoldenCase& c = GetParam();
+  std::string title = c.golden;
+  for (const auto& a : c.args) title += " " + a;
+  SCOPED_TRACE(title + " <<< \"" + c.keys + "\"");
+  ScratchDir dir;
+  ASSERT_FALSE(dir.Path().empty());
 
-    // Nothing else lands in the working directory; the output file, when named, is there.
-    std::vector<std::string> made;
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-      made.push_back(entry.path().filename().string());
-    if (c.file == nullptr) {
-      EXPECT_TRUE(made.empty());
-    } else {
-      EXPECT_EQ(made, std::vector<std::string>{c.file});
-      CheckGolden(std::string(c.golden) + ".file", ReadFile(dir.Path() + "/" + c.file));
-    }
+  Outcome outcome = RunZonpel(c, dir.Path());
+  EXPECT_EQ(outcome.status, 0);
+  CheckGolden(std::string(c.golden) + ".out", outcome.out);
+
+  // Nothing else lands in the working directory; the output file, when named, is there.
+  std::vector<std::string> made;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    made.push_back(entry.path().filename().string());
+  if (c.file == nullptr) {
+    EXPECT_TRUE(made.empty());
+  } else {
+    EXPECT_EQ(made, std::vector<std::string>{c.file});
+    CheckGolden(std::string(c.golden) + ".file", ReadFile(dir.Path() + "/" + c.file));
   }
 }
+
+// Test names: the golden file's name, and the case's place in the table, since two runs may
+// share one golden file.
+INSTANTIATE_TEST_SUITE_P(WholeRuns, Golden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.golden) + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace
