@@ -1,0 +1,478 @@
+// zonpel at a real terminal: the program runs under a pseudo-terminal, and the test reads
+// what the terminal receives and types keys as a person would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kFloppy = std::string(ZONPEL_SOURCE_DIR) + "/tests/fixtures/floppy144.img";
+
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The environment of a run: ours without any ZONPEL_ or locale variable, then env.
+std::vector<std::string> ChildEnvironment(const Env& env) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string v = *e;
+    if (v.rfind("ZONPEL_", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANG", 0) == 0) continue;
+    out.push_back(v);
+  }
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+struct CStrings {
+  explicit CStrings(const std::vector<std::string>& words) {
+    for (const auto& w : words) ptrs.push_back(const_cast<char*>(w.c_str()));
+    ptrs.push_back(nullptr);
+  }
+  std::vector<char*> ptrs;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/zonpel_terminal_XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string operator/(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// One run of zonpel under a pseudo-terminal of 80 by 25 in the usual cooked mode, except that
+// output post-processing is off, so the test sees the program's bytes as written.
+class TerminalRun {
+ public:
+  TerminalRun(std::vector<std::string> args, const Env& env, void (*tweak)(termios&) = nullptr) {
+    args.insert(args.begin(), ZONPEL_BINARY);
+    std::vector<std::string> envWords = ChildEnvironment(env);
+    CStrings argv(args), envp(envWords);
+    int probeMaster, probeSlave;
+    termios settings;
+    openpty(&probeMaster, &probeSlave, nullptr, nullptr, nullptr);
+    tcgetattr(probeSlave, &settings);
+    close(probeMaster);
+    close(probeSlave);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (tweak != nullptr) tweak(settings);
+    winsize size = {25, 80, 0, 0};
+    pid_ = forkpty(&master_, nullptr, &settings, &size);
+    if (pid_ == 0) {
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+      _exit(127);
+    }
+    EXPECT_GT(pid_, 0);
+    tcgetattr(master_, &before_);
+  }
+
+  ~TerminalRun() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  // Collects what the terminal receives until text holds needle at least times times, or the
+  // time is up; answers whether it came.
+  bool ReadUntil(const std::string& needle, size_t times = 1, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Count(text, needle) < times) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      end - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
+    }
+    return true;
+  }
+
+  // Collects whatever arrives within ms; answers how many bytes came.
+  size_t ReadFor(int ms) {
+    size_t had = text.size();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      end - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0 || !ReadSome(static_cast<int>(left))) break;
+    }
+    return text.size() - had;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads to the end of the output and answers the exit status (-1: no normal exit in time).
+  int Wait(int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    for (;;) {
+      // The data stays readable after the program ends; EIO follows once it is all read.
+      bool more = ReadSome(50);
+      pid_t done = exited_ ? pid_ : waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ && !exited_) {
+        exited_ = true;
+        exitStatus_ = status;
+      }
+      if (exited_ && !more) break;
+      if (std::chrono::steady_clock::now() > end) return -1;
+    }
+    return WIFEXITED(exitStatus_) ? WEXITSTATUS(exitStatus_) : -1;
+  }
+
+  // Waits until the program has put the terminal into its key mode (the prompt is shown
+  // before that, and a key typed in between would count as typed ahead).
+  bool WaitForKeyMode(int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+      if ((Settings().c_lflag & ICANON) == 0) return true;
+      ReadSome(10);
+    }
+    return false;
+  }
+
+  termios Settings() const {
+    termios now = {};
+    tcgetattr(master_, &now);
+    return now;
+  }
+  const termios& SettingsAtStart() const { return before_; }
+
+  std::string text;  // everything the terminal received so far
+
+ private:
+  bool ReadSome(int ms) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char buf[8192];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    text.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool exited_ = false;
+  int exitStatus_ = 0;
+  termios before_ = {};
+};
+
+// The usage as a UTF-8 terminal shows it. The options' minus sign (0x81 0x7C) shows as the
+// fullwidth hyphen-minus, two columns wide like its two bytes.
+const std::string kUsageUtf8 = CrLf(
+    "\nＤｉｓｋ Ｄｕｍｐ  ぞんぺる  Ｖｅｒ １.２\tＢｙ Ｋｅｌｖａｒｏ (Quendrel)\n\n"
+    "\n  ＺＯＮＰＥＬ ドライブ名 [オプション]\n\n\tオプション\n"
+    "\t  －Ｐ      ・・・一画面ずつ表示\n"
+    "\t  －Ｂ16進数・・・開始セクタ番号\n"
+    "\t  －Ｅ16進数・・・終了セクタ番号\n"
+    "\t  －Ｌ16進数・・・表示セクタ数\n"
+    "\t  －Ｃ      ・・・文字のみ表示\n"
+    "\t  －０      ・・・アスキ－文字表示\n"
+    "\t  －１      ・・・シフトＪＩＳコードで表示\n"
+    "\t  －２      ・・・ＪＩＳコードで表示\n"
+    "\t  －ＦFile名・・・ファイルに出力\n"
+    "\t  －Ｄ      ・・・ディスク状況表示\n"
+    "\t  －Ｇ      ・・・強引にダンプ表示\n");
+
+// The same, as the program's own Shift_JIS bytes (the start of the banner is enough to tell).
+const std::string kBannerSjisStart =
+    "\r\n\x82\x63\x82\x89\x82\x93\x82\x8B \x82\x63";  // Ｄｉｓｋ Ｄ
+
+TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
+  struct Case {
+    const char* what;
+    Env env;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"UTF-8 locale, no setting", {{"LC_ALL", "C.UTF-8"}}, true},
+      {"C locale, utf8 setting", {{"LC_ALL", "C"}, {"ZONPEL_CONSOLE", "utf8"}}, true},
+      {"UTF-8 locale, sjis setting", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "sjis"}}, false},
+      {"C locale, no setting", {{"LC_ALL", "C"}}, false},
+      {"LANG alone", {{"LANG", "C.UTF-8"}}, true},
+  };
+  for (const auto& c : cases) {
+    TerminalRun run({}, c.env);
+    EXPECT_EQ(run.Wait(), 1) << c.what;
+    if (c.utf8) {
+      EXPECT_EQ(run.text, kUsageUtf8) << c.what;
+    } else {
+      EXPECT_EQ(run.text.rfind(kBannerSjisStart, 0), 0u) << c.what;
+    }
+  }
+}
+
+const Env kFloppyUtf8 = {{"ZONPEL_DRIVE_A", kFloppy}, {"LC_ALL", "C.UTF-8"}};
+
+TEST(TerminalPty, PageModeShowsOnePagePerKeyAndDropsTypeAhead) {
+  TerminalRun run({"A:", "-P"}, kFloppyUtf8);
+  // Typed before the first prompt: the cooked terminal echoes the keys as it takes them.
+  run.Type("abc");
+  ASSERT_TRUE(run.ReadUntil("abc")) << run.text;
+  ASSERT_TRUE(run.ReadUntil("--- More ---")) << run.text;
+  EXPECT_NE(run.text.find(CrLf("\n\nドライブ名 :A セクタ番号 :0000／0B1F  ページ :1／2\n"
+                               " +----+   +-----------------------------------------------+  +")),
+            std::string::npos)
+      << run.text;
+  EXPECT_NE(run.text.find(CrLf(" 000000   EB 3C 90 ")), std::string::npos);
+  // Nothing more until a key; the keys typed ahead do not count.
+  EXPECT_EQ(run.ReadFor(500), 0u) << run.text;
+  ASSERT_TRUE(run.WaitForKeyMode());
+  termios waiting = run.Settings();
+  EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(waiting.c_lflag & ISIG, 0u);
+
+  run.Type("x");
+  ASSERT_TRUE(run.ReadUntil("--- More ---", 2)) << run.text;
+  EXPECT_EQ(run.ReadFor(300), 0u);
+  EXPECT_EQ(Count(run.text, "ページ :"), 2u);
+  size_t second = run.text.find("ドライブ名 :A セクタ番号 :0000／0B1F  ページ :2／2");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(run.text.find(" 000100   ", second), std::string::npos);
+  // The key was not echoed: between the prompt and the next header only line ends stand.
+  size_t prompt = run.text.find("  --- More ---");
+  EXPECT_EQ(run.text.substr(prompt, second - prompt), "  --- More ---\r\n\r\n");
+  EXPECT_TRUE(run.text.ends_with(CrLf("\n\n\n\n\n  --- More ---")));
+  ASSERT_TRUE(run.WaitForKeyMode());
+  run.Type("\x03");
+  size_t shown = run.text.size();
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.text.size(), shown);  // nothing printed after Ctrl-C
+}
+
+TEST(TerminalPty, CtrlCAtThePromptEndsWithStatus1AndTheSettingsAsFound) {
+  // Also a terminal with unusual settings of its own, so that a restore to "some cooked
+  // mode" would not pass for a restore to what was found.
+  auto usual = [](termios&) {};
+  auto unusual = [](termios& t) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    t.c_cc[VERASE] = 0x08;
+    t.c_cc[VMIN] = 3;
+  };
+  for (void (*tweak)(termios&) : {+usual, +unusual}) {
+    TerminalRun run({"A:", "-P", "-C"}, kFloppyUtf8, tweak);
+    ASSERT_TRUE(run.ReadUntil("--- More ---")) << run.text;
+    ASSERT_TRUE(run.WaitForKeyMode());
+    run.Type("\x03");
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings()));
+  }
+}
+
+TEST(TerminalPty, PageModeIntoAFileShowsOnlyThePromptsAndCtrlCKeepsTheFile) {
+  TempDir dir;
+  std::string file = dir / "OUT.TXT";
+  TerminalRun run({"A:", "-P", "-F" + file}, kFloppyUtf8);
+  ASSERT_TRUE(run.ReadUntil("--- More ---")) << run.text;
+  ASSERT_TRUE(run.WaitForKeyMode());
+  EXPECT_EQ(run.ReadFor(200), 0u);
+  // The headers and dump lines went to the file; the console has the four blank lines of
+  // the page and the prompt.
+  EXPECT_EQ(run.text, CrLf("\n\n\n\n\n  --- More ---"));
+  run.Type("\x03");
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(access(file.c_str(), F_OK), 0);
+}
+
+TEST(TerminalPty, CtrlCDuringALongDumpEndsWithStatus1) {
+  TerminalRun run({"A:", "-C"}, kFloppyUtf8);
+  // The test reads nothing for a while, so the program soon blocks on its output.
+  ASSERT_TRUE(run.ReadUntil("ドライブ名 :A")) << run.text;
+  run.Type("\x03");
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings()));
+}
+
+TEST(TerminalPty, StatusSummaryReadsInUtf8) {
+  TerminalRun run({"A:", "-D"}, kFloppyUtf8);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.text,
+            CrLf("\n\n"
+                 "\nＤｉｓｋ Ｄｕｍｐ  ぞんぺる  Ｖｅｒ １.２\tＢｙ Ｋｅｌｖａｒｏ (Quendrel)\n\n"
+                 "\n  ＤＩＳＫ  ＤＡＴＡ      ＤＲＩＶＥ:Ａ\n\n"
+                 "  ＳＥＣＴＥＲ  ／  ＤＲＩＶＥ   ：     2847 （0x0B1F）\n"
+                 "  ＢＹＴＥ      ／  ＳＥＣＴＥＲ ：      512 （0x0200）\n\n"
+                 "  ＢＹＴＥ      ／  ＤＲＩＶＥ   ：  1457664 （1.4ＭＢ）\n"));
+}
+
+// Four 512-byte sectors with no boot sector: every byte value, terminal control sequences
+// (7-bit and 8-bit), Shift_JIS lead bytes at line ends and before control bytes, and noise.
+std::string CraftedImage() {
+  std::string image;
+  for (int i = 0; i < 512; ++i) image += static_cast<char>(i & 0xFF);
+  std::string seqs =
+      "\x1B[2J\x1B[H\x1B]0;owned\x07\x9B"
+      "31m\x9B?1049h\x1B(0\x0E\x0F\x1B$B$\"\x1B(B\x90\x9D"
+      "\x1BP+q\x1B\\\x8D\x8E\x9C\x7F\r\n\b\t\f\v";
+  while (image.size() < 1024) image += seqs;
+  image.resize(1024);
+  for (int line = 0; line < 32; ++line) {  // a lead byte at the end of every line
+    std::string l = "ABCDEFGHIJKLMN\x82";
+    l += static_cast<char>(line % 2 ? 0x9B : 0x82);
+    image += l;
+  }
+  uint32_t x = 12345;
+  while (image.size() < 2048) {
+    x = x * 1103515245u + 12345u;
+    image += static_cast<char>((x >> 16) & 0xFF);
+  }
+  return image;
+}
+
+// Decodes UTF-8 and answers the first code point that a terminal would act on (a C0 control
+// other than CR LF, DEL, a C1 control), or an invalid sequence, as a description; "" if none.
+std::string FirstControl(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<uint8_t>(text[i]);
+    uint32_t cp;
+    size_t len;
+    if (b < 0x80) {
+      cp = b, len = 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      cp = b & 0x1Fu, len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      cp = b & 0x0Fu, len = 3;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      cp = b & 0x07u, len = 4;
+    } else {
+      return "invalid byte at " + std::to_string(i);
+    }
+    if (i + len > text.size()) return "cut sequence at " + std::to_string(i);
+    for (size_t k = 1; k < len; ++k) {
+      auto c = static_cast<uint8_t>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return "invalid sequence at " + std::to_string(i);
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    bool crlf = cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    bool lf = cp == '\n' && i > 0 && text[i - 1] == '\r';
+    if ((cp < 0x20 && !crlf && !lf) || (cp >= 0x7F && cp <= 0x9F))
+      return "control " + std::to_string(cp) + " at " + std::to_string(i);
+    i += len;
+  }
+  return "";
+}
+
+TEST(TerminalPty, ImageBytesNeverReachTheTerminalAsControls) {
+  TempDir dir;
+  std::string path = dir / "crafted.img";
+  std::ofstream(path, std::ios::binary) << CraftedImage();
+  const std::vector<std::string> filters[] = {{"-0"}, {"-O"},       {"-1"},      {"-2"},
+                                              {"-C"}, {"-C", "-0"}, {"-C", "-2"}};
+  for (const auto& filter : filters) {
+    std::vector<std::string> args = {"A:", "-G"};
+    args.insert(args.end(), filter.begin(), filter.end());
+    TerminalRun run(
+        args, {{"ZONPEL_DRIVE_A", path}, {"ZONPEL_SECTOR_SIZE_A", "512"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(run.Wait(), 0) << filter[0];
+    EXPECT_EQ(Count(run.text, "ドライブ名 :A"), 1u) << filter[0];
+    EXPECT_EQ(FirstControl(run.text), "") << filter[0];
+    // All four sectors were dumped: 128 lines of 16 bytes, or 32 lines of 64.
+    EXPECT_NE(run.text.find(filter[0] == "-C" ? " 0007C0 " : " 0007F0 "), std::string::npos)
+        << filter[0];
+  }
+}
+
+TEST(TerminalPty, ProbeProgressLinesOverwriteEachOther) {
+  TempDir dir;
+  std::string path = dir / "crafted.img";
+  std::ofstream(path, std::ios::binary) << CraftedImage();
+  TerminalRun run(
+      {"A:", "-G", "-D"},
+      {{"ZONPEL_DRIVE_A", path}, {"ZONPEL_SECTOR_SIZE_A", "512"}, {"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(run.Wait(), 0);
+  size_t first = run.text.find("検査中  セクタ");
+  size_t last = run.text.rfind("検査中  セクタ");
+  ASSERT_NE(first, std::string::npos) << run.text;
+  EXPECT_LT(first, last);
+  size_t end = run.text.find('\r', last);
+  ASSERT_NE(end, std::string::npos);
+  std::string progress = run.text.substr(first, end + 1 - first);
+  EXPECT_EQ(progress.find('\n'), std::string::npos) << progress;
+  EXPECT_EQ(Count(progress, "\r"), Count(progress, "検査中  セクタ"));
+}
+
+// With standard output a pipe the program's own bytes pass exactly, whatever the locale.
+TEST(TerminalPty, PipeGetsTheExactBytes) {
+  struct Case {
+    Env env;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {{{"ZONPEL_DRIVE_A", kFloppy}, {"LC_ALL", "C.UTF-8"}}, false},
+      {{{"ZONPEL_DRIVE_A", kFloppy}, {"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "sjis"}}, false},
+      {{{"ZONPEL_DRIVE_A", kFloppy}, {"ZONPEL_CONSOLE", "utf8"}}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {ZONPEL_BINARY, "A:", "-D"};
+    std::vector<std::string> envWords = ChildEnvironment(c.env);
+    CStrings argv(args), envp(envWords);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // ＤＲＩＶＥ:Ａ as bytes, or as UTF-8 when asked for by name.
+    const char* drive =
+        c.utf8 ? "ＤＲＩＶＥ:Ａ\r\n" : "\x82\x63\x82\x71\x82\x68\x82\x75\x82\x64:\x82\x60\r\n";
+    EXPECT_NE(out.find(drive), std::string::npos) << out;
+  }
+}
+
+}  // namespace
