@@ -171,6 +171,65 @@ TEST(Filters, JisPairSplitByTheLineEnd) {
   ExpectCases(FilterJis, {{{0x22, 0x24, 0x22}, {0x81, 0xA2, 0x22}}});
 }
 
+// The Shift_JIS rules step by step, kept by a trail position as the filter's description
+// gives them; the filter itself runs from a table and must agree on every line.
+void StepwiseShiftJis(LineText& text, uint16_t n) {
+  constexpr int kNone = -1;
+  int trail = kNone;
+  for (int i = 0; i < n; ++i) {
+    if (text[i] == 0x7F || text[i] < 0x20) text[i] = 0x2E;
+    uint8_t b = text[i];
+    if (b <= 0x3F || b >= 0xFD) {
+      if (trail == i) {
+        text[i - 1] = 0x2E;
+        trail = kNone;
+      }
+    } else if (b >= 0x81 && b <= 0x9F && trail != i) {
+      trail = i + 1;
+    }
+    if ((trail == kNone || trail < i) && text[i] >= 0x80) text[i] = 0x2E;
+  }
+  if (trail == n) text[n - 1] = 0x2E;
+  text[n] = 0;
+}
+
+TEST(Filters, ShiftJisAgreesWithTheStepwiseRulesOnRandomLines) {
+  std::mt19937 random(4242);
+  // Byte classes that the rules tell apart, so that short random lines meet every sequence.
+  const uint8_t samples[] = {0x00, 0x0A, 0x1F, 0x20, 0x3F, 0x40, 0x7E, 0x7F, 0x80,
+                             0x81, 0x9F, 0xA0, 0xDF, 0xE0, 0xFC, 0xFD, 0xFF};
+  for (int round = 0; round < 10000; ++round) {
+    uint16_t n = static_cast<uint16_t>(1 + random() % 64);
+    LineText ours, theirs;
+    for (uint16_t i = 0; i < n; ++i) {
+      unsigned r = random();
+      ours[i] = (r & 1) ? samples[(r >> 1) % sizeof samples] : static_cast<uint8_t>(r >> 8);
+    }
+    theirs = ours;
+    FilterShiftJis(ours, n);
+    StepwiseShiftJis(theirs, n);
+    ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + n + 1, theirs.begin()))
+        << Hex(Bytes(ours.begin(), ours.begin() + n)) << "\n"
+        << Hex(Bytes(theirs.begin(), theirs.begin() + n));
+  }
+  // Every pair of bytes, at the end of a line and inside one.
+  for (unsigned a = 0; a < 256; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      for (uint8_t after : {uint8_t{0x41}, uint8_t{0x82}}) {
+        LineText ours{}, theirs{};
+        ours[0] = static_cast<uint8_t>(a);
+        ours[1] = static_cast<uint8_t>(b);
+        ours[2] = after;
+        theirs = ours;
+        uint16_t n = after == 0x41 ? 3 : 2;
+        FilterShiftJis(ours, n);
+        StepwiseShiftJis(theirs, n);
+        ASSERT_EQ(ours, theirs) << std::hex << a << ' ' << b;
+      }
+    }
+  }
+}
+
 // Every filter, on any bytes: n bytes out, none below 0x20, then the NUL.
 TEST(Filters, RandomLinesComeOutPrintableAndOfTheSameLength) {
   std::mt19937 random(20240401);

@@ -9,40 +9,69 @@ namespace zonpel {
 namespace {
 
 constexpr uint8_t kPeriod = 0x2E;
-// Neither trail position nor pair position: no pair is open. Positions run 0 to 64, so a
-// value above every position serves as "none".
+// No pair position: no pair is open. Positions run 0 to 64, so a value above every position
+// serves as "none".
 constexpr uint16_t kNone = 0xFFFF;
+
+// The Shift_JIS filter runs on two states: whether the byte before stands as a lead byte
+// waiting for its trail byte here. For each state and byte value one table entry gives the
+// byte to keep here, whether the waiting lead byte is given up (it becomes a period), and
+// the next state; a line then costs one lookup per byte, with no branch on the byte's kind.
+constexpr uint16_t kKeepMask = 0x00FF;
+constexpr uint16_t kDropLead = 0x0100;
+constexpr uint16_t kLeadOpen = 0x0200;
+
+constexpr uint16_t ShiftJisStep(bool leadWaiting, uint8_t b) {
+  if (b < 0x20 || b == 0x7F) b = kPeriod;
+  bool canTrail = b > 0x3F && b < 0xFD;
+  if (leadWaiting) {
+    // The pair stands whenever this byte can be a trail byte, whatever else it could be.
+    if (canTrail) return b;
+    return kDropLead | (b >= 0x80 ? kPeriod : b);
+  }
+  if (b >= 0x81 && b <= 0x9F) return kLeadOpen | b;
+  return b >= 0x80 ? kPeriod : b;
+}
+
+struct ShiftJisTable {
+  uint16_t steps[2][256];
+};
+
+constexpr ShiftJisTable MakeShiftJisTable() {
+  ShiftJisTable t{};
+  for (int state = 0; state < 2; ++state)
+    for (int b = 0; b < 256; ++b)
+      t.steps[state][b] = ShiftJisStep(state == 1, static_cast<uint8_t>(b));
+  return t;
+}
+
+constexpr ShiftJisTable kShiftJis = MakeShiftJisTable();
 
 }  // namespace
 
 void FilterAscii(LineText& text, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t b = text[i];
-    if (b < 0x20 || b > 0x7E) text[i] = kPeriod;
+    // One unsigned comparison for 0x20 to 0x7E, so that the loop needs no branch.
+    text[i] = static_cast<uint8_t>(b - 0x20) < 0x5F ? b : kPeriod;
   }
   text[n] = 0;
 }
 
 void FilterShiftJis(LineText& text, uint16_t n) {
-  // Where the trail byte of the pair opened by the last lead byte stands.
-  uint16_t trail = kNone;
+  unsigned leadWaiting = 0;
   for (uint16_t i = 0; i < n; ++i) {
-    if (text[i] == 0x7F || text[i] < 0x20) text[i] = kPeriod;
     uint8_t b = text[i];
-    if (b <= 0x3F || b >= 0xFD) {
-      // Cannot be a trail byte: the lead byte that waited for it is not shown.
-      if (trail == i) {
-        text[i - 1] = kPeriod;
-        trail = kNone;
-      }
-    } else if (b >= 0x81 && b <= 0x9F && trail != i) {
-      trail = i + 1;
-    }
-    // Neither a lead byte just taken nor the trail byte of an open pair.
-    if ((trail == kNone || trail < i) && text[i] >= 0x80) text[i] = kPeriod;
+    uint16_t step = kShiftJis.steps[leadWaiting][b];
+    text[i] = static_cast<uint8_t>(step & kKeepMask);
+    // Only a waiting lead byte can be dropped, so i is at least 1 here.
+    if (step & kDropLead) text[i - 1] = kPeriod;
+    // The same as the entry's kLeadOpen, worked out without waiting for the table: a byte
+    // from 0x81 to 0x9F opens a pair unless it is the trail byte of one.
+    leadWaiting = (static_cast<uint8_t>(b - 0x81) < 0x1F) & (leadWaiting ^ 1);
   }
   // A lead byte in the last position: its trail byte would be on the next line.
-  if (trail == n) text[n - 1] = kPeriod;
+  if (leadWaiting) text[n - 1] = kPeriod;
   text[n] = 0;
 }
 
