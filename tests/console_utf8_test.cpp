@@ -36,7 +36,7 @@ TEST(ConsoleUtf8, ConvertsShiftJisAndKeepsAsciiAndControlBytes) {
       {"halfwidth full stop, one byte", "\xA1", "｡"},
       {"halfwidth katakana", "\xB1\xDF", "ｱﾟ"},
       {"option minus, two columns wide", "\x81\x7C\x82\x6F", "－Ｐ"},
-      {"NEC special character", "\x87\x40", "①"},
+      {"NEC row 13, circled digit", "\x87\x40", "①"},
       {"NEC-selected IBM extension", "\xED\x40", "纊"},
       {"IBM extension", "\xFA\x40", "ⅰ"},
       {"trail bytes 0x80 and 0xFC", "\x83\x80\x9F\xFC", "ム滌"},

@@ -231,6 +231,8 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
       {"UTF-8 locale, sjis setting", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "sjis"}}, false},
       {"C locale, no setting", {{"LC_ALL", "C"}}, false},
       {"LANG alone", {{"LANG", "C.UTF-8"}}, true},
+      {"a UTF-8 locale that is not installed", {{"LANG", "xx_YY.utf8@zz"}}, true},
+      {"another locale that is not installed", {{"LANG", "xx_YY.EUC-JP"}}, false},
   };
   for (const auto& c : cases) {
     TerminalRun run({}, c.env);

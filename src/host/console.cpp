@@ -29,14 +29,37 @@ bool SameAsciiNoCase(const char* a, const char* b) {
   }
 }
 
+bool IsUtf8Name(const char* codeset) {
+  return codeset != nullptr &&
+         (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
+}
+
+// The character set that a locale name such as "ja_JP.UTF-8@euro" asks for, when the locale
+// itself is not installed and cannot be asked.
+bool LocaleNameIsUtf8(const char* name) {
+  const char* dot = name == nullptr ? nullptr : std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  char codeset[16] = {};
+  size_t n = 0;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    if (n + 1 == sizeof codeset) return false;
+    codeset[n++] = *p;
+  }
+  return IsUtf8Name(codeset);
+}
+
 // The character set of the environment's locale, asked without touching the process's own
 // locale (the system's code runs in the C locale).
 bool LocaleIsUtf8() {
   locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return false;
-  const char* codeset = nl_langinfo_l(CODESET, loc);
-  bool utf8 =
-      codeset != nullptr && (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
+  if (loc == static_cast<locale_t>(0)) {
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(var);
+      if (value != nullptr && *value != '\0') return LocaleNameIsUtf8(value);
+    }
+    return false;
+  }
+  bool utf8 = IsUtf8Name(nl_langinfo_l(CODESET, loc));
   freelocale(loc);
   return utf8;
 }
