@@ -51,10 +51,10 @@ class NullDos : public DosServices {
 int main() {
   int fd = open("/dev/null", O_WRONLY);
   FdSink sink(fd);
-  static TextStream output(sink);
-  static TextStream console(sink);
+  TextStream output(sink);
+  TextStream console(sink);
   NullDos dos(console);
-  static RunState run(dos);
+  RunState run(dos);
   run.Settings.DumpOutput = &output;
   run.Geometry.BytesPerSector = 512;
   std::mt19937 random(7);
