@@ -14,6 +14,7 @@ namespace {
 inline constexpr uint64_t kHeaderSize = 0x2B0;
 inline constexpr uint64_t kTrackTable = 0x20;
 inline constexpr int kTracks = 164;
+inline constexpr uint64_t kShortHeaderSize = kTrackTable + 4 * 160;
 inline constexpr uint64_t kSectorHeaderSize = 16;
 inline constexpr uint8_t kStatusNormal = 0x00;
 inline constexpr uint8_t kStatusDataCrcError = 0xB0;
@@ -69,7 +70,8 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   }
   if (le32(header + 0x1C) != file.Size) return nullptr;
 
-  // Some writers keep a shorter track table; its end is then where the first track begins.
+  // Some writers keep a table of 160 tracks only; its end is then where the first track
+  // begins. Any other offset into the header is a lie.
   uint64_t firstTrack = file.Size;
   for (int t = 0; t < kTracks; ++t) {
     uint32_t offset = le32(header + kTrackTable + 4 * t);
@@ -77,7 +79,7 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   }
   int tracks = kTracks;
   if (firstTrack < kHeaderSize) {
-    if (firstTrack < kTrackTable + 4 || (firstTrack - kTrackTable) % 4 != 0) return nullptr;
+    if (firstTrack < kShortHeaderSize || (firstTrack - kTrackTable) % 4 != 0) return nullptr;
     tracks = static_cast<int>((firstTrack - kTrackTable) / 4);
   }
   for (int t = 0; t < tracks; ++t) {
