@@ -2,8 +2,10 @@
 // the terminal settings on every way out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -226,7 +228,7 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
       auto console = MakeHostConsole(-1, pty.slave, ConsoleEncoding::ShiftJis);
       termios changed = before;
       changed.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-      RememberTerminal(pty.slave, before);
+      RememberTerminal(pty.slave, before, changed);
       tcsetattr(pty.slave, TCSANOW, &changed);
       switch (c.way) {
         case Way::Interrupt:
@@ -256,6 +258,75 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
     ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
     EXPECT_TRUE(SameSettings(before, after)) << static_cast<int>(c.way);
   }
+}
+
+// Ctrl-Z at the key wait: while the process is stopped the terminal has the settings it was
+// found with; once continued, the wait goes on in its key mode and takes one key.
+TEST(ConsoleHost, SuspendedKeyWaitHandsTheTerminalBackAndResumes) {
+  Pty pty;
+  termios before;
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  int toTest[2], fromTest[2];
+  ASSERT_EQ(pipe(toTest), 0);
+  ASSERT_EQ(pipe(fromTest), 0);
+  // A session of its own with the terminal as its controlling terminal, in which the key wait
+  // runs in a foreground group that a job-control shell (the session leader) would watch.
+  pid_t leader = fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(pty.slave, getpgrp());
+      signal(SIGTTOU, SIG_DFL);
+      InstallInterruptHandlers();
+      WaitForKey(pty.slave);
+      _exit(0);
+    }
+    setpgid(job, job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(90);
+      if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+      if (!WIFSTOPPED(status)) _exit(91);
+      char go;
+      (void)!write(toTest[1], "s", 1);
+      if (read(fromTest[0], &go, 1) != 1) _exit(92);
+      kill(job, SIGCONT);
+    }
+  }
+  auto keyMode = [&] {
+    for (int i = 0; i < 300; ++i) {
+      termios now;
+      tcgetattr(pty.master, &now);
+      if ((now.c_lflag & ICANON) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(keyMode());
+  ASSERT_EQ(write(pty.master, "\x1A", 1), 1);  // Ctrl-Z
+  pollfd p = {toTest[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  char stopped;
+  ASSERT_EQ(read(toTest[0], &stopped, 1), 1);
+  termios whileStopped;
+  ASSERT_EQ(tcgetattr(pty.master, &whileStopped), 0);
+  EXPECT_TRUE(SameSettings(before, whileStopped));
+  ASSERT_EQ(write(fromTest[1], "c", 1), 1);
+  ASSERT_TRUE(keyMode());
+  ASSERT_EQ(write(pty.master, "k", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(leader, &status, 0), leader);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
+  EXPECT_TRUE(SameSettings(before, after));
+  for (int fd : {toTest[0], toTest[1], fromTest[0], fromTest[1]}) close(fd);
 }
 
 }  // namespace

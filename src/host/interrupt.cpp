@@ -4,6 +4,7 @@
 // live here, in one static record, and nowhere else.
 #include "host/interrupt.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,7 +16,8 @@ namespace zonpel {
 namespace {
 
 struct SavedTerminal {
-  termios settings;
+  termios settings;  // as found, to put back
+  termios keyMode;   // as set for the key wait, to set again after a suspension
   int fd;
   volatile sig_atomic_t valid;
 };
@@ -34,6 +36,28 @@ void OnTermination(int sig) {
   RestoreTerminal();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+void Install(int sig, void (*handler)(int), bool keepIgnored);
+
+// Ctrl-Z during the key wait: the shell gets the terminal as it was found, and the key mode
+// comes back when the process is continued.
+void OnSuspend(int) {
+  int savedErrno = errno;
+  bool changed = g_saved.valid;
+  if (changed) tcsetattr(g_saved.fd, TCSANOW, &g_saved.settings);
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  Install(SIGTSTP, OnSuspend, false);
+  if (changed && g_saved.valid) tcsetattr(g_saved.fd, TCSANOW, &g_saved.keyMode);
+  errno = savedErrno;
 }
 
 void RestoreAtExit() { RestoreTerminal(); }
@@ -62,14 +86,16 @@ void InstallInterruptHandlers() {
   Install(SIGTERM, OnTermination, true);
   Install(SIGHUP, OnTermination, true);
   Install(SIGQUIT, OnTermination, true);
+  Install(SIGTSTP, OnSuspend, true);
   atexit(RestoreAtExit);
 }
 
-void RememberTerminal(int fd, const termios& saved) {
+void RememberTerminal(int fd, const termios& saved, const termios& keyMode) {
   // The record is only marked valid once it is whole, in case a signal comes in between.
   g_saved.valid = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_saved.settings = saved;
+  g_saved.keyMode = keyMode;
   g_saved.fd = fd;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_saved.valid = 1;

@@ -3,20 +3,21 @@
 // SIGINT ends the process at once with status 1: nothing more is written and buffered text
 // is dropped, but terminal settings changed for a key wait are put back first. SIGTERM,
 // SIGHUP and SIGQUIT keep their usual effect and also put the settings back; so do a normal
-// exit and exit().
+// exit and exit(). Ctrl-Z (SIGTSTP) puts them back while the process is stopped.
 #pragma once
 
 #include <termios.h>
 
 namespace zonpel {
 
-// Installs the signal handlers and the exit hook. A SIGINT that the parent set to be
+// Installs the signal handlers and the exit hook. A signal that the parent set to be
 // ignored stays ignored. Calling it again does nothing.
 void InstallInterruptHandlers();
 
-// Records that the terminal on fd had the settings saved before they were changed, so that
-// every way out of the process puts them back.
-void RememberTerminal(int fd, const termios& saved);
+// Records that the terminal on fd had the settings saved before they were changed to
+// keyMode, so that every way out of the process puts them back, and a suspension (Ctrl-Z)
+// puts them back until the process is continued.
+void RememberTerminal(int fd, const termios& saved, const termios& keyMode);
 
 // Puts the recorded settings back, if any, and forgets them. Safe inside a signal handler.
 void RestoreTerminal();

@@ -30,7 +30,7 @@ void WaitForKey(int fd) {
   keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
   keyMode.c_cc[VMIN] = 1;
   keyMode.c_cc[VTIME] = 0;
-  RememberTerminal(fd, saved);
+  RememberTerminal(fd, saved, keyMode);
   // Type-ahead is dropped; TCSAFLUSH drops whatever arrives before the new mode holds.
   tcflush(fd, TCIFLUSH);
   tcsetattr(fd, TCSAFLUSH, &keyMode);
