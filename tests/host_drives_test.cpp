@@ -2,6 +2,7 @@
 // real FAT floppies, and the read rules for whole, short, missing and oversized sectors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "host_drive_fixture.h"
@@ -226,6 +227,56 @@ TEST(HostDrivesTest, ForcedSectorSizeKeepsTheBootSectorAnswers) {
   auto drives = DrivesFrom(
       {{"ZONPEL_DRIVE_A", FixturePath("floppy144.img")}, {"ZONPEL_SECTOR_SIZE_A", "1024"}});
   EXPECT_TRUE(SameSpace(drives->QueryDriveSpace(1), DriveSpace{1, 2839, 512, 2847}));
+}
+
+// A read-only loop device over a file, for as long as the object lives. Setting one up
+// needs privileges that a test run may not have; Path() is then empty.
+class LoopDevice {
+ public:
+  LoopDevice(const std::string& file, int sectorSize) {
+    std::string command = "losetup -r -f --show --sector-size " + std::to_string(sectorSize) +
+                          " '" + file + "' 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char line[256] = {};
+      if (fgets(line, sizeof line, p) != nullptr) path_ = line;
+      if (pclose(p) != 0) path_.clear();
+    }
+    while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+  }
+  ~LoopDevice() {
+    if (!path_.empty()) std::system(("losetup -d '" + path_ + "' 2>/dev/null").c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(HostDrivesTest, BlockDevices) {
+  ScratchDirectory dir;
+  std::vector<uint8_t> noBootSector(65536);
+  for (size_t i = 0; i < noBootSector.size(); ++i) {
+    noBootSector[i] = static_cast<uint8_t>(i * 13 + i / 509);
+  }
+  WriteWholeFile(dir.File("blocks.bin"), noBootSector);
+  LoopDevice blocks(dir.File("blocks.bin"), 4096);
+  LoopDevice floppy(FixturePath("floppy144.img"), 512);
+  if (blocks.Path().empty() || floppy.Path().empty()) {
+    GTEST_SKIP() << "no loop device can be set up here";
+  }
+  // A boot sector gives the sector size.
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", floppy.Path()}});
+  EXPECT_TRUE(SameSpace(drives->QueryDriveSpace(1), DriveSpace{1, 2839, 512, 2847}));
+  // Without one, the device's logical block size does.
+  auto device = DrivesFrom({{"ZONPEL_DRIVE_A", blocks.Path()}});
+  EXPECT_TRUE(SameSpace(device->QueryDriveSpace(1), kNone));
+  std::vector<uint8_t> buffer(8192, kUntouched);
+  EXPECT_EQ(device->AbsoluteDiskRead(0, 1, 1, buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(0, std::memcmp(buffer.data(), noBootSector.data() + 4096, 4096));
+  EXPECT_EQ(buffer[4096], kUntouched);
+  std::vector<uint8_t> past(4096, kUntouched);
+  EXPECT_EQ(device->AbsoluteDiskRead(0, 16, 1, past.data(), past.size()), 1);
+  EXPECT_EQ(past, std::vector<uint8_t>(4096, kUntouched));
 }
 
 }  // namespace
