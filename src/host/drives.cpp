@@ -42,8 +42,7 @@ struct Drive {
   uint32_t ForcedSectorSize = 0;  // 0: the image's own
   int Partition = 0;              // 0: the first FAT partition
   bool Opened = false;
-  int Fd = -1;
-  ImageFile File;
+  int Fd = -1;  // owned; the image reads through it
   std::unique_ptr<DiskImage> Image;
 };
 
@@ -146,7 +145,6 @@ class ImageDrives : public HostDrives {
       return;
     }
     d.Fd = fd;
-    d.File = file;
   }
 
   std::array<Drive, kDriveLetters> drives_;
