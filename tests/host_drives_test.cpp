@@ -229,6 +229,50 @@ TEST(HostDrivesTest, ForcedSectorSizeKeepsTheBootSectorAnswers) {
   EXPECT_TRUE(SameSpace(drives->QueryDriveSpace(1), DriveSpace{1, 2839, 512, 2847}));
 }
 
+// A FAT32 parameter block over a sparse file of 70000 clusters, the first used ones
+// marked in the first FAT.
+void WriteLargeVolume(const std::string& path, uint32_t usedClusters) {
+  constexpr uint32_t kReserved = 32, kFatSectors = 548, kClusters = 70000;
+  constexpr uint32_t kTotal = kReserved + 2 * kFatSectors + kClusters;
+  std::vector<uint8_t> boot(512, 0);
+  auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) boot[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  boot[0] = 0xEB;
+  put(0x0B, 512, 2);
+  boot[0x0D] = 1;
+  put(0x0E, kReserved, 2);
+  boot[0x10] = 2;
+  put(0x20, kTotal, 4);
+  put(0x24, kFatSectors, 4);
+  boot[510] = 0x55;
+  boot[511] = 0xAA;
+  std::vector<uint8_t> fat((usedClusters + 3) * 4, 0);
+  for (uint32_t n = 0; n < usedClusters + 2; ++n) {
+    for (int i = 0; i < 4; ++i) fat[n * 4 + i] = i == 3 ? 0x0F : 0xFF;
+  }
+  // Only the low 28 bits of an entry count: this one is free.
+  fat[(usedClusters + 2) * 4 + 3] = 0xF0;
+  WriteWholeFile(path, boot);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(kReserved * 512);
+  file.write(reinterpret_cast<const char*>(fat.data()), static_cast<std::streamsize>(fat.size()));
+  file.close();
+  std::filesystem::resize_file(path, uint64_t{kTotal} * 512);
+}
+
+TEST(HostDrivesTest, ClusterCountsOfALargeVolumeAreCapped) {
+  ScratchDirectory dir;
+  WriteLargeVolume(dir.File("some-used.img"), 10000);
+  WriteLargeVolume(dir.File("all-free.img"), 0);
+  EXPECT_TRUE(
+      SameSpace(DrivesFrom({{"ZONPEL_DRIVE_A", dir.File("some-used.img")}})->QueryDriveSpace(1),
+                DriveSpace{1, 60000, 512, 65535}));
+  EXPECT_TRUE(
+      SameSpace(DrivesFrom({{"ZONPEL_DRIVE_A", dir.File("all-free.img")}})->QueryDriveSpace(1),
+                DriveSpace{1, 65535, 512, 65535}));
+}
+
 // A read-only loop device over a file, for as long as the object lives. Setting one up
 // needs privileges that a test run may not have; Path() is then empty.
 class LoopDevice {
