@@ -33,6 +33,16 @@ TEST(TextStream, HoldsTextUntilFlushOrFullBlock) {
   EXPECT_EQ(sink.bytes, "abc" + big);
 }
 
+TEST(TextStream, ImmediateStreamHandsEveryWriteOnAtOnce) {
+  MemorySink sink;
+  TextStream stream(sink);
+  stream.SetImmediate(true);
+  stream.Print("sector%6u\r", 7u);
+  EXPECT_EQ(sink.bytes, "sector     7\r");
+  stream.Write("x\n");
+  EXPECT_EQ(sink.bytes, "sector     7\rx\r\n");
+}
+
 TEST(TextStream, LongFormattedTextIsNotCut) {
   MemorySink sink;
   TextStream stream(sink);

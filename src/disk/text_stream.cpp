@@ -28,7 +28,7 @@ void TextStream::Write(const char* text, size_t size) {
     const char* lf = static_cast<const char*>(std::memchr(text, '\n', size));
     if (lf == nullptr) {
       Emit(text, size);
-      return;
+      break;
     }
     size_t before = static_cast<size_t>(lf - text);
     Emit(text, before);
@@ -36,6 +36,7 @@ void TextStream::Write(const char* text, size_t size) {
     text += before + 1;
     size -= before + 1;
   }
+  if (immediate_) Flush();
 }
 
 void TextStream::Print(const char* format, ...) {

@@ -35,12 +35,16 @@ class TextStream {
   void Flush();
   // Drops what is buffered without writing it (the interrupt's way out).
   void Discard() { used_ = 0; }
+  // A stream on a terminal hands every write on at once, so that progress lines and
+  // prompts stand on screen as they are written; a stream on a file or pipe collects blocks.
+  void SetImmediate(bool immediate) { immediate_ = immediate; }
 
  private:
   void Emit(const char* data, size_t size);
 
   ByteSink* sink_;
   size_t used_ = 0;
+  bool immediate_ = false;
   char buffer_[kBufferSize];
 };
 

@@ -79,6 +79,7 @@ class PosixConsole : public HostConsole {
       if (utf8_) sink = utf8_.get();
     }
     console_ = std::make_unique<TextStream>(*sink);
+    console_->SetImmediate(isatty(outFd) == 1);
   }
 
   ~PosixConsole() override { CloseAll(); }
