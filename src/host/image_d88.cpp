@@ -3,6 +3,7 @@
 // of its track, its FDC status and its data size. Logical sectors are the sectors of the
 // tracks in table order, within a track by ascending sector number R.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/image_kinds.h"
@@ -18,9 +19,9 @@ inline constexpr uint64_t kShortHeaderSize = kTrackTable + 4 * 160;
 inline constexpr uint64_t kSectorHeaderSize = 16;
 inline constexpr uint8_t kStatusNormal = 0x00;
 inline constexpr uint8_t kStatusDataCrcError = 0xB0;
-// The host reads sectors by 16-bit numbers, so no more are ever reachable; the limit also
-// keeps a lying header from making a huge table.
-inline constexpr size_t kMaxSectors = 65536 + 256;
+// Sector numbers are 16-bit, so no more are ever read; the limit also keeps a lying header
+// from making a huge table.
+inline constexpr size_t kMaxSectors = 65536;
 
 struct D88Sector {
   uint64_t DataOffset = 0;
