@@ -325,6 +325,22 @@ TEST(DumpPass, FailedReadEndsTheDumpQuietlyAfterWhatWasPrinted) {
   EXPECT_EQ(disk.dos.closedNames, std::vector<std::string>{"OUT.TXT"});
 }
 
+TEST(DumpPass, ShortSectorNeverShowsThePreviousSectorsBytes) {
+  FakeDos dos;
+  RunState run{dos};
+  dos.space = DriveSpace{1, 0, 512, 2};
+  dos.AddSector(0, 512, 0xAA);
+  dos.AddSector(1, 16, 0x11);  // delivers one line's worth and answers success
+  run.Settings.DumpOutput = &dos.Console();
+  run.Settings.SectorCount = 2;
+  EXPECT_EQ(RunDumpPass(run), 0);
+  const std::string out = dos.ConsoleBytes();
+  const size_t second = out.find(" 000200   11 11 11 11");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(out.find(" 000210   00 00 00 00", second), std::string::npos);
+  EXPECT_EQ(out.find("AA", second), std::string::npos);
+}
+
 TEST(DumpPass, StatusModePrintsOnlyTheSummary) {
   Disk disk(512, 2880);
   disk.OutputTo("OUT.TXT");

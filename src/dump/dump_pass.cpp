@@ -80,6 +80,10 @@ int RunDumpPass(RunState& run) {
   TextStream& console = run.Dos.Console();
 
   while (settings.FirstSector < endSector) {
+    // A read may deliver less than a whole sector (a short sector of an emulator image, a
+    // forced read of a damaged one); what it leaves out must not show the previous sector's
+    // bytes as this one's, so every sector starts from a clean buffer.
+    run.Buffer.fill(0);
     // The first failed read ends the dump quietly: what is printed stays.
     if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, settings.FirstSector) != 0)
       break;
