@@ -1,16 +1,14 @@
 // The program end to end over fixture images: drives that cannot be dumped are refused with
 // status 1, and forced mode with -D shows the probe's progress on standard output.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_drive_fixture.h"
+#include "run_program.h"
 
 namespace zonpel {
 namespace {
@@ -33,62 +31,11 @@ std::string ProgressLine(unsigned sector) {
   return kChecking + number;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program in directory with exactly the environment given (nothing inherited) and
-// standard input at its end.
-Outcome RunZonpel(const std::string& directory, std::vector<std::string> args,
-                  std::vector<std::string> env) {
-  args.insert(args.begin(), ZONPEL_BINARY);
-  env.push_back("LC_ALL=C");
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, 0);
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    if (chdir(directory.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  Outcome outcome;
-  // Both pipes are drained together so that neither can fill up and stall the program.
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&outcome.out, &outcome.err};
-  int openPipes = 2;
-  while (openPipes > 0 && poll(fds, 2, 10000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char chunk[4096];
-      ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-      if (n > 0) {
-        sinks[i]->append(chunk, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --openPipes;
-      }
-    }
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return outcome;
+// Runs the program in directory with exactly the environment given and standard input at
+// its end.
+testing::ProgramRun RunZonpel(const std::string& directory, std::vector<std::string> args,
+                              std::vector<std::string> env) {
+  return testing::RunProgram(std::move(args), std::move(env), directory);
 }
 
 TEST(EndToEndGeometry, DrivesThatCannotBeDumpedAreRefused) {
@@ -107,7 +54,7 @@ TEST(EndToEndGeometry, DrivesThatCannotBeDumpedAreRefused) {
   };
   for (const auto& c : cases) {
     ScratchDirectory dir;
-    Outcome o = RunZonpel(dir.Path(), c.args, c.env);
+    testing::ProgramRun o = RunZonpel(dir.Path(), c.args, c.env);
     EXPECT_EQ(o.status, 1) << c.name;
     EXPECT_EQ(o.out, kCannotDumpBytes) << c.name;
     EXPECT_EQ(o.err, "") << c.name;
@@ -116,8 +63,8 @@ TEST(EndToEndGeometry, DrivesThatCannotBeDumpedAreRefused) {
 
 TEST(EndToEndGeometry, RefusalLeavesTheOutputFileEmpty) {
   ScratchDirectory dir;
-  Outcome o = RunZonpel(dir.Path(), {"A:", "-FOUT.TXT"},
-                        {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")});
+  testing::ProgramRun o = RunZonpel(dir.Path(), {"A:", "-FOUT.TXT"},
+                                    {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, kCannotDumpBytes);
   EXPECT_TRUE(testing::ReadWholeFile(dir.File("OUT.TXT")).empty());
@@ -127,7 +74,7 @@ TEST(EndToEndGeometry, RefusalLeavesTheOutputFileEmpty) {
 TEST(EndToEndGeometry, ForcedStatusOnATruncatedFloppyShowsEveryProbeRead) {
   // Sectors 0 to 2878 are whole and 2879 is half there, which forced mode counts as read.
   ScratchDirectory dir;
-  Outcome o =
+  testing::ProgramRun o =
       RunZonpel(dir.Path(), {"A:", "-G", "-D"}, {"ZONPEL_DRIVE_A=" + FixturePath("truncated.img")});
   std::string expected = "\r\n";
   for (unsigned s : {1024, 2048, 3072, 2560, 2816, 2944, 2880, 2848, 2864, 2872, 2876, 2878, 2879})

@@ -1,22 +1,21 @@
 // Whole runs of the zonpel program compared byte for byte with the files in tests/golden/.
 // Each run has a fresh scratch directory as its working directory, a clean environment
-// (LC_ALL=C, ZONPEL_CONSOLE=sjis, ZONPEL_DRIVE_A on an image), a pipe as standard output
-// and a pipe with the case's keys as standard input.
+// (LC_ALL=C, ZONPEL_CONSOLE=sjis, ZONPEL_DRIVE_A on an image), a file as standard output
+// and a file with the case's keys as standard input.
 //
 // To remake the golden files after an intended change of the output, run
 //   ZONPEL_UPDATE_GOLDEN=1 build/zonpel_tests --gtest_filter='*Golden*'
 // and read every changed file (iconv -f CP932 -t UTF-8) before committing it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "run_program.h"
 
 namespace {
 
@@ -81,70 +80,12 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-// Runs the program in directory cwd on drive letter's image with keys on standard input.
-Outcome RunZonpel(const GoldenCase& c, const std::string& cwd) {
-  Outcome outcome;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return outcome;
-
+// Runs the program in directory cwd on the case's image with its keys on standard input.
+zonpel::testing::ProgramRun RunZonpel(const GoldenCase& c, const std::string& cwd) {
   std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
-  std::vector<std::string> env = {"LC_ALL=C", "ZONPEL_CONSOLE=sjis",
-                                  drive + "=" + kSourceDir + "/" + c.image};
-  std::vector<char*> envp, argv;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = ZONPEL_BINARY;
-  std::vector<std::string> args = c.args;
-  argv.push_back(program.data());
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  // The keys are a few bytes: they fit the pipe, so writing them first cannot block.
-  if (!c.keys.empty() && write(in[1], c.keys.data(), c.keys.size()) < 0) outcome.status = -2;
-  close(in[1]);
-  char chunk[4096];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
-    outcome.out.append(chunk, static_cast<size_t>(n));
-  close(out[0]);
-  int wstatus = 0;
-  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  return outcome;
+  return zonpel::testing::RunProgram(
+      c.args, {"ZONPEL_CONSOLE=sjis", drive + "=" + kSourceDir + "/" + c.image}, cwd, c.keys);
 }
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "zonpel-golden-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool Updating() {
   const char* update = getenv("ZONPEL_UPDATE_GOLDEN");
@@ -170,11 +111,12 @@ TEST_P(Golden, RunMatchesItsGoldenFiles) {
   std::string title = c.golden;
   for (const auto& a : c.args) title += " " + a;
   SCOPED_TRACE(title + " <<< \"" + c.keys + "\"");
-  ScratchDir dir;
+  zonpel::testing::ScratchDirectory dir;
   ASSERT_FALSE(dir.Path().empty());
 
-  Outcome outcome = RunZonpel(c, dir.Path());
+  zonpel::testing::ProgramRun outcome = RunZonpel(c, dir.Path());
   EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
   CheckGolden(std::string(c.golden) + ".out", outcome.out);
 
   // Nothing else lands in the working directory; the output file, when named, is there.

@@ -1,60 +1,25 @@
 // The program end to end over D88, FDI and partitioned images: each dumps and summarises
 // exactly as the raw image it was made from, and a damaged D88 ends its dump where its
 // sectors stop delivering data.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_drive_fixture.h"
+#include "run_program.h"
 
 namespace zonpel::testing {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the program on drive A: over image in a scratch directory, with only the variables
-// given, standard input empty, and both output streams caught in files.
+// given and standard input empty.
 ProgramRun RunOnImage(const std::string& image, std::vector<std::string> args,
                       std::vector<std::string> env = {}) {
   ScratchDirectory dir;
-  args.insert(args.begin(), ZONPEL_BINARY);
   env.push_back("ZONPEL_DRIVE_A=" + image);
-  env.push_back("LC_ALL=C");
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(dir.Path().c_str()) != 0) {
-      _exit(127);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  int wstatus = 0;
-  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-    run.status = WEXITSTATUS(wstatus);
-  }
-  std::vector<uint8_t> out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+  return RunProgram(std::move(args), std::move(env), dir.Path());
 }
 
 // The first lines of text, each with its CR LF.
