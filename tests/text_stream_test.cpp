@@ -34,13 +34,18 @@ TEST(TextStream, HoldsTextUntilFlushOrFullBlock) {
 }
 
 TEST(TextStream, ImmediateStreamHandsEveryWriteOnAtOnce) {
-  MemorySink sink;
+  struct CountingSink : MemorySink {
+    int flushes = 0;
+    void Flush() override { ++flushes; }
+  } sink;
   TextStream stream(sink);
   stream.SetImmediate(true);
   stream.Print("sector%6u\r", 7u);
   EXPECT_EQ(sink.bytes, "sector     7\r");
   stream.Write("x\n");
   EXPECT_EQ(sink.bytes, "sector     7\rx\r\n");
+  // The sink is not flushed: a converter may hold back half a character until more comes.
+  EXPECT_EQ(sink.flushes, 0);
 }
 
 TEST(TextStream, LongFormattedTextIsNotCut) {

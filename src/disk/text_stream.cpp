@@ -36,7 +36,8 @@ void TextStream::Write(const char* text, size_t size) {
     text += before + 1;
     size -= before + 1;
   }
-  if (immediate_) Flush();
+  // A terminal gets the text now; the sink may still hold back a split character.
+  if (immediate_) Drain();
 }
 
 void TextStream::Print(const char* format, ...) {
@@ -62,11 +63,15 @@ void TextStream::Print(const char* format, ...) {
   va_end(again);
 }
 
-void TextStream::Flush() {
+void TextStream::Drain() {
   if (used_ > 0) {
     sink_->Put(reinterpret_cast<const uint8_t*>(buffer_), used_);
     used_ = 0;
   }
+}
+
+void TextStream::Flush() {
+  Drain();
   sink_->Flush();
 }
 

@@ -41,6 +41,7 @@ class TextStream {
 
  private:
   void Emit(const char* data, size_t size);
+  void Drain();  // hands the buffer to the sink
 
   ByteSink* sink_;
   size_t used_ = 0;
