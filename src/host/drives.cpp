@@ -60,7 +60,9 @@ class ImageDrives : public HostDrives {
     }
     // "C" or "C:", either case; anything else leaves A.
     const char* current = lookup("ZONPEL_CURRENT_DRIVE");
-    if (current != nullptr && (current[1] == '\0' || (current[1] == ':' && current[2] == '\0'))) {
+    // An empty value ends at its first byte; nothing after it may be looked at.
+    if (current != nullptr && current[0] != '\0' &&
+        (current[1] == '\0' || (current[1] == ':' && current[2] == '\0'))) {
       char c = current[0];
       if (c >= 'A' && c <= 'Z') current_ = static_cast<uint8_t>(c - 'A');
       if (c >= 'a' && c <= 'z') current_ = static_cast<uint8_t>(c - 'a');
