@@ -9,8 +9,8 @@ namespace zonpel {
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {}
 HostServices::~HostServices() = default;
 
-int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count,
-                                   uint8_t* buffer, size_t bufferSize) {
+int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                                   size_t bufferSize) {
   return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
 }
 DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {

@@ -23,18 +23,18 @@ using SectorBuffer = std::array<uint8_t, kSectorBufferSize>;
 using LineText = std::array<uint8_t, kLineTextSize>;
 
 struct DumpSettings {
-  uint8_t DriveIndex = 0;   // 0 for A
-  uint8_t PageMode = 0;     // -P
-  uint16_t FirstSector = 0; // -B; the current sector during the dump
-  uint16_t LastSector = 0;  // -E; 0 for not given
-  uint16_t SectorCount = 0; // -L; 0 for not given
-  uint16_t CellWidth = 1;   // 1, or 4 with -C
+  uint8_t DriveIndex = 0;    // 0 for A
+  uint8_t PageMode = 0;      // -P
+  uint16_t FirstSector = 0;  // -B; the current sector during the dump
+  uint16_t LastSector = 0;   // -E; 0 for not given
+  uint16_t SectorCount = 0;  // -L; 0 for not given
+  uint16_t CellWidth = 1;    // 1, or 4 with -C
   CharCode Code = CharCode::ShiftJis;
   const char* OutputFileName = "";  // empty, or the -F name (points into the argument vector
                                     // or at DefaultFileName)
   char DefaultFileName[kDefaultFileNameSize] = "Z_DRIVE.DMP";  // Z replaced by the drive word
-  uint8_t StatusMode = 0;   // -D
-  uint8_t ForcedMode = 0;   // -G
+  uint8_t StatusMode = 0;                                      // -D
+  uint8_t ForcedMode = 0;                                      // -G
   TextStream* DumpOutput = nullptr;  // standard output, or the -F file once opened
 };
 

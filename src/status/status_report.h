@@ -18,7 +18,6 @@ struct DisplaySize {
 DisplaySize ComputeDisplaySize(uint32_t bytesPerDrive);
 
 // Prints the summary of drive to standard output.
-void ReportDiskStatus(RunState& run, uint8_t drive, uint16_t totalSectors,
-                      uint16_t bytesPerSector);
+void ReportDiskStatus(RunState& run, uint8_t drive, uint16_t totalSectors, uint16_t bytesPerSector);
 
 }  // namespace zonpel
