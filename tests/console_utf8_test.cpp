@@ -1,6 +1,8 @@
 // The converting sink under standard output: Shift_JIS in, UTF-8 out, columns kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "disk/text_stream.h"
@@ -118,6 +120,80 @@ TEST(ConsoleUtf8, EveryPairGivesOneVisibleCharacter) {
                      (static_cast<uint8_t>(s[i]) == 0xEF && static_cast<uint8_t>(s[i + 1]) < 0xA4))
             << std::hex << lead << " " << trail;
       for (char ch : s) ASSERT_GE(static_cast<uint8_t>(ch), 0x20) << std::hex << lead << trail;
+    }
+  }
+}
+
+// The length of the well-formed UTF-8 character at s[i] (no overlong forms, no surrogates,
+// nothing past U+10FFFF), or 0.
+size_t Utf8CharAt(const std::string& s, size_t i) {
+  auto at = [&](size_t k) { return k < s.size() ? static_cast<uint8_t>(s[k]) : 0; };
+  auto cont = [&](size_t k) { return (at(k) & 0xC0) == 0x80; };
+  uint8_t b = at(i);
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return cont(i + 1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (!cont(i + 1) || !cont(i + 2)) return 0;
+    if (b == 0xE0 && at(i + 1) < 0xA0) return 0;
+    if (b == 0xED && at(i + 1) >= 0xA0) return 0;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+    if (b == 0xF0 && at(i + 1) < 0x90) return 0;
+    if (b == 0xF4 && at(i + 1) >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// Random bytes, mostly from the Shift_JIS ranges, handed over in random pieces: the output
+// is the same as for one piece, well-formed UTF-8, free of C1 controls, and its ASCII bytes
+// (controls among them) are input bytes that no pair took as its trail byte.
+TEST(ConsoleUtf8, RandomBytesInRandomPiecesGiveTheSameWellFormedText) {
+  std::mt19937 random(20240601);
+  MemorySink wholeOut;
+  MemorySink out;
+  auto wholeSink = Utf8Sink::Make(wholeOut);
+  auto sink = Utf8Sink::Make(out);
+  ASSERT_NE(sink, nullptr);
+  ASSERT_NE(wholeSink, nullptr);
+  for (int round = 0; round < 300; ++round) {
+    std::string input(random() % 400, '\0');
+    for (char& c : input) {
+      unsigned r = random() % 4;
+      c = static_cast<char>(r == 0   ? random() % 0x20
+                            : r == 1 ? 0x81 + random() % 0x1F
+                                     : random() % 0x100);
+    }
+    wholeOut.bytes.clear();
+    wholeSink->Put(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    wholeSink->Flush();
+    const std::string& whole = wholeOut.bytes;
+
+    out.bytes.clear();
+    for (size_t at = 0; at < input.size();) {
+      size_t piece = random() % 5 == 0 ? 0 : 1 + random() % 7;
+      piece = std::min(piece, input.size() - at);
+      sink->Put(reinterpret_cast<const uint8_t*>(input.data()) + at, piece);
+      at += piece;
+    }
+    sink->Flush();
+    ASSERT_EQ(out.bytes, whole) << "round " << round;
+
+    size_t nextIn = 0;  // the ASCII bytes out are a subsequence of the bytes in
+    for (size_t i = 0; i < whole.size();) {
+      size_t n = Utf8CharAt(whole, i);
+      ASSERT_NE(n, 0u) << "round " << round << " at " << i;
+      ASSERT_FALSE(n == 2 && static_cast<uint8_t>(whole[i]) == 0xC2 &&
+                   static_cast<uint8_t>(whole[i + 1]) <= 0x9F)
+          << "C1 control, round " << round << " at " << i;
+      if (n == 1) {
+        while (nextIn < input.size() && input[nextIn] != whole[i]) ++nextIn;
+        ASSERT_LT(nextIn, input.size()) << "ASCII byte not from the input, round " << round;
+        ++nextIn;
+      }
+      i += n;
     }
   }
 }
