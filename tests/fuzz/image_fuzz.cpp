@@ -9,10 +9,10 @@
 //     -fno-sanitize-recover=all -Isrc tests/fuzz/image_fuzz.cpp src/host/drives.cpp \
 //     src/host/boot_sector.cpp src/host/image_kinds.cpp src/host/image_flat.cpp \
 //     src/host/image_d88.cpp -o /tmp/image_fuzz
+//   python3 tests/fuzz/make_seeds.py /tmp/image_seeds
 //   mkdir -p /tmp/image_corpus && /tmp/image_fuzz -max_len=65536 /tmp/image_corpus \
-//     tests/fuzz/seeds tests/fixtures/damaged.d88
-// tests/fuzz/make_seeds.sh writes small D88, FDI, MBR and boot-sector seeds to
-// tests/fuzz/seeds.
+//     /tmp/image_seeds tests/fixtures/damaged.d88
+// make_seeds.py writes small D88, FDI, partition-table, boot-sector and ISO seeds.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""Writes small seed images for image_fuzz into the directory given (default: seeds next to
-this script): a FAT12 volume cut short, D88 images with mixed sector sizes and statuses, an
+"""Writes small seed images for image_fuzz into the directory given: a FAT12 volume cut short, D88 images with mixed sector sizes and statuses, an
 FDI image, a partition table in front of a FAT volume, and an ISO 9660 mark."""
 import os
 import struct
@@ -43,8 +42,9 @@ def d88(tracks):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(
-        os.path.abspath(__file__)), 'seeds')
+    if len(sys.argv) != 2:
+        sys.exit('usage: make_seeds.py DIRECTORY')
+    out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     fat = fat_volume()
     boot0 = fat_volume(bytes_per_sector=128, reserved=1, per_fat=1, total=32)
