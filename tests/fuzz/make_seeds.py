@@ -23,21 +23,23 @@ def fat_volume(**kw):
     return (boot.ljust(size, b'\0') + fat + fat).ljust(size * 8, b'\0')
 
 
-def d88(tracks):
-    """tracks: a list of tracks, each a list of (R, size, status) sectors."""
+def d88(tracks, table=164):
+    """tracks: a list of tracks, each a list of (R, size, status) sectors; table: the
+    entries of the track table (some writers keep 160)."""
+    header_size = 0x20 + 4 * table
     body = bytearray()
-    offsets = [0] * 164
+    offsets = [0] * table
     for t, sectors in enumerate(tracks):
-        offsets[t] = 0x2B0 + len(body)
+        offsets[t] = header_size + len(body)
         for r, size, status in sectors:
             n = max(0, (size - 1).bit_length() - 7)
             body += struct.pack('<BBBBHBBB5xH', t // 2, t % 2, r, n, len(sectors), 0, 0,
                                 status, size)
             body += bytes([r]) * size
-    header = bytearray(0x2B0)
+    header = bytearray(header_size)
     header[0:4] = b'SEED'
-    struct.pack_into('<I', header, 0x1C, 0x2B0 + len(body))
-    struct.pack_into('<164I', header, 0x20, *offsets)
+    struct.pack_into('<I', header, 0x1C, header_size + len(body))
+    struct.pack_into('<%dI' % table, header, 0x20, *offsets)
     return bytes(header) + bytes(body)
 
 
@@ -61,6 +63,7 @@ def main():
         'mbr.img': bytes(mbr) + fat + bytes(2048),
         'd88_mixed.d88': d88([[(2, 256, 0), (1, 512, 0), (3, 128, 0xB0)],
                               [(1, 1024, 0xE0), (2, 0, 0)]]),
+        'd88_short_table.d88': d88([[(1, 256, 0), (2, 256, 0)], [(1, 128, 0)]], table=160),
         'd88_boot.d88': d88([[(1, 512, 0)]])[:0x2B0 + 16] + fat[:512],
         'fdi.fdi': struct.pack('<8I', 0, 0x30, 32, len(fat), 512, 2, 2, 2) + fat,
         'iso.iso': bytes(32769) + b'CD001' + bytes(2043),
