@@ -13,6 +13,9 @@
 //   mkdir -p /tmp/image_corpus && /tmp/image_fuzz -max_len=65536 /tmp/image_corpus \
 //     /tmp/image_seeds tests/fixtures/damaged.d88
 // make_seeds.py writes small D88, FDI, partition-table, boot-sector and ISO seeds.
+// With ZONPEL_FUZZ_BASE naming an image (say tests/fixtures/floppy144.d88), each input is
+// laid over the start of that image instead, so that its headers are mutated while the rest
+// of a whole disk stays behind them; seed it with the first kilobyte of the same image.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/drives.h"
 
@@ -42,15 +46,39 @@ std::string ImagePath() {
   return path;
 }
 
-void WriteImage(const uint8_t* data, size_t size) {
-  int fd = open(ImagePath().c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) abort();
+// The image that inputs are laid over, empty when they are whole images.
+const std::vector<uint8_t>& BaseImage() {
+  static std::vector<uint8_t> base = [] {
+    std::vector<uint8_t> bytes;
+    const char* path = getenv("ZONPEL_FUZZ_BASE");
+    if (path == nullptr || *path == '\0') return bytes;
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) abort();
+    uint8_t block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+      bytes.insert(bytes.end(), block, block + n);
+    }
+    std::fclose(f);
+    return bytes;
+  }();
+  return base;
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = write(fd, data + done, size - done);
     if (n <= 0) abort();
     done += static_cast<size_t>(n);
   }
+}
+
+void WriteImage(const uint8_t* data, size_t size) {
+  int fd = open(ImagePath().c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) abort();
+  WriteAll(fd, data, size);
+  const std::vector<uint8_t>& base = BaseImage();
+  if (base.size() > size) WriteAll(fd, base.data() + size, base.size() - size);
   close(fd);
 }
 
