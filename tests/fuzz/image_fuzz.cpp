@@ -3,19 +3,10 @@
 // and large buffers. A read must never write a byte at or past the buffer size it is given,
 // and the drive-space answer must be one that a real boot sector can give.
 //
-// Not part of the normal build or test run. Build and run it with clang from the
-// repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -fno-sanitize-recover=all -Isrc tests/fuzz/image_fuzz.cpp src/host/drives.cpp \
-//     src/host/boot_sector.cpp src/host/image_kinds.cpp src/host/image_flat.cpp \
-//     src/host/image_d88.cpp -o /tmp/image_fuzz
-//   python3 tests/fuzz/make_seeds.py /tmp/image_seeds
-//   mkdir -p /tmp/image_corpus && /tmp/image_fuzz -max_len=65536 /tmp/image_corpus \
-//     /tmp/image_seeds tests/fixtures/damaged.d88
-// make_seeds.py writes small D88, FDI, partition-table, boot-sector and ISO seeds.
+// Not part of the normal build or test run; README.md beside it says how to build and run it.
 // With ZONPEL_FUZZ_BASE naming an image (say tests/fixtures/floppy144.d88), each input is
 // laid over the start of that image instead, so that its headers are mutated while the rest
-// of a whole disk stays behind them; seed it with the first kilobyte of the same image.
+// of a whole disk stays behind them.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -102,7 +93,10 @@ void CheckSpace(const zonpel::DriveSpace& s) {
 // One read into a buffer of bufferSize with a canary after it. A write past the buffer
 // starts at bufferSize, so the canary right behind it shows every one; the harness's own
 // code is kept out of the coverage map, where it would only cost time.
-__attribute__((no_sanitize("coverage"))) void ReadInto(zonpel::HostDrives& drives, uint8_t drive,
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void ReadInto(zonpel::HostDrives& drives, uint8_t drive,
                                                        uint16_t first, uint16_t count,
                                                        size_t bufferSize) {
   static uint8_t buffer[kBufferSize + kCanary];
