@@ -215,6 +215,31 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
   EXPECT_EQ(KindOf(FixturePath("floppy144.img")), ImageKind::Raw);
 }
 
+// Some writers keep a track table of 160 entries; the first track then starts at 0x2A0,
+// inside the usual header, and the image still reads as the disk it holds.
+TEST(ImageKindsTest, D88WithATableOf160Tracks) {
+  std::vector<uint8_t> bytes = ReadWholeFile(FixturePath("floppy144.d88"));
+  std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
+  ASSERT_GT(bytes.size(), 0x2B0u);
+  bytes.erase(bytes.begin() + 0x2A0, bytes.begin() + 0x2B0);  // entries 160 to 163, all 0
+  Put32(bytes, 0x1C, static_cast<uint32_t>(bytes.size()));
+  for (size_t at = 0x20; at < 0x2A0; at += 4) {
+    uint32_t offset = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+    if (offset != 0) Put32(bytes, at, offset - 0x10);
+  }
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("short.d88"), bytes);
+  EXPECT_EQ(KindOf(dir.File("short.d88")), ImageKind::D88);
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", dir.File("short.d88")}});
+  for (uint16_t sector : {0, 1, 17, 18, 2879}) {
+    Read r = ReadA(*drives, sector, 512);
+    EXPECT_EQ(r.status, 0) << sector;
+    EXPECT_TRUE(Holds(r.buffer, raw, size_t{sector} * 512, 512)) << sector;
+  }
+  EXPECT_EQ(ReadA(*drives, 2880).status, 1);
+  EXPECT_EQ(drives->QueryDriveSpace(1).TotalClusters, 2847);
+}
+
 // A fixture with some header fields changed, and what it then opens as.
 struct LyingHeader {
   const char* what;

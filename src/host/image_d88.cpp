@@ -15,7 +15,8 @@ namespace {
 inline constexpr uint64_t kHeaderSize = 0x2B0;
 inline constexpr uint64_t kTrackTable = 0x20;
 inline constexpr int kTracks = 164;
-inline constexpr uint64_t kShortHeaderSize = kTrackTable + 4 * 160;
+inline constexpr int kShortTracks = 160;
+inline constexpr uint64_t kShortHeaderSize = kTrackTable + 4 * kShortTracks;
 inline constexpr uint64_t kSectorHeaderSize = 16;
 inline constexpr uint8_t kStatusNormal = 0x00;
 inline constexpr uint8_t kStatusDataCrcError = 0xB0;
@@ -72,9 +73,11 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   if (le32(header + 0x1C) != file.Size) return nullptr;
 
   // Some writers keep a table of 160 tracks only; its end is then where the first track
-  // begins. Any other offset into the header is a lie.
+  // begins. The first 160 entries are always the table's, so they alone say where it ends:
+  // with a short table, the last four entries hold the first sector's header. Any offset
+  // into the table itself is a lie.
   uint64_t firstTrack = file.Size;
-  for (int t = 0; t < kTracks; ++t) {
+  for (int t = 0; t < kShortTracks; ++t) {
     uint32_t offset = le32(header + kTrackTable + 4 * t);
     if (offset != 0 && offset < firstTrack) firstTrack = offset;
   }
@@ -83,9 +86,10 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
     if (firstTrack < kShortHeaderSize || (firstTrack - kTrackTable) % 4 != 0) return nullptr;
     tracks = static_cast<int>((firstTrack - kTrackTable) / 4);
   }
+  const uint64_t tableEnd = kTrackTable + 4 * static_cast<uint64_t>(tracks);
   for (int t = 0; t < tracks; ++t) {
     uint32_t offset = le32(header + kTrackTable + 4 * t);
-    if (offset != 0 && offset >= file.Size) return nullptr;
+    if (offset != 0 && (offset < tableEnd || offset >= file.Size)) return nullptr;
   }
 
   std::vector<D88Sector> sectors;
