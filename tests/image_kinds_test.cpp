@@ -252,7 +252,6 @@ struct LyingHeader {
 // Offsets in floppy144.d88: the first sector header of track 0 and the last of all.
 constexpr size_t kD88FirstSector = 0x2B0;
 constexpr size_t kD88LastSector = 0x2B0 + (2880 - 1) * (16 + 512);
-constexpr size_t kFdiImageSize = 4096 + 1474560;
 constexpr size_t kPartitionEntry2 = 446 + 16;
 constexpr size_t kPartitionEntry3 = 446 + 32;
 
