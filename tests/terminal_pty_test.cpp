@@ -83,7 +83,9 @@ class TempDir {
 // output post-processing is off, so the test sees the program's bytes as written.
 class TerminalRun {
  public:
-  TerminalRun(std::vector<std::string> args, const Env& env, void (*tweak)(termios&) = nullptr) {
+  // Keys in typeAhead are typed, and taken in by the terminal, before the program starts.
+  TerminalRun(std::vector<std::string> args, const Env& env, void (*tweak)(termios&) = nullptr,
+              const std::string& typeAhead = "") {
     args.insert(args.begin(), ZONPEL_BINARY);
     std::vector<std::string> envWords = ChildEnvironment(env);
     CStrings argv(args), envp(envWords);
@@ -96,13 +98,27 @@ class TerminalRun {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tweak != nullptr) tweak(settings);
     winsize size = {25, 80, 0, 0};
+    int start[2];
+    EXPECT_EQ(pipe(start), 0);
     pid_ = forkpty(&master_, nullptr, &settings, &size);
     if (pid_ == 0) {
+      char go;
+      close(start[1]);
+      if (read(start[0], &go, 1) != 1) _exit(127);
+      close(start[0]);
       execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
       _exit(127);
     }
     EXPECT_GT(pid_, 0);
+    close(start[0]);
     tcgetattr(master_, &before_);
+    if (!typeAhead.empty()) {
+      Type(typeAhead);
+      // The echo shows that the terminal holds the keys in its input queue.
+      EXPECT_TRUE(ReadUntil(typeAhead)) << text;
+    }
+    EXPECT_EQ(write(start[1], "g", 1), 1);
+    close(start[1]);
   }
 
   ~TerminalRun() {
@@ -248,10 +264,9 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
 const Env kFloppyUtf8 = {{"ZONPEL_DRIVE_A", kFloppy}, {"LC_ALL", "C.UTF-8"}};
 
 TEST(TerminalPty, PageModeShowsOnePagePerKeyAndDropsTypeAhead) {
-  TerminalRun run({"A:", "-P"}, kFloppyUtf8);
-  // Typed before the first prompt: the cooked terminal echoes the keys as it takes them.
-  run.Type("abc");
-  ASSERT_TRUE(run.ReadUntil("abc")) << run.text;
+  // Typed before the program starts: the cooked terminal echoes the keys as it takes them.
+  TerminalRun run({"A:", "-P"}, kFloppyUtf8, nullptr, "abc");
+  ASSERT_NE(run.text.find("abc"), std::string::npos) << run.text;
   ASSERT_TRUE(run.ReadUntil("--- More ---")) << run.text;
   EXPECT_NE(run.text.find(CrLf("\n\nドライブ名 :A セクタ番号 :0000／0B1F  ページ :1／2\n"
                                " +----+   +-----------------------------------------------+  +")),
