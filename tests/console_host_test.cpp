@@ -21,6 +21,7 @@
 #include "host/console.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
+#include "host_drive_fixture.h"
 
 namespace zonpel {
 namespace {
@@ -46,19 +47,6 @@ std::string ReadAvailable(int fd) {
   return got;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/zonpel_console_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string operator/(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 struct Pipe {
   Pipe() { EXPECT_EQ(pipe(fd), 0); }
   ~Pipe() {
@@ -73,8 +61,8 @@ struct Pipe {
 };
 
 TEST(ConsoleHost, OutputFileIsCreatedOrEmptiedAndGetsExactBytes) {
-  TempDir dir;
-  std::string path = dir / "OUT.TXT";
+  testing::ScratchDirectory dir;
+  std::string path = dir.File("OUT.TXT");
   { std::ofstream(path) << "old contents that must go"; }
   Pipe out;
   auto console = MakeHostConsole(out.fd[1], -1, ConsoleEncoding::Utf8);
@@ -92,16 +80,16 @@ TEST(ConsoleHost, OutputFileIsCreatedOrEmptiedAndGetsExactBytes) {
 }
 
 TEST(ConsoleHost, OutputFileThatCannotBeCreatedGivesNoStream) {
-  TempDir dir;
+  testing::ScratchDirectory dir;
   auto console = MakeHostConsole(-1, -1, ConsoleEncoding::ShiftJis);
-  EXPECT_EQ(console->OpenOutputFile((dir / "no/such/dir").c_str()), nullptr);
+  EXPECT_EQ(console->OpenOutputFile((dir.File("no/such/dir")).c_str()), nullptr);
   EXPECT_EQ(console->OpenOutputFile(""), nullptr);
-  EXPECT_EQ(console->OpenOutputFile((dir / "").c_str()), nullptr);  // a directory
+  EXPECT_EQ(console->OpenOutputFile((dir.File("")).c_str()), nullptr);  // a directory
 }
 
 TEST(ConsoleHost, FinishFlushesStandardOutputAndOpenFiles) {
-  TempDir dir;
-  std::string path = dir / "a_DRIVE.DMP";
+  testing::ScratchDirectory dir;
+  std::string path = dir.File("a_DRIVE.DMP");
   Pipe out;
   auto console = MakeHostConsole(out.fd[1], -1, ConsoleEncoding::ShiftJis);
   TextStream* file = console->OpenOutputFile(path.c_str());

@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+#include "host_drive_fixture.h"
+
 namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -64,19 +66,6 @@ struct CStrings {
     ptrs.push_back(nullptr);
   }
   std::vector<char*> ptrs;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/zonpel_terminal_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string operator/(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 // One run of zonpel under a pseudo-terminal of 80 by 25 in the usual cooked mode, except that
@@ -319,8 +308,8 @@ TEST(TerminalPty, CtrlCAtThePromptEndsWithStatus1AndTheSettingsAsFound) {
 }
 
 TEST(TerminalPty, PageModeIntoAFileShowsOnlyThePromptsAndCtrlCKeepsTheFile) {
-  TempDir dir;
-  std::string file = dir / "OUT.TXT";
+  zonpel::testing::ScratchDirectory dir;
+  std::string file = dir.File("OUT.TXT");
   TerminalRun run({"A:", "-P", "-F" + file}, kFloppyUtf8);
   ASSERT_TRUE(run.ReadUntil("--- More ---")) << run.text;
   ASSERT_TRUE(run.WaitForKeyMode());
@@ -412,8 +401,8 @@ std::string FirstControl(const std::string& text) {
 }
 
 TEST(TerminalPty, ImageBytesNeverReachTheTerminalAsControls) {
-  TempDir dir;
-  std::string path = dir / "crafted.img";
+  zonpel::testing::ScratchDirectory dir;
+  std::string path = dir.File("crafted.img");
   std::ofstream(path, std::ios::binary) << CraftedImage();
   const std::vector<std::string> filters[] = {{"-0"}, {"-O"},       {"-1"},      {"-2"},
                                               {"-C"}, {"-C", "-0"}, {"-C", "-2"}};
@@ -432,8 +421,8 @@ TEST(TerminalPty, ImageBytesNeverReachTheTerminalAsControls) {
 }
 
 TEST(TerminalPty, ProbeProgressLinesOverwriteEachOther) {
-  TempDir dir;
-  std::string path = dir / "crafted.img";
+  zonpel::testing::ScratchDirectory dir;
+  std::string path = dir.File("crafted.img");
   std::ofstream(path, std::ios::binary) << CraftedImage();
   TerminalRun run(
       {"A:", "-G", "-D"},
