@@ -333,3 +333,22 @@ TEST(HostDrivesTest, BlockDevices) {
 
 }  // namespace
 }  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+TEST(HostDrivesTest, KnowsItsImagesByAnyNameOrLink) {
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("disk.img"), ReadWholeFile(FixturePath("floppy720.img")));
+  ASSERT_EQ(link(dir.File("disk.img").c_str(), dir.File("linked.img").c_str()), 0);
+  WriteWholeFile(dir.File("other.img"), {1, 2, 3});
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_B", dir.File("disk.img")}});
+  EXPECT_TRUE(drives->IsDriveImage(dir.File("disk.img").c_str()));
+  EXPECT_TRUE(drives->IsDriveImage((dir.Path() + "/./disk.img").c_str()));
+  EXPECT_TRUE(drives->IsDriveImage(dir.File("linked.img").c_str()));
+  EXPECT_FALSE(drives->IsDriveImage(dir.File("other.img").c_str()));
+  EXPECT_FALSE(drives->IsDriveImage(dir.File("new.dmp").c_str()));
+}
+
+}  // namespace
+}  // namespace zonpel::testing

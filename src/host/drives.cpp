@@ -106,6 +106,19 @@ class ImageDrives : public HostDrives {
             Capped(DataClusters(boot))};
   }
 
+  bool IsDriveImage(const char* path) override {
+    struct stat target;
+    if (stat(path, &target) != 0) return false;  // a file yet to be made
+    for (const Drive& d : drives_) {
+      struct stat image;
+      if (d.Path.empty() || stat(d.Path.c_str(), &image) != 0) continue;
+      if (image.st_dev == target.st_dev && image.st_ino == target.st_ino) return true;
+      if (S_ISBLK(image.st_mode) && S_ISBLK(target.st_mode) && image.st_rdev == target.st_rdev)
+        return true;
+    }
+    return false;
+  }
+
  private:
   // The drive of index with its image open, or nullptr when there is no such drive.
   Drive* Open(uint8_t index) {

@@ -20,6 +20,8 @@ class HostDrives {
   virtual int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                                size_t bufferSize) = 0;
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
+  // Whether path is the image (or the device) of a drive, by any name or link.
+  virtual bool IsDriveImage(const char* path) = 0;
 };
 
 // Looks up one environment variable by name; nullptr when it is unset.
