@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <random>
 
-#include "disk/services.h"
-#include "main/run_state.h"
+#include "core/run_state.h"
+#include "core/services.h"
 #include "render/dump_line.h"
 
 namespace {

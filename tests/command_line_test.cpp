@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "fake_dos.h"
 
 namespace zonpel {

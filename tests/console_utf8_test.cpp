@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 #include "fake_dos.h"
 #include "host/console.h"
 #include "host/utf8_sink.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/services.h"
-#include "main/run_state.h"
+#include "core/run_state.h"
+#include "core/services.h"
 
 namespace zonpel::testing {
 

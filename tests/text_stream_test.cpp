@@ -1,5 +1,5 @@
 // The text stream: LF becomes CR LF, bytes pass exactly, block buffering.
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 
 #include <gtest/gtest.h>
 

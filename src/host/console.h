@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 
 namespace zonpel {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "disk/services.h"
+#include "core/services.h"
 
 namespace zonpel {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "disk/services.h"
+#include "core/services.h"
 
 namespace zonpel {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 
 namespace zonpel {
 

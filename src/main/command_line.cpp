@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "core/texts.h"
 #include "dump/dump_pass.h"
 
 namespace zonpel {
@@ -75,12 +76,6 @@ uint16_t HexDigitValue(uint8_t c) {
 }
 
 }  // namespace
-
-// \nＤｉｓｋ Ｄｕｍｐ  ぞんぺる  Ｖｅｒ １.２\tＢｙ Ｋｅｌｖａｒｏ (Quendrel)\n\n
-const char kBanner[] =
-    "\n\x82\x63\x82\x89\x82\x93\x82\x8B \x82\x63\x82\x95\x82\x8D\x82\x90  \x82\xBC\x82\xF1\x82"
-    "\xD8\x82\xE9  \x82\x75\x82\x85\x82\x92 \x82\x50.\x82\x51\t\x82\x61\x82\x99 \x82\x6A\x82\x85"
-    "\x82\x8C\x82\x96\x82\x81\x82\x92\x82\x8F (Quendrel)\n\n";
 
 uint16_t ParseHexValue(const char* word) {
   uint16_t value = 0;

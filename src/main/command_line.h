@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-#include "main/run_state.h"
+#include "core/run_state.h"
 
 namespace zonpel {
-
-// The banner that the usage and the status summary print first (Shift_JIS).
-extern const char kBanner[];
 
 // Runs the whole system for argc/argv. Answers the exit status, 0 or 1.
 int ZonpelMain(RunState& run, int argc, char** argv);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "main/run_state.h"
+#include "core/run_state.h"
 
 namespace zonpel {
 

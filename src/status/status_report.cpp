@@ -6,7 +6,7 @@
 //   ＢＹＴＥ      ／  ＤＲＩＶＥ   ：  1474560 （1.4ＭＢ）
 #include "status/status_report.h"
 
-#include "main/command_line.h"
+#include "core/texts.h"
 
 namespace zonpel {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/services.h"
+#include "core/services.h"
 
 namespace zonpel {
 

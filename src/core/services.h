@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 
 namespace zonpel {
 

@@ -1,5 +1,5 @@
 // Text-mode stream: LF becomes CR LF on the way into a 64 KiB block buffer.
-#include "disk/text_stream.h"
+#include "core/text_stream.h"
 
 #include <cstdarg>
 #include <cstdio>
