@@ -112,13 +112,13 @@ TEST(ImageKindsTest, EmulatorImagesAnswerDriveSpaceFromTheirBootSector) {
   };
   const Case cases[] = {
       // 1232 sectors less 1 reserved, 2 FATs of 2 and 6 of root directory.
-      {"pc98_2hd.d88", {1, 1221, 1024, 1221}},
-      {"pc98_2hd.img", {1, 1221, 1024, 1221}},
-      {"floppy144.d88", {1, 2839, 512, 2847}},
-      {"floppy144.fdi", {1, 2839, 512, 2847}},
-      // The FAT lies in the first two tracks, all that image holds; its third sector has
-      // a data CRC error, and the entries from there on are not counted.
-      {"damaged.d88", {1, 672, 512, 2847}},
+      {"pc98_2hd.d88", {1, 0, 1024, 1221}},
+      {"pc98_2hd.img", {1, 0, 1024, 1221}},
+      {"floppy144.d88", {1, 0, 512, 2847}},
+      {"floppy144.fdi", {1, 0, 512, 2847}},
+      // The FAT lies in the first two tracks, all that image holds, and its third sector has
+      // a data CRC error: the FAT is never read, free clusters are always 0.
+      {"damaged.d88", {1, 0, 512, 2847}},
   };
   for (const Case& c : cases) {
     DriveSpace s = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath(c.image)}})->QueryDriveSpace(1);
@@ -176,14 +176,14 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
   constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
   const Case cases[] = {
       // The first partition is not FAT, so the drive is the second, FAT16 with one file.
-      {nullptr, 4096, 16384, {1, 16222, 512, 16223}},
-      {"2", 4096, 16384, {1, 16222, 512, 16223}},
-      {"3", 20480, 12288, {4, 3057, 512, 3057}},
+      {nullptr, 4096, 16384, {1, 0, 512, 16223}},
+      {"2", 4096, 16384, {1, 0, 512, 16223}},
+      {"3", 20480, 12288, {4, 0, 512, 3057}},
       // Named, a partition of another type is taken as it is.
       {"1", 2048, 2048, kNone},
       {"4", 0, 0, kNone},                          // an empty entry
-      {"5", 4096, 16384, {1, 16222, 512, 16223}},  // not 1 to 4: ignored
-      {"x", 4096, 16384, {1, 16222, 512, 16223}},
+      {"5", 4096, 16384, {1, 0, 512, 16223}},  // not 1 to 4: ignored
+      {"x", 4096, 16384, {1, 0, 512, 16223}},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_A", FixturePath("partitioned.img")}};

@@ -7,8 +7,6 @@
 
 namespace zonpel {
 
-class DiskImage;
-
 struct BootSector {
   uint16_t BytesPerSector = 0;
   uint8_t SectorsPerCluster = 0;
@@ -29,10 +27,5 @@ bool ParseBootSector(const uint8_t* bytes, size_t size, BootSector& out);
 
 // The clusters of the data area, not capped.
 uint32_t DataClusters(const BootSector& boot);
-
-// The clusters whose entry in the first FAT is 0, read through the image in sectors of the
-// boot sector's size; FAT12, FAT16 or FAT32 by cluster count. Entries that cannot be read
-// are not counted.
-uint32_t CountFreeClusters(DiskImage& image, const BootSector& boot);
 
 }  // namespace zonpel

@@ -102,8 +102,9 @@ class ImageDrives : public HostDrives {
     SectorRead read = d->Image->ReadSector(0, d->ForcedSectorSize, sector.data(), size);
     BootSector boot;
     if (!read.Ok || !ParseBootSector(sector.data(), read.Delivered, boot)) return kNone;
-    return {boot.SectorsPerCluster, Capped(CountFreeClusters(*d->Image, boot)), boot.BytesPerSector,
-            Capped(DataClusters(boot))};
+    // Free clusters: nothing reads them, and counting them would walk the whole FAT before
+    // the first line (thousands of reads on a large FAT32 volume).
+    return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
   }
 
   bool IsDriveImage(const char* path) override {

@@ -87,7 +87,7 @@ void CheckSpace(const zonpel::DriveSpace& s) {
     abort();
   }
   if (!ValidSectorSize(s.BytesPerSector)) abort();
-  if (s.TotalClusters == 0 || s.FreeClusters > s.TotalClusters) abort();
+  if (s.TotalClusters == 0 || s.FreeClusters != 0) abort();
 }
 
 // One read into a buffer of bufferSize with a canary after it. A write past the buffer
