@@ -1,12 +1,9 @@
 // Drives over D88, FDI and partitioned whole-disk images: the same sectors as the raw
 // images they were made from, the D88 status rules, partition choice, and headers whose
 // fields lie.
-#include "host/image_kinds.h"
+#include "images/image_kinds.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <optional>
@@ -21,19 +18,14 @@ constexpr size_t kGuard = 64;
 
 // The kind that the image at path opens as, or nothing when it makes no drive.
 std::optional<ImageKind> KindOf(const std::string& path, int partition = 0) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  fstat(fd, &st);
+  if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  MemoryByteSource source(bytes.data(), bytes.size());
   ImageFile file;
-  file.Fd = fd;
-  file.Size = static_cast<uint64_t>(st.st_size);
+  file.Source = &source;
   std::unique_ptr<DiskImage> image = OpenDiskImage(file, partition);
-  std::optional<ImageKind> kind;
-  if (image) kind = image->Kind();
-  image.reset();
-  close(fd);
-  return kind;
+  if (!image) return std::nullopt;
+  return image->Kind();
 }
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/boot_sector.h"
-#include "host/image_kinds.h"
+#include "host/file_byte_source.h"
+#include "images/boot_sector.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 
@@ -42,7 +43,7 @@ struct Drive {
   uint32_t ForcedSectorSize = 0;  // 0: the image's own
   int Partition = 0;              // 0: the first FAT partition
   bool Opened = false;
-  int Fd = -1;  // owned; the image reads through it
+  std::unique_ptr<FileByteSource> Source;  // the image reads through it, so it goes last
   std::unique_ptr<DiskImage> Image;
 };
 
@@ -66,12 +67,6 @@ class ImageDrives : public HostDrives {
       char c = current[0];
       if (c >= 'A' && c <= 'Z') current_ = static_cast<uint8_t>(c - 'A');
       if (c >= 'a' && c <= 'z') current_ = static_cast<uint8_t>(c - 'a');
-    }
-  }
-
-  ~ImageDrives() override {
-    for (Drive& d : drives_) {
-      if (d.Fd >= 0) close(d.Fd);
     }
   }
 
@@ -139,15 +134,13 @@ class ImageDrives : public HostDrives {
     if (fd < 0) return;
     struct stat st;
     ImageFile file;
-    file.Fd = fd;
+    uint64_t size = 0;
     bool usable = fstat(fd, &st) == 0;
     if (usable && S_ISREG(st.st_mode)) {
-      file.Size = static_cast<uint64_t>(st.st_size);
+      size = static_cast<uint64_t>(st.st_size);
     } else if (usable && S_ISBLK(st.st_mode)) {
-      uint64_t bytes = 0;
       int blockSize = 0;
-      usable = ioctl(fd, BLKGETSIZE64, &bytes) == 0;
-      file.Size = bytes;
+      usable = ioctl(fd, BLKGETSIZE64, &size) == 0;
       file.BlockDevice = true;
       if (ioctl(fd, BLKSSZGET, &blockSize) == 0 && blockSize > 0) {
         file.LogicalBlockSize = static_cast<uint32_t>(blockSize);
@@ -155,12 +148,14 @@ class ImageDrives : public HostDrives {
     } else {
       usable = false;  // a directory, FIFO or character device holds no sectors
     }
-    if (usable) d.Image = OpenDiskImage(file, d.Partition);
-    if (!d.Image) {
+    if (!usable) {
       close(fd);
       return;
     }
-    d.Fd = fd;
+    d.Source = std::make_unique<FileByteSource>(fd, size);
+    file.Source = d.Source.get();
+    d.Image = OpenDiskImage(file, d.Partition);
+    if (!d.Image) d.Source.reset();
   }
 
   std::array<Drive, kDriveLetters> drives_;

@@ -1,13 +1,10 @@
 // Picks the kind of a drive's image from its content, and finds the FAT partition of a
 // whole-disk image whose first sector is a partition table.
-#include "host/image_kinds.h"
-
-#include <unistd.h>
+#include "images/image_kinds.h"
 
 #include <array>
-#include <cerrno>
 
-#include "host/boot_sector.h"
+#include "images/boot_sector.h"
 
 namespace zonpel {
 
@@ -43,30 +40,21 @@ std::unique_ptr<DiskImage> PartitionDrive(const ImageFile& file, const uint8_t* 
   uint64_t start = le32(entry + 8) * unit;
   uint64_t length = le32(entry + 12) * unit;
   // Start 0 would be the table itself.
-  if (start == 0 || length == 0 || start >= file.Size) return nullptr;
-  if (length > file.Size - start) length = file.Size - start;
+  uint64_t fileSize = file.Size();
+  if (start == 0 || length == 0 || start >= fileSize) return nullptr;
+  if (length > fileSize - start) length = fileSize - start;
   return MakeFlatImage(file, start, length, ImageKind::Partition);
 }
 
 }  // namespace
-
-size_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of file or a device error: what arrived stays delivered
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
 
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition) {
   if (auto d88 = MakeD88Image(file)) return d88;
   if (auto fdi = MakeFdiImage(file)) return fdi;
 
   std::array<uint8_t, 512> first = {};
-  size_t got = ReadAt(file.Fd, 0, first.data(), file.Size < 512 ? file.Size : 512);
+  uint64_t fileSize = file.Size();
+  size_t got = file.Source->ReadAt(0, first.data(), fileSize < 512 ? fileSize : 512).Got;
   BootSector boot;
   bool table = got == 512 && first[510] == 0x55 && first[511] == 0xAA &&
                !ParseBootSector(first.data(), got, boot);
@@ -76,7 +64,7 @@ std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition) {
       if (auto drive = PartitionDrive(file, first.data(), n, false)) return drive;
     }
   }
-  return MakeFlatImage(file, 0, file.Size, ImageKind::Raw);
+  return MakeFlatImage(file, 0, fileSize, ImageKind::Raw);
 }
 
 }  // namespace zonpel

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/image_kinds.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 
@@ -34,7 +34,8 @@ struct D88Sector {
 
 class D88Image : public DiskImage {
  public:
-  D88Image(int fd, std::vector<D88Sector> sectors) : fd_(fd), sectors_(std::move(sectors)) {}
+  D88Image(ByteSource& source, std::vector<D88Sector> sectors)
+      : source_(source), sectors_(std::move(sectors)) {}
 
   ImageKind Kind() const override { return ImageKind::D88; }
 
@@ -53,12 +54,12 @@ class D88Image : public DiskImage {
     if (size == 0) size = s.DataSize;
     size_t want = size < s.DataSize ? size : s.DataSize;
     if (bufferSize < want) want = bufferSize;
-    size_t got = ReadAt(fd_, s.DataOffset, buffer, want);
+    size_t got = source_.ReadAt(s.DataOffset, buffer, want).Got;
     return {got, got == size && s.Status == kStatusNormal};
   }
 
  private:
-  int fd_;
+  ByteSource& source_;
   std::vector<D88Sector> sectors_;
 };
 
@@ -66,17 +67,18 @@ class D88Image : public DiskImage {
 
 std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   uint8_t header[kHeaderSize];
-  if (file.BlockDevice || file.Size < kHeaderSize ||
-      ReadAt(file.Fd, 0, header, kHeaderSize) != kHeaderSize) {
+  const uint64_t fileSize = file.Size();
+  if (file.BlockDevice || fileSize < kHeaderSize ||
+      file.Source->ReadAt(0, header, kHeaderSize).Got != kHeaderSize) {
     return nullptr;
   }
-  if (le32(header + 0x1C) != file.Size) return nullptr;
+  if (le32(header + 0x1C) != fileSize) return nullptr;
 
   // Some writers keep a table of 160 tracks only; its end is then where the first track
   // begins. The first 160 entries are always the table's, so they alone say where it ends:
   // with a short table, the last four entries hold the first sector's header. Any offset
   // into the table itself is a lie.
-  uint64_t firstTrack = file.Size;
+  uint64_t firstTrack = fileSize;
   for (int t = 0; t < kShortTracks; ++t) {
     uint32_t offset = le32(header + kTrackTable + 4 * t);
     if (offset != 0 && offset < firstTrack) firstTrack = offset;
@@ -89,7 +91,7 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   const uint64_t tableEnd = kTrackTable + 4 * static_cast<uint64_t>(tracks);
   for (int t = 0; t < tracks; ++t) {
     uint32_t offset = le32(header + kTrackTable + 4 * t);
-    if (offset != 0 && (offset < tableEnd || offset >= file.Size)) return nullptr;
+    if (offset != 0 && (offset < tableEnd || offset >= fileSize)) return nullptr;
   }
 
   std::vector<D88Sector> sectors;
@@ -100,8 +102,8 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
     uint8_t h[kSectorHeaderSize];
     uint32_t inTrack = 1;  // until the first sector header gives the count
     for (uint32_t k = 0; k < inTrack && sectors.size() < kMaxSectors; ++k) {
-      if (at + kSectorHeaderSize > file.Size) break;
-      if (ReadAt(file.Fd, at, h, kSectorHeaderSize) != kSectorHeaderSize) break;
+      if (at + kSectorHeaderSize > fileSize) break;
+      if (file.Source->ReadAt(at, h, kSectorHeaderSize).Got != kSectorHeaderSize) break;
       if (k == 0) inTrack = le16(h + 4);
       if (inTrack == 0) break;
       D88Sector s;
@@ -109,14 +111,14 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
       s.Status = h[8];
       s.DataSize = le16(h + 0x0E);
       s.DataOffset = at + kSectorHeaderSize;
-      s.DataInFile = s.DataOffset + s.DataSize <= file.Size;
+      s.DataInFile = s.DataOffset + s.DataSize <= fileSize;
       sectors.push_back(s);
       at = s.DataOffset + s.DataSize;
     }
     std::stable_sort(sectors.begin() + static_cast<std::ptrdiff_t>(trackStart), sectors.end(),
                      [](const D88Sector& a, const D88Sector& b) { return a.Number < b.Number; });
   }
-  return std::make_unique<D88Image>(file.Fd, std::move(sectors));
+  return std::make_unique<D88Image>(*file.Source, std::move(sectors));
 }
 
 }  // namespace zonpel

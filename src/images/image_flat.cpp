@@ -2,8 +2,8 @@
 // of a whole-disk image, and the data of an FDI image after its header.
 #include <array>
 
-#include "host/boot_sector.h"
-#include "host/image_kinds.h"
+#include "images/boot_sector.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 
@@ -15,7 +15,7 @@ class FlatImage : public DiskImage {
  public:
   FlatImage(const ImageFile& file, uint64_t base, uint64_t length, uint32_t sectorSize,
             ImageKind kind)
-      : fd_(file.Fd), base_(base), length_(length), sectorSize_(sectorSize), kind_(kind) {}
+      : source_(*file.Source), base_(base), length_(length), sectorSize_(sectorSize), kind_(kind) {}
 
   ImageKind Kind() const override { return kind_; }
   uint32_t SectorSize(uint32_t) const override { return sectorSize_; }
@@ -29,12 +29,12 @@ class FlatImage : public DiskImage {
     size_t want = size;
     if (there < want) want = static_cast<size_t>(there);
     if (bufferSize < want) want = bufferSize;
-    size_t got = ReadAt(fd_, base_ + offset, buffer, want);
+    size_t got = source_.ReadAt(base_ + offset, buffer, want).Got;
     return {got, got == size};
   }
 
  private:
-  int fd_;
+  ByteSource& source_;
   uint64_t base_;
   uint64_t length_;
   uint32_t sectorSize_;
@@ -44,13 +44,14 @@ class FlatImage : public DiskImage {
 // The sector size of raw sectors as their first bytes show it.
 uint32_t RawSectorSize(const ImageFile& file, uint64_t base, uint64_t length) {
   std::array<uint8_t, 512> first = {};
-  size_t got = ReadAt(file.Fd, base, first.data(), length < 512 ? length : 512);
+  size_t got = file.Source->ReadAt(base, first.data(), length < 512 ? length : 512).Got;
   BootSector boot;
   if (ParseBootSector(first.data(), got, boot)) return boot.BytesPerSector;
   if (file.BlockDevice && file.LogicalBlockSize != 0) return file.LogicalBlockSize;
   uint8_t mark[5] = {};
-  if (length >= kIsoMarkOffset + 5 && ReadAt(file.Fd, base + kIsoMarkOffset, mark, 5) == 5 &&
-      mark[0] == 'C' && mark[1] == 'D' && mark[2] == '0' && mark[3] == '0' && mark[4] == '1') {
+  if (length >= kIsoMarkOffset + 5 &&
+      file.Source->ReadAt(base + kIsoMarkOffset, mark, 5).Got == 5 && mark[0] == 'C' &&
+      mark[1] == 'D' && mark[2] == '0' && mark[3] == '0' && mark[4] == '1') {
     return 2048;
   }
   return 512;
@@ -65,14 +66,16 @@ std::unique_ptr<DiskImage> MakeFlatImage(const ImageFile& file, uint64_t base, u
 
 std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file) {
   uint8_t h[32];
-  if (file.BlockDevice || file.Size < 32 || ReadAt(file.Fd, 0, h, 32) != 32) return nullptr;
+  if (file.BlockDevice || file.Size() < 32 || file.Source->ReadAt(0, h, 32).Got != 32) {
+    return nullptr;
+  }
   uint64_t headerSize = le32(h + 8);
   uint64_t dataSize = le32(h + 12);
   uint64_t sectorSize = le32(h + 16);
   uint64_t sectors = le32(h + 20);
   uint64_t surfaces = le32(h + 24);
   uint64_t cylinders = le32(h + 28);
-  if (headerSize < 32 || headerSize + dataSize != file.Size) return nullptr;
+  if (headerSize < 32 || headerSize + dataSize != file.Size()) return nullptr;
   // Multiplied one factor at a time so that a lying header cannot overflow the product.
   if (sectorSize == 0 || sectorSize > 0xFFFF || sectors == 0 || surfaces == 0 || cylinders == 0) {
     return nullptr;

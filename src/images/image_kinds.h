@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "images/byte_source.h"
+
 namespace zonpel {
 
 // Little-endian fields of on-disk structures.
@@ -16,12 +18,15 @@ inline uint32_t le32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// An open image file or block device. The file descriptor stays owned by the caller.
+// An image as the host opened it: the bytes of a file or block device, and what the host
+// knows of the device. The source stays owned by the caller and must outlive every image
+// made over it.
 struct ImageFile {
-  int Fd = -1;
-  uint64_t Size = 0;  // bytes
+  ByteSource* Source = nullptr;
   bool BlockDevice = false;
   uint32_t LogicalBlockSize = 0;  // block devices only
+
+  uint64_t Size() const { return Source->Size(); }  // bytes
 };
 
 enum class ImageKind : uint8_t { Raw, Partition, D88, Fdi };
@@ -68,8 +73,5 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file);
 // entry partition (1 to 4), or with 0 the first of a FAT type. Answers nullptr when the
 // partition asked for is not there (the drive does not exist).
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition);
-
-// Reads up to size bytes at offset, retrying short reads. Answers the bytes read.
-size_t ReadAt(int fd, uint64_t offset, uint8_t* buffer, size_t size);
 
 }  // namespace zonpel

@@ -1,0 +1,30 @@
+// The bytes of an open file or block device as a byte source for the image formats.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "images/byte_source.h"
+
+namespace zonpel {
+
+class FileByteSource : public ByteSource {
+ public:
+  // Takes over fd (closed with the source) and the size the host found for it: the file's
+  // length, or the device's bytes.
+  FileByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileByteSource() override;
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+
+  // pread from offset on, again after an interrupted or short read, until size bytes, the
+  // end of the file, or an error (its errno in Error, what arrived before it in Got).
+  ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override;
+  uint64_t Size() const override { return size_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+}  // namespace zonpel
