@@ -8,9 +8,11 @@
 #include "main/command_line.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "core/texts.h"
 #include "dump/dump_pass.h"
+#include "main/help.h"
 
 namespace zonpel {
 
@@ -21,9 +23,11 @@ constexpr char kCannotCreateFile[] =
     "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x82\xEA\x82\xDC\x82\xB9"
     "\x82\xF1\xA1\n";
 
-// The usage lines after the banner, in the order they are printed. The minus sign before
-// each option is 0x81 0x7C; "16" and "File" are plain ASCII, everything else fullwidth.
-constexpr const char* kUsageLines[] = {
+}  // namespace
+
+// The minus sign before each option is 0x81 0x7C; "16" and "File" are plain ASCII, everything
+// else fullwidth.
+const char* const kUsageLines[] = {
     // \n  ＺＯＮＰＥＬ ドライブ名 [オプション]\n\n\tオプション\n
     "\n  \x82\x79\x82\x6E\x82\x6D\x82\x6F\x82\x64\x82\x6B \x83\x68\x83\x89\x83\x43\x83\x75\x96"
     "\xBC [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93]\n\n\t\x83\x49\x83\x76\x83\x56\x83\x87\x83"
@@ -66,6 +70,9 @@ constexpr const char* kUsageLines[] = {
     "\t  \x81\x7C\x82\x66      \x81\x45\x81\x45\x81\x45\x8B\xAD\x88\xF8\x82\xC9\x83\x5F\x83"
     "\x93\x83\x76\x95\x5C\x8E\xA6\n",
 };
+static_assert(std::size(kUsageLines) == kUsageLineCount);
+
+namespace {
 
 // The value of one hexadecimal digit; any other character stands for 0.
 uint16_t HexDigitValue(uint8_t c) {
@@ -159,6 +166,9 @@ void PrintUsage(RunState& run) {
 }
 
 int ZonpelMain(RunState& run, int argc, char** argv) {
+  // --help and --version count only as the whole first word; any other is the drive word.
+  if (argc >= 2 && IsInfoWord(argv[1])) return PrintInfo(run, argv[1]);
+
   DumpSettings& settings = run.Settings;
   settings = DumpSettings{};
   settings.DumpOutput = &run.Dos.Console();

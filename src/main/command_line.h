@@ -2,11 +2,17 @@
 // the drive index; then the dump pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/run_state.h"
 
 namespace zonpel {
+
+// The usage lines after the banner, in the order they are printed (Shift_JIS): the heading,
+// then one line for each option.
+inline constexpr size_t kUsageLineCount = 12;
+extern const char* const kUsageLines[kUsageLineCount];
 
 // Runs the whole system for argc/argv. Answers the exit status, 0 or 1.
 int ZonpelMain(RunState& run, int argc, char** argv);
