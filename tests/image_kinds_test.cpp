@@ -173,7 +173,7 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
       {"3", 20480, 12288, {4, 0, 512, 3057}},
       // Named, a partition of another type is taken as it is.
       {"1", 2048, 2048, kNone},
-      {"4", 0, 0, kNone},                          // an empty entry
+      {"4", 0, 0, kNone},                      // an empty entry
       {"5", 4096, 16384, {1, 0, 512, 16223}},  // not 1 to 4: ignored
       {"x", 4096, 16384, {1, 0, 512, 16223}},
   };
