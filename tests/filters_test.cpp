@@ -230,6 +230,89 @@ TEST(Filters, ShiftJisAgreesWithTheStepwiseRulesOnRandomLines) {
   }
 }
 
+// The JIS rules step by step, kept by a pair position as the filter's description gives them.
+void StepwiseJis(LineText& text, uint16_t n) {
+  constexpr int kNone = -1;
+  int pair = kNone;
+  for (int i = 0; i < n; ++i) {
+    uint8_t b = text[i];
+    if (b <= 0x20 || b >= 0x7F) {
+      text[i] = 0x2E;
+    } else if (pair == i) {
+      uint16_t sjis = JisToShiftJis(static_cast<uint16_t>(text[i - 1] << 8 | b));
+      text[i - 1] = static_cast<uint8_t>(sjis >> 8);
+      text[i] = static_cast<uint8_t>(sjis);
+    } else {
+      pair = i + 1;
+    }
+  }
+  text[n] = 0;
+}
+
+void StepwiseAscii(LineText& text, uint16_t n) {
+  for (int i = 0; i < n; ++i) {
+    if (text[i] < 0x20 || text[i] > 0x7E) text[i] = 0x2E;
+  }
+  text[n] = 0;
+}
+
+// The filters take a whole line of 16 or 64 bytes at once, on masks of the bytes' kinds;
+// they must agree with the rules byte by byte on every line, pairs across the 16-byte
+// pieces of a wide line and at its last position included.
+TEST(Filters, WholeLinesAgreeWithTheStepwiseRules) {
+  struct Pair {
+    Filter filter;
+    Filter stepwise;
+    const char* name;
+  };
+  const Pair filters[] = {{FilterAscii, StepwiseAscii, "ascii"},
+                          {FilterShiftJis, StepwiseShiftJis, "shift_jis"},
+                          {FilterJis, StepwiseJis, "jis"}};
+  auto expectSame = [&](const LineText& line, uint16_t n) {
+    for (const Pair& f : filters) {
+      LineText ours = line, theirs = line;
+      ours[n] = theirs[n] = 0xAA;
+      f.filter(ours, n);
+      f.stepwise(theirs, n);
+      ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + n + 1, theirs.begin()))
+          << f.name << " on " << Hex(Bytes(line.begin(), line.begin() + n)) << "\n"
+          << Hex(Bytes(ours.begin(), ours.begin() + n)) << "\n"
+          << Hex(Bytes(theirs.begin(), theirs.begin() + n));
+    }
+  };
+  // A run of bytes that pair (lead bytes, JIS bytes) of every length at every position,
+  // between bytes that end it and followed by a byte that can complete a pair or not.
+  const uint8_t runBytes[] = {0x81, 0x9F, 0x41, 0x7E};
+  const uint8_t around[] = {0x20, 0x41, 0xA0, 0x3F, 0xFD, 0x0A};
+  for (uint16_t n : {uint16_t{16}, uint16_t{64}}) {
+    for (uint8_t run : runBytes) {
+      for (uint8_t other : around) {
+        for (int start = 0; start < n; ++start) {
+          for (int end = start + 1; end <= n; ++end) {
+            LineText line;
+            line.fill(other);
+            for (int i = start; i < end; ++i) line[i] = run;
+            expectSame(line, n);
+          }
+        }
+      }
+    }
+  }
+  // Random lines, from the whole byte range and from the kinds the rules tell apart.
+  std::mt19937 random(777);
+  const uint8_t samples[] = {0x00, 0x1F, 0x20, 0x21, 0x3F, 0x40, 0x5E, 0x5F, 0x60, 0x7E,
+                             0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFD, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    uint16_t n = (round & 1) ? 64 : 16;
+    LineText line;
+    for (uint16_t i = 0; i < n; ++i) {
+      unsigned r = random();
+      line[i] = (round & 2) ? samples[r % sizeof samples] : static_cast<uint8_t>(r);
+    }
+    expectSame(line, n);
+  }
+}
+
 // Every filter, on any bytes: n bytes out, none below 0x20, then the NUL.
 TEST(Filters, RandomLinesComeOutPrintableAndOfTheSameLength) {
   std::mt19937 random(20240401);

@@ -2,7 +2,16 @@
 // column can be printed as it stands: bytes that are not shown become a period, and under
 // JIS each pair of JIS X 0208 bytes becomes the Shift_JIS code of the same character.
 // Nothing is carried from one line to the next, and the byte count never changes.
+//
+// Lines of 16 and 64 bytes, the two that a dump prints, are filtered whole: the kinds of
+// their bytes become bit masks, one bit per position, and the pairing of Shift_JIS lead
+// bytes and of JIS bytes is worked out on those masks for all positions at once. Other
+// lengths (the cut last line of an odd-sized sector) go byte by byte through the same rules.
 #include "render/filters.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zonpel {
 
@@ -13,10 +22,10 @@ constexpr uint8_t kPeriod = 0x2E;
 // serves as "none".
 constexpr uint16_t kNone = 0xFFFF;
 
-// The Shift_JIS filter runs on two states: whether the byte before stands as a lead byte
-// waiting for its trail byte here. For each state and byte value one table entry gives the
-// byte to keep here, whether the waiting lead byte is given up (it becomes a period), and
-// the next state; a line then costs one lookup per byte, with no branch on the byte's kind.
+// The Shift_JIS filter byte by byte runs on two states: whether the byte before stands as a
+// lead byte waiting for its trail byte here. For each state and byte value one table entry
+// gives the byte to keep here, whether the waiting lead byte is given up (it becomes a
+// period), and the next state.
 constexpr uint16_t kKeepMask = 0x00FF;
 constexpr uint16_t kDropLead = 0x0100;
 constexpr uint16_t kLeadOpen = 0x0200;
@@ -47,9 +56,7 @@ constexpr ShiftJisTable MakeShiftJisTable() {
 
 constexpr ShiftJisTable kShiftJis = MakeShiftJisTable();
 
-}  // namespace
-
-void FilterAscii(LineText& text, uint16_t n) {
+void AsciiByStep(LineText& text, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t b = text[i];
     // One unsigned comparison for 0x20 to 0x7E, so that the loop needs no branch.
@@ -58,7 +65,7 @@ void FilterAscii(LineText& text, uint16_t n) {
   text[n] = 0;
 }
 
-void FilterShiftJis(LineText& text, uint16_t n) {
+void ShiftJisByStep(LineText& text, uint16_t n) {
   unsigned leadWaiting = 0;
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t b = text[i];
@@ -75,7 +82,7 @@ void FilterShiftJis(LineText& text, uint16_t n) {
   text[n] = 0;
 }
 
-void FilterJis(LineText& text, uint16_t n) {
+void JisByStep(LineText& text, uint16_t n) {
   // Where the second byte of the pair opened by the last unpaired byte stands.
   uint16_t pair = kNone;
   for (uint16_t i = 0; i < n; ++i) {
@@ -92,6 +99,165 @@ void FilterJis(LineText& text, uint16_t n) {
     }
   }
   text[n] = 0;
+}
+
+// The pairing rule of both multi-byte filters on masks: within every run of set bits of
+// run, the positions at an even distance from the run's first bit (the first, third, ...)
+// open a pair whose second byte is the next position. Adding a run's lowest bit to it
+// clears the whole run; that picks out the runs that start at an odd position, whose
+// openers are the odd positions, while the others open at the even positions.
+constexpr uint64_t kEvenBits = 0x5555555555555555;
+
+constexpr uint64_t PairOpeners(uint64_t run) {
+  uint64_t starts = run & ~(run << 1);
+  uint64_t oddRuns = run & ~(run + (starts & ~kEvenBits));
+  return ((run & ~oddRuns) & kEvenBits) | (oddRuns & ~kEvenBits);
+}
+
+static_assert(PairOpeners(0b111) == 0b101);          // 81 81 81: the third opens again
+static_assert(PairOpeners(0b0110) == 0b0010);        // a run from position 1
+static_assert(PairOpeners(0b1101110) == 0b0101010);  // two runs, each from its start
+static_assert(PairOpeners(~uint64_t{0}) == kEvenBits);
+
+// What the Shift_JIS filter keeps, from the masks of a line: shown are printable ASCII
+// bytes (0x20 to 0x7E) outside a pair, and both bytes of every pair whose lead byte (0x81 to
+// 0x9F, opening) is followed on the line by a byte that can be its trail (0x40 to 0xFC but
+// 0x7F). A lead byte without a trail, also the line's last, is dropped; the byte after it is
+// then judged as ASCII, which is all that a byte that cannot be a trail can be shown as.
+constexpr uint64_t ShiftJisKeeps(uint64_t ascii, uint64_t leads, uint64_t trails) {
+  uint64_t pairs = PairOpeners(leads) & (trails >> 1);
+  return ascii | pairs | (pairs << 1);
+}
+
+#if defined(__SSE2__)
+
+// Bytes from low to high, as 0xFF lanes: shifted so that the range starts at the lowest
+// signed value, it becomes one signed comparison.
+inline __m128i InRange(__m128i v, uint8_t low, uint8_t high) {
+  __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + (high - low) + 1)));
+}
+
+inline uint64_t Bits(__m128i lanes, int chunk) {
+  return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(lanes))} << (16 * chunk);
+}
+
+// Sixteen bits of a mask as sixteen 0xFF or 0x00 lanes.
+inline __m128i Lanes(uint64_t mask, int chunk) {
+  const __m128i kBitOfLane =
+      _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  uint64_t low = (mask >> (16 * chunk)) & 0xFF;
+  uint64_t high = (mask >> (16 * chunk + 8)) & 0xFF;
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  __m128i spread = _mm_set_epi64x(static_cast<long long>(high * kEveryByte),
+                                  static_cast<long long>(low * kEveryByte));
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, kBitOfLane), kBitOfLane);
+}
+
+inline __m128i Select(__m128i lanes, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(lanes, yes), _mm_andnot_si128(lanes, no));
+}
+
+inline __m128i Load(const LineText& text, int chunk) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16 * chunk));
+}
+
+inline void Store(LineText& text, int chunk, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text.data() + 16 * chunk), v);
+}
+
+template <int kChunks>
+void AsciiWhole(LineText& text) {
+  const __m128i period = _mm_set1_epi8(kPeriod);
+  for (int c = 0; c < kChunks; ++c) {
+    __m128i v = Load(text, c);
+    Store(text, c, Select(InRange(v, 0x20, 0x7E), v, period));
+  }
+  text[16 * kChunks] = 0;
+}
+
+template <int kChunks>
+void ShiftJisWhole(LineText& text) {
+  uint64_t ascii = 0, leads = 0, trails = 0;
+  for (int c = 0; c < kChunks; ++c) {
+    __m128i v = Load(text, c);
+    ascii |= Bits(InRange(v, 0x20, 0x7E), c);
+    leads |= Bits(InRange(v, 0x81, 0x9F), c);
+    __m128i notDelete = _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_set1_epi8(-1));
+    trails |= Bits(_mm_and_si128(InRange(v, 0x40, 0xFC), notDelete), c);
+  }
+  uint64_t keeps = ShiftJisKeeps(ascii, leads, trails);
+  const __m128i period = _mm_set1_epi8(kPeriod);
+  for (int c = 0; c < kChunks; ++c) Store(text, c, Select(Lanes(keeps, c), Load(text, c), period));
+  text[16 * kChunks] = 0;
+}
+
+// JisToShiftJis on lanes. The lead byte of a pair from its first byte j1: (j1 + 1) / 2 plus
+// 0x70 up to 0x5E, plus 0xB0 above. The trail byte from j2 and the parity of j1: odd j1
+// gives j2 + 0x1F, one more from j2 = 0x60 on (skipping 0x7F); even j1 gives j2 + 0x7E.
+inline __m128i JisLeads(__m128i j1) {
+  __m128i half = _mm_avg_epu8(j1, _mm_setzero_si128());
+  __m128i low = _mm_cmplt_epi8(j1, _mm_set1_epi8(0x5F));
+  return _mm_add_epi8(half, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(0xB0)),
+                                         _mm_and_si128(low, _mm_set1_epi8(0x40))));
+}
+
+inline __m128i JisTrails(__m128i j1, __m128i j2) {
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i odd = _mm_cmpeq_epi8(_mm_and_si128(j1, one), one);
+  __m128i fromSixty = _mm_cmpgt_epi8(j2, _mm_set1_epi8(0x5F));
+  __m128i oddTrail = _mm_sub_epi8(_mm_add_epi8(j2, _mm_set1_epi8(0x1F)), fromSixty);
+  __m128i evenTrail = _mm_add_epi8(j2, _mm_set1_epi8(0x7E));
+  return Select(odd, oddTrail, evenTrail);
+}
+
+template <int kChunks>
+void JisWhole(LineText& text) {
+  uint64_t jisBytes = 0;
+  for (int c = 0; c < kChunks; ++c) jisBytes |= Bits(InRange(Load(text, c), 0x21, 0x7E), c);
+  uint64_t firsts = PairOpeners(jisBytes) & (jisBytes >> 1);
+  uint64_t seconds = firsts << 1;
+  const __m128i period = _mm_set1_epi8(kPeriod);
+  // The byte before each lane, for the second bytes of pairs; position 0 is never one.
+  __m128i carried = _mm_setzero_si128();
+  for (int c = 0; c < kChunks; ++c) {
+    __m128i v = Load(text, c);
+    __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), carried);
+    carried = _mm_srli_si128(v, 15);
+    __m128i out = Select(Lanes(jisBytes, c), v, period);
+    out = Select(Lanes(firsts, c), JisLeads(v), out);
+    out = Select(Lanes(seconds, c), JisTrails(before, v), out);
+    Store(text, c, out);
+  }
+  text[16 * kChunks] = 0;
+}
+
+#endif  // __SSE2__
+
+}  // namespace
+
+void FilterAscii(LineText& text, uint16_t n) {
+#if defined(__SSE2__)
+  if (n == 16) return AsciiWhole<1>(text);
+  if (n == 64) return AsciiWhole<4>(text);
+#endif
+  AsciiByStep(text, n);
+}
+
+void FilterShiftJis(LineText& text, uint16_t n) {
+#if defined(__SSE2__)
+  if (n == 16) return ShiftJisWhole<1>(text);
+  if (n == 64) return ShiftJisWhole<4>(text);
+#endif
+  ShiftJisByStep(text, n);
+}
+
+void FilterJis(LineText& text, uint16_t n) {
+#if defined(__SSE2__)
+  if (n == 16) return JisWhole<1>(text);
+  if (n == 64) return JisWhole<4>(text);
+#endif
+  JisByStep(text, n);
 }
 
 uint16_t JisToShiftJis(uint16_t code) {
