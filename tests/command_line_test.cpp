@@ -10,6 +10,7 @@
 
 #include "core/texts.h"
 #include "fake_dos.h"
+#include "test_support.h"
 
 namespace zonpel {
 namespace {
@@ -70,10 +71,7 @@ const std::string kUsageBytes =
     "\t  \x81\x7C\x82\x66      \x81\x45\x81\x45\x81\x45\x8B\xAD\x88\xF8\x82\xC9\x83\x5F\x83"
     "\x93\x83\x76\x95\x5C\x8E\xA6\r\n";
 
-// 出力ファイルが作れません｡\r\n
-const std::string kCannotCreateBytes =
-    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x82\xEA\x82\xDC\x82\xB9"
-    "\x82\xF1\xA1\r\n";
+using testing::kCannotCreateBytes;
 
 // One run of the entry procedure over a fake DOS that has no drive at all, so that a valid
 // command line ends in the geometry refusal with the settings as the words left them.

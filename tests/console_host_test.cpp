@@ -26,12 +26,9 @@
 namespace zonpel {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ChildProcess;
+using testing::ReadFileText;
+using testing::SameSettings;
 
 std::string ReadAvailable(int fd) {
   std::string got;
@@ -68,12 +65,12 @@ TEST(ConsoleHost, OutputFileIsCreatedOrEmptiedAndGetsExactBytes) {
   auto console = MakeHostConsole(out.fd[1], -1, ConsoleEncoding::Utf8);
   TextStream* file = console->OpenOutputFile(path.c_str());
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadFileText(path), "");
   file->Write("\x82\xA0\x85\x40\x82\n");
   file->Print("%04X\n", 0x1Fu);
-  EXPECT_EQ(ReadFile(path), "");  // block-buffered until closed
+  EXPECT_EQ(ReadFileText(path), "");  // block-buffered until closed
   console->CloseOutputFile(file);
-  EXPECT_EQ(ReadFile(path), "\x82\xA0\x85\x40\x82\r\n001F\r\n");
+  EXPECT_EQ(ReadFileText(path), "\x82\xA0\x85\x40\x82\r\n001F\r\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -99,7 +96,7 @@ TEST(ConsoleHost, FinishFlushesStandardOutputAndOpenFiles) {
   EXPECT_EQ(ReadAvailable(out.fd[0]), "");
   console->Finish();
   EXPECT_EQ(ReadAvailable(out.fd[0]), "\x82\xA0 screen\r\n");
-  EXPECT_EQ(ReadFile(path), "file\r\n");
+  EXPECT_EQ(ReadFileText(path), "file\r\n");
 }
 
 TEST(ConsoleHost, StandardOutputConvertsOnlyWhenUtf8IsChosen) {
@@ -150,11 +147,6 @@ struct Pty {
   int master = -1;
   int slave = -1;
 };
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
 
 TEST(ConsoleHost, KeyWaitOnATerminalDropsTypeAheadTakesOneKeyUnechoedAndRestores) {
   Pty pty;
@@ -209,9 +201,9 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
     Pty pty;
     termios before;
     ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ChildProcess child(fork());
+    ASSERT_GE(child.Pid(), 0);
+    if (child.Pid() == 0) {
       InstallInterruptHandlers();
       auto console = MakeHostConsole(-1, pty.slave, ConsoleEncoding::ShiftJis);
       termios changed = before;
@@ -234,7 +226,7 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
       _exit(99);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(child.Wait(5000, &status)) << static_cast<int>(c.way);
     if (c.signaled) {
       ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(c.way);
       EXPECT_EQ(WTERMSIG(status), c.code);
@@ -259,9 +251,9 @@ TEST(ConsoleHost, SuspendedKeyWaitHandsTheTerminalBackAndResumes) {
   ASSERT_EQ(pipe(fromTest), 0);
   // A session of its own with the terminal as its controlling terminal, in which the key wait
   // runs in a foreground group that a job-control shell (the session leader) would watch.
-  pid_t leader = fork();
-  ASSERT_GE(leader, 0);
-  if (leader == 0) {
+  ChildProcess leader(fork());
+  ASSERT_GE(leader.Pid(), 0);
+  if (leader.Pid() == 0) {
     setsid();
     ioctl(pty.slave, TIOCSCTTY, 0);
     pid_t job = fork();
@@ -308,7 +300,7 @@ TEST(ConsoleHost, SuspendedKeyWaitHandsTheTerminalBackAndResumes) {
   ASSERT_TRUE(keyMode());
   ASSERT_EQ(write(pty.master, "k", 1), 1);
   int status = 0;
-  ASSERT_EQ(waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(leader.Wait(5000, &status));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   termios after;

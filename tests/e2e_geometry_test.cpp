@@ -14,22 +14,10 @@ namespace zonpel {
 namespace {
 
 using testing::FixturePath;
+using testing::kCannotDumpBytes;
+using testing::kCheckingBytes;
+using testing::ProgressLine;
 using testing::ScratchDirectory;
-
-// \r\n このドライブ(ディスク)はダンプできません。\r\n
-const std::string kCannotDumpBytes =
-    "\r\n \x82\xB1\x82\xCC\x83\x68\x83\x89\x83\x43\x83\x75(\x83\x66\x83\x42\x83\x58\x83\x4E)"
-    "\x82\xCD\x83\x5F\x83\x93\x83\x76\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x42\r\n";
-
-// 検査中  セクタ (the text before the number of a progress line)
-const std::string kChecking = "\x8C\x9F\x8D\xB8\x92\x86  \x83\x5A\x83\x4E\x83\x5E";
-
-// 検査中  セクタ%6u\r
-std::string ProgressLine(unsigned sector) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%6u\r", sector);
-  return kChecking + number;
-}
 
 // Runs the program in directory with exactly the environment given and standard input at
 // its end.
@@ -83,7 +71,7 @@ TEST(EndToEndGeometry, ForcedStatusOnATruncatedFloppyShowsEveryProbeRead) {
   ASSERT_GE(o.out.size(), expected.size());
   EXPECT_EQ(o.out.substr(0, expected.size()), expected);
   // What follows is the summary, with no further progress line.
-  EXPECT_EQ(o.out.find(kChecking, expected.size()), std::string::npos);
+  EXPECT_EQ(o.out.find(kCheckingBytes, expected.size()), std::string::npos);
   EXPECT_EQ(o.err, "");
 }
 

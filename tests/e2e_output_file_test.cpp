@@ -11,11 +11,6 @@
 namespace zonpel::testing {
 namespace {
 
-// 出力ファイルが作れません｡\r\n
-const std::string kCannotCreate =
-    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x82\xEA\x82\xDC\x82\xB9"
-    "\x82\xF1\xA1\r\n";
-
 TEST(EndToEndOutputFile, NamingTheDrivesOwnImageLeavesTheImageWhole) {
   const std::vector<uint8_t> original = ReadWholeFile(FixturePath("floppy144.img"));
   ScratchDirectory dir;
@@ -32,7 +27,7 @@ TEST(EndToEndOutputFile, NamingTheDrivesOwnImageLeavesTheImageWhole) {
   for (const auto& c : cases) {
     ProgramRun run = RunProgram(c.args, {"ZONPEL_DRIVE_A=" + dir.File("disk.img")}, dir.Path());
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.out, kCannotCreate) << c.name;
+    EXPECT_EQ(run.out, kCannotCreateBytes) << c.name;
     EXPECT_EQ(ReadWholeFile(dir.File("disk.img")), original) << c.name;
   }
 }

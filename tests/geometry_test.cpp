@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "fake_dos.h"
+#include "test_support.h"
 
 namespace zonpel {
 namespace {
 
 using testing::FakeDos;
 using testing::FakeSector;
-
-// \r\n このドライブ(ディスク)はダンプできません。\r\n
-const std::string kCannotDumpBytes =
-    "\r\n \x82\xB1\x82\xCC\x83\x68\x83\x89\x83\x43\x83\x75(\x83\x66\x83\x42\x83\x58\x83\x4E)"
-    "\x82\xCD\x83\x5F\x83\x93\x83\x76\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x42\r\n";
-
-// 検査中  セクタ%6u\r
-std::string ProgressLine(uint16_t sector) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%6u\r", unsigned{sector});
-  return "\x8C\x9F\x8D\xB8\x92\x86  \x83\x5A\x83\x4E\x83\x5E" + std::string(number);
-}
+using testing::kCannotDumpBytes;
+using testing::ProgressLine;
 
 // The sectors that reads asked for, one entry per ReadSector call: forced mode makes a second
 // attempt at the same sector after a failure, which is folded here.

@@ -282,29 +282,6 @@ TEST(HostDrivesTest, ClusterCountsOfALargeVolumeAreCapped) {
                 DriveSpace{1, 0, 512, 65535}));
 }
 
-// A read-only loop device over a file, for as long as the object lives. Setting one up
-// needs privileges that a test run may not have; Path() is then empty.
-class LoopDevice {
- public:
-  LoopDevice(const std::string& file, int sectorSize) {
-    std::string command = "losetup -r -f --show --sector-size " + std::to_string(sectorSize) +
-                          " '" + file + "' 2>/dev/null";
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char line[256] = {};
-      if (fgets(line, sizeof line, p) != nullptr) path_ = line;
-      if (pclose(p) != 0) path_.clear();
-    }
-    while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
-  }
-  ~LoopDevice() {
-    if (!path_.empty()) std::system(("losetup -d '" + path_ + "' 2>/dev/null").c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST(HostDrivesTest, BlockDevices) {
   ScratchDirectory dir;
   std::vector<uint8_t> noBootSector(65536);

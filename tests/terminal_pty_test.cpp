@@ -19,34 +19,19 @@
 
 extern char** environ;
 
-#include "host_drive_fixture.h"
+#include "test_support.h"
 
+namespace zonpel {
 namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kFloppy = std::string(ZONPEL_SOURCE_DIR) + "/tests/fixtures/floppy144.img";
+const std::string kFloppy = testing::FixturePath("floppy144.img");
 
-std::string CrLf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
+using testing::ChildProcess;
+using testing::Count;
+using testing::CrLf;
+using testing::SameSettings;
 
 // The environment of a run: ours without any ZONPEL_ or locale variable, then env.
 std::vector<std::string> ChildEnvironment(const Env& env) {
@@ -150,6 +135,7 @@ class TerminalRun {
 
   // Reads to the end of the output and answers the exit status (-1: no normal exit in time).
   int Wait(int ms = 10000) {
+    if (pid_ <= 0) return -1;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int status = 0;
     for (;;) {
@@ -456,9 +442,9 @@ TEST(TerminalPty, PipeGetsTheExactBytes) {
     CStrings argv(args), envp(envWords);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ChildProcess child(fork());
+    ASSERT_GE(child.Pid(), 0);
+    if (child.Pid() == 0) {
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);
@@ -466,13 +452,10 @@ TEST(TerminalPty, PipeGetsTheExactBytes) {
       _exit(127);
     }
     close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-      out.append(buf, static_cast<size_t>(n));
+    std::string out = testing::ReadToEnd(fds[0]);
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(child.Wait(5000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // ＤＲＩＶＥ:Ａ as bytes, or as UTF-8 when asked for by name.
     const char* drive =
@@ -482,3 +465,4 @@ TEST(TerminalPty, PipeGetsTheExactBytes) {
 }
 
 }  // namespace
+}  // namespace zonpel
