@@ -33,8 +33,6 @@ class TextStream {
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Hands everything buffered to the sink and flushes the sink.
   void Flush();
-  // Drops what is buffered without writing it (the interrupt's way out).
-  void Discard() { used_ = 0; }
   // A stream on a terminal hands every write on at once, so that progress lines and
   // prompts stand on screen as they are written; a stream on a file or pipe collects blocks.
   void SetImmediate(bool immediate) { immediate_ = immediate; }

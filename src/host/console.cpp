@@ -64,6 +64,16 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
+// ZONPEL_CONSOLE's value decides when it is "sjis" or "utf8"; otherwise a terminal whose
+// locale's character set is UTF-8 gets UTF-8. codeset() is called only in that last case.
+template <class Codeset>
+ConsoleEncoding Choose(const char* setting, bool isTerminal, Codeset codeset) {
+  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
+  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
+  if (!isTerminal) return ConsoleEncoding::ShiftJis;
+  return IsUtf8Name(codeset()) ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
+}
+
 struct OutputFile {
   explicit OutputFile(int fd) : sink(fd), stream(sink) {}
   FdSink sink;
@@ -129,23 +139,16 @@ class PosixConsole : public HostConsole {
 }  // namespace
 
 ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset) {
-  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
-  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
-  bool utf8Locale =
-      codeset != nullptr && (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
-  return isTerminal && utf8Locale ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
+  return Choose(setting, isTerminal, [codeset] { return codeset; });
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole() {
   InstallInterruptHandlers();
   bool terminal = isatty(STDOUT_FILENO) == 1;
-  const char* setting = std::getenv("ZONPEL_CONSOLE");
   // The locale is only asked when it can matter.
-  bool decided = setting != nullptr &&
-                 (std::strcmp(setting, "sjis") == 0 || std::strcmp(setting, "utf8") == 0);
-  const char* codeset = !decided && terminal && LocaleIsUtf8() ? "UTF-8" : "";
-  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO,
-                         ChooseConsoleEncoding(setting, terminal, codeset));
+  ConsoleEncoding encoding =
+      Choose(std::getenv("ZONPEL_CONSOLE"), terminal, [] { return LocaleIsUtf8() ? "UTF-8" : ""; });
+  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO, encoding);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding) {

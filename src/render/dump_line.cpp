@@ -8,6 +8,7 @@
 // is the inner loop of every dump, two million lines for a 32 MiB drive.
 #include "render/dump_line.h"
 
+#include <array>
 #include <cstring>
 
 #include "render/filters.h"
@@ -15,6 +16,10 @@
 namespace zonpel {
 
 namespace {
+
+// Room for the longest line and its "\n".
+constexpr size_t kDumpLineSize = kHexLineChars + 1;
+using DumpLineChars = std::array<char, kDumpLineSize>;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -61,13 +66,14 @@ uint16_t LineInSector(uint16_t page, uint16_t slot) {
   return static_cast<uint16_t>((page - 1) * 16 + slot);
 }
 
-}  // namespace
-
+// True when slot of page lies within the sector, that is when it makes a dump line.
 bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
   unsigned line = LineInSector(page, slot);
   return line * run.Settings.CellWidth < static_cast<unsigned>(SectorEnd(run) / 16);
 }
 
+// The hex layout's two groups of eight cells for the slot, written at out; the line's 16
+// bytes go to run.Text. Returns the position after the cells.
 char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
   const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, slot)} * kHexBytes;
   std::memcpy(run.Text.data(), bytes, kHexBytes);
@@ -83,6 +89,9 @@ char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
   return out;
 }
 
+// The character-only layout's blank, written at out; the line's bytes (64, fewer for a last
+// line cut by the sector's end) go to run.Text. Returns the position after the blank and sets
+// count to the number of bytes copied.
 char* CopyCharCells(RunState& run, uint16_t page, uint16_t slot, char* out, uint16_t& count) {
   size_t first = size_t{LineInSector(page, slot)} * kLineChars;
   // A sector whose size is not a multiple of 64 ends its last line at its own end rather
@@ -95,6 +104,8 @@ char* CopyCharCells(RunState& run, uint16_t page, uint16_t slot, char* out, uint
   return out + kCharCellsChars;
 }
 
+// Formats the dump line of a slot that holds one into line, "\n" included, without writing
+// it anywhere; rebuilds run.Text and advances LineAddress. Returns the length.
 size_t FormatDumpLine(RunState& run, uint16_t page, uint16_t slot, DumpLineChars& line) {
   char* out = line.data();
   uint16_t address = run.LineAddress;
@@ -135,6 +146,8 @@ size_t FormatDumpLine(RunState& run, uint16_t page, uint16_t slot, DumpLineChars
   *out++ = '\n';
   return static_cast<size_t>(out - line.data());
 }
+
+}  // namespace
 
 void PrintDumpLine(RunState& run, uint16_t page, uint16_t slot) {
   if (!SlotHoldsLine(run, page, slot)) {
