@@ -73,7 +73,7 @@ const std::string kUsageBytes =
 
 using testing::kCannotCreateBytes;
 
-// One run of the entry procedure over a fake DOS that has no drive at all, so that a valid
+// One run of ZonpelMain over a fake DOS that has no drive at all, so that a valid
 // command line ends in the geometry refusal with the settings as the words left them.
 struct CommandRun {
   FakeDos dos;

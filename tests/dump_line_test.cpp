@@ -22,7 +22,7 @@ using testing::FakeDos;
 using testing::MemorySink;
 
 // The dump line written piece by piece with formatted writes, the slow and obvious way.
-// Keeps its own address counter so that it can run beside the system's.
+// Keeps its own address counter so that it can run beside zonpel's.
 void ReferenceDumpLine(const RunState& run, uint16_t& address, uint16_t page, uint16_t slot,
                        TextStream& dumpOutput, TextStream& console) {
   const unsigned width = run.Settings.CellWidth;

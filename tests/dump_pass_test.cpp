@@ -330,7 +330,7 @@ TEST(DumpPass, ShortSectorNeverShowsThePreviousSectorsBytes) {
   RunState run{dos};
   dos.space = DriveSpace{1, 0, 512, 2};
   dos.AddSector(0, 512, 0xAA);
-  dos.AddSector(1, 16, 0x11);  // delivers one line's worth and answers success
+  dos.AddSector(1, 16, 0x11);  // delivers one line's worth and returns success
   run.Settings.DumpOutput = &dos.Console();
   run.Settings.SectorCount = 2;
   EXPECT_EQ(RunDumpPass(run), 0);

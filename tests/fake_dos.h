@@ -1,5 +1,5 @@
 // A fake DOS behind the services interface: a disk of scripted sectors that records every
-// read, a drive-space answer, counted key waits, and streams captured in memory.
+// read, a drive-space result, counted key waits, and streams captured in memory.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct MemorySink : ByteSink {
 };
 
 // One scripted sector: the bytes it delivers (possibly fewer than a whole sector, or none)
-// and whether the read answers success.
+// and whether the read returns success.
 struct FakeSector {
   std::vector<uint8_t> data;
   bool ok = true;
@@ -38,11 +38,11 @@ struct ReadCall {
 
 class FakeDos : public DosServices {
  public:
-  // The drive index that the disk answers on; reads of any other drive fail untouched.
+  // The drive index that the disk serves; reads of any other drive fail untouched.
   uint8_t diskDrive = 0;
   // Sectors not in the map fail and deliver nothing, unless reader is set.
   std::map<uint16_t, FakeSector> sectors;
-  // When set, answers every read instead of the map: fills buffer, answers 0 or 1.
+  // When set, serves every read instead of the map: fills buffer, returns 0 or 1.
   std::function<int(uint16_t first, uint8_t* buffer, size_t bufferSize)> reader;
   std::vector<ReadCall> reads;
 
@@ -74,7 +74,7 @@ class FakeDos : public DosServices {
     return it == files.end() ? std::string() : it->second->bytes;
   }
 
-  // A sector of size bytes, all of them value, answering success.
+  // A sector of size bytes, all of them value, returning success.
   void AddSector(uint16_t number, size_t size, uint8_t value, bool ok = true) {
     sectors[number] = FakeSector{std::vector<uint8_t>(size, value), ok};
   }

@@ -1,4 +1,4 @@
-// The drive geometry: the drive-space answer and its refusals, the forced measurement of the
+// The drive geometry: the drive-space result and its refusals, the forced measurement of the
 // sector size, and the size probe with its exact read sequence.
 #include "disk/geometry.h"
 

@@ -1,4 +1,4 @@
-// The host's drives over raw images: which paths make a drive, the drive-space answers of
+// The host's drives over raw images: which paths make a drive, the drive-space results of
 // real FAT floppies, and the read rules for whole, short, missing and oversized sectors.
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
   struct Case {
     const char* current;  // nullptr: unset
     uint8_t number;
-    bool answers;  // the 720 KB floppy on B: answers, A: and others do not exist
+    bool answers;  // the 720 KB floppy on B: exists, A: and others do not
   };
   const Case cases[] = {
       {nullptr, 0, false}, {"B", 0, true},   {"b", 0, true},   {"B:", 0, true},
@@ -269,7 +269,7 @@ void WriteLargeVolume(const std::string& path, uint32_t usedClusters) {
   std::filesystem::resize_file(path, uint64_t{kTotal} * 512);
 }
 
-// Whatever the FAT holds, free clusters answer 0.
+// Whatever the FAT holds, free clusters come out 0.
 TEST(HostDrivesTest, ClusterCountsOfALargeVolumeAreCapped) {
   ScratchDirectory dir;
   WriteLargeVolume(dir.File("some-used.img"), 10000);

@@ -36,7 +36,7 @@ void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// One read of drive A: into a buffer with a guard behind it. Answers status and bytes; the
+// One read of drive A: into a buffer with a guard behind it. Returns status and bytes; the
 // guard must stay as it was.
 struct Read {
   int status;

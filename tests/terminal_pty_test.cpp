@@ -104,7 +104,7 @@ class TerminalRun {
   }
 
   // Collects what the terminal receives until text holds needle at least times times, or the
-  // time is up; answers whether it came.
+  // time is up; returns whether it came.
   bool ReadUntil(const std::string& needle, size_t times = 1, int ms = 5000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (Count(text, needle) < times) {
@@ -116,7 +116,7 @@ class TerminalRun {
     return true;
   }
 
-  // Collects whatever arrives within ms; answers how many bytes came.
+  // Collects whatever arrives within ms; returns how many bytes came.
   size_t ReadFor(int ms) {
     size_t had = text.size();
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -133,7 +133,7 @@ class TerminalRun {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // Reads to the end of the output and answers the exit status (-1: no normal exit in time).
+  // Reads to the end of the output and returns the exit status (-1: no normal exit in time).
   int Wait(int ms = 10000) {
     if (pid_ <= 0) return -1;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -353,7 +353,7 @@ std::string CraftedImage() {
   return image;
 }
 
-// Decodes UTF-8 and answers the first code point that a terminal would act on (a C0 control
+// Decodes UTF-8 and returns the first code point that a terminal would act on (a C0 control
 // other than CR LF, DEL, a C1 control), or an invalid sequence, as a description; "" if none.
 std::string FirstControl(const std::string& text) {
   for (size_t i = 0; i < text.size();) {

@@ -1,6 +1,6 @@
 // The state of one run: the settings that the command line fills, the drive geometry, the
 // fixed buffers and the line address counter, and the services they are reached through.
-// Passed by reference to every procedure, so that a test can run the system twice in one
+// Passed by reference to every function, so that a test can run zonpel twice in one
 // process.
 #pragma once
 
@@ -14,7 +14,7 @@ namespace zonpel {
 
 enum class CharCode : uint8_t { Ascii = 0, ShiftJis = 1, Jis = 2 };
 
-inline constexpr size_t kSectorBufferSize = 2048;  // the largest sector the system takes
+inline constexpr size_t kSectorBufferSize = 2048;  // the largest sector zonpel takes
 inline constexpr size_t kLineChars = 64;           // characters of a character-only line
 inline constexpr size_t kLineTextSize = kLineChars + 1;
 inline constexpr size_t kDefaultFileNameSize = sizeof "Z_DRIVE.DMP";

@@ -1,4 +1,4 @@
-// The DOS services that the system uses, as one interface. The system reaches disks,
+// The DOS services that zonpel uses, as one interface. zonpel reaches disks,
 // keyboard, console and output file only through it; the host layer implements it over
 // disk images, tests put fakes behind it.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace zonpel {
 
-// Answers of QueryDriveSpace. SectorsPerCluster 0xFFFF means no such drive.
+// What QueryDriveSpace returns. SectorsPerCluster 0xFFFF means no such drive.
 struct DriveSpace {
   uint16_t SectorsPerCluster;
   uint16_t FreeClusters;
@@ -25,13 +25,13 @@ class DosServices {
   virtual ~DosServices() = default;
 
   // Reads count logical sectors from first on, drive 0 = A:, into buffer, never past
-  // bufferSize. Answers 0 for success and 1 for failure; a failed read may still have
+  // bufferSize. Returns 0 for success and 1 for failure; a failed read may still have
   // delivered bytes at the start of the buffer. Bytes after the delivered ones stay as they
   // were.
   virtual int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                                size_t bufferSize) = 0;
 
-  // Drive number 1 = A:, 0 = the current drive. An invalid or unreadable drive answers
+  // Drive number 1 = A:, 0 = the current drive. An invalid or unreadable drive returns
   // SectorsPerCluster 0xFFFF and zeros.
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
 
@@ -43,7 +43,7 @@ class DosServices {
   virtual TextStream& Console() = 0;
 
   // Opens name for writing as a text stream (created, or emptied when it exists).
-  // Answers nullptr when the file cannot be created.
+  // Returns nullptr when the file cannot be created.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
 
   // Flushes and closes a stream that OpenOutputFile gave.

@@ -41,7 +41,7 @@ void TextStream::Write(const char* text, size_t size) {
 }
 
 void TextStream::Print(const char* format, ...) {
-  // The system's formatted texts are short; a longer one takes the slow path.
+  // zonpel's formatted texts are short; a longer one takes the slow path.
   char local[1024];
   va_list args;
   va_start(args, format);

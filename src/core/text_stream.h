@@ -1,4 +1,4 @@
-// Text streams as the system sees them: standard output and the output file.
+// Text streams as zonpel sees them: standard output and the output file.
 // Every "\n" written becomes CR LF; bytes are otherwise passed on exactly.
 #pragma once
 

@@ -17,7 +17,7 @@ constexpr char kCannotDump[] =
     "\n \x82\xB1\x82\xCC\x83\x68\x83\x89\x83\x43\x83\x75(\x83\x66\x83\x42\x83\x58\x83\x4E)\x82"
     "\xCD\x83\x5F\x83\x93\x83\x76\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x42\n";
 
-constexpr uint16_t kForcedSectorsPerCluster = 0xFFFE;  // one below the no-such-drive answer
+constexpr uint16_t kForcedSectorsPerCluster = 0xFFFE;  // one below the no-such-drive value
 constexpr uint16_t kForcedTotalSectors = 0xFFFE;
 constexpr uint8_t kUntouched = 0x3F;  // '?'
 constexpr size_t kLineSize = 16;
@@ -70,7 +70,7 @@ int EstablishDriveGeometry(RunState& run, uint8_t drive) {
     // The probe comes first, so its reads and progress lines precede a refusal.
     if (run.Settings.StatusMode != 0) geometry.TotalSectors = ProbeLastSector(run, drive);
     run.Buffer.fill(kUntouched);
-    // Read directly: no patterns, no progress line, and the answer does not matter, only
+    // Read directly: no patterns, no progress line, and its status does not matter, only
     // what landed in the buffer.
     run.Dos.AbsoluteDiskRead(drive, 0, 1, run.Buffer.data(), run.Buffer.size());
     geometry.BytesPerSector = MeasureSectorSize(run.Buffer);

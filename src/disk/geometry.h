@@ -7,8 +7,8 @@
 
 namespace zonpel {
 
-// Fills run.Geometry for drive. Answers 0, or prints the refusal message on standard output
-// and answers 1.
+// Fills run.Geometry for drive. Returns 0, or prints the refusal message on standard output
+// and returns 1.
 int EstablishDriveGeometry(RunState& run, uint8_t drive);
 
 // The highest sector number found readable by coarse and halving steps (forced mode, -D).

@@ -1,4 +1,4 @@
-// Reading one sector. Normal mode trusts the read's answer; forced mode (-G) plants a known
+// Reading one sector. Normal mode trusts the read's status; forced mode (-G) plants a known
 // pattern at the start of the buffer before each attempt and counts the read as good when
 // the pattern was overwritten, so a drive that delivers data but reports an error still
 // reads. With -D it also shows which sector it is at:

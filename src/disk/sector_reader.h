@@ -7,7 +7,7 @@
 
 namespace zonpel {
 
-// Reads count sectors from first on into buffer (the SectorBuffer). Answers 0 when the
+// Reads count sectors from first on into buffer (the SectorBuffer). Returns 0 when the
 // sector counts as read, 1 otherwise. In forced mode with -D prints a progress line.
 uint16_t ReadSector(RunState& run, uint8_t drive, uint8_t* buffer, uint16_t count, uint16_t first);
 

@@ -7,7 +7,7 @@
 
 namespace zonpel {
 
-// Carries the run from the drive geometry to its end. Answers the exit status.
+// Carries the run from the drive geometry to its end. Returns the exit status.
 int RunDumpPass(RunState& run);
 
 // Writes the header of page (1 based) of the current sector to the DumpOutput.

@@ -49,7 +49,7 @@ bool LocaleNameIsUtf8(const char* name) {
 }
 
 // The character set of the environment's locale, asked without touching the process's own
-// locale (the system's code runs in the C locale).
+// locale (zonpel itself runs in the C locale).
 bool LocaleIsUtf8() {
   locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) {

@@ -12,7 +12,7 @@ class HostConsole {
   virtual ~HostConsole() = default;
   // Standard output as a text stream.
   virtual TextStream& Console() = 0;
-  // Creates or empties name; answers nullptr when it cannot. Bytes go to it exactly.
+  // Creates or empties name; returns nullptr when it cannot. Bytes go to it exactly.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
   // Flushes and closes a stream that OpenOutputFile gave.
   virtual void CloseOutputFile(TextStream* stream) = 0;
@@ -35,7 +35,7 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, cons
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
-// When the system has no converter, Utf8 falls back to the exact bytes.
+// When iconv has no converter, Utf8 falls back to the exact bytes.
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding);
 
 }  // namespace zonpel

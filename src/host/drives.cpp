@@ -1,5 +1,5 @@
 // The host's drives: each drive letter's image opened read-only on first use, its kind
-// detected, and the two disk services answered over it.
+// detected, and the two disk services served over it.
 #include "host/drives.h"
 
 #include <fcntl.h>

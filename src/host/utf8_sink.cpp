@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kGeta[3] = {0xE3, 0x80, 0x93};  // 〓 U+3013
 
-// Converts one code of one or two bytes; answers the UTF-8 size, 0 when there is no
+// Converts one code of one or two bytes; returns the UTF-8 size, 0 when there is no
 // character, a private-use one, or a control character (C1 codes must never reach a
 // terminal).
 uint8_t ConvertOne(iconv_t cd, const uint8_t* code, size_t codeSize, uint8_t out[3]) {

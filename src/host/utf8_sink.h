@@ -17,7 +17,7 @@ namespace zonpel {
 
 class Utf8Sink : public ByteSink {
  public:
-  // Answers nullptr when the system has no converter from Shift_JIS.
+  // Returns nullptr when iconv has no converter from Shift_JIS.
   static std::unique_ptr<Utf8Sink> Make(ByteSink& next);
 
   void Put(const uint8_t* data, size_t size) override;

@@ -1,5 +1,5 @@
 // The BIOS parameter block of a FAT volume's boot sector, its validity, and the cluster
-// counts that the drive-space service answers from it.
+// counts that the drive-space service reports from it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ struct BootSector {
 // The bytes of a boot sector that hold the parameter block.
 inline constexpr size_t kBootSectorFieldsSize = 0x28;
 
-// Fills out from the first size bytes of a logical sector 0 and answers whether they hold a
+// Fills out from the first size bytes of a logical sector 0 and returns whether they hold a
 // valid parameter block: known sector size, power-of-two cluster, at least one reserved
 // sector and one FAT, and room for at least one data cluster.
 bool ParseBootSector(const uint8_t* bytes, size_t size, BootSector& out);

@@ -60,17 +60,17 @@ class DiskImage {
 std::unique_ptr<DiskImage> MakeFlatImage(const ImageFile& file, uint64_t base, uint64_t length,
                                          ImageKind kind);
 
-// FDI: a 32-byte header then raw sectors. Answers nullptr when the header does not fit the
+// FDI: a 32-byte header then raw sectors. Returns nullptr when the header does not fit the
 // file (the image is then raw).
 std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file);
 
 // D88: a 0x2B0-byte header with a track table, then tracks of sectors that carry their own
-// headers. Answers nullptr when the header does not fit the file.
+// headers. Returns nullptr when the header does not fit the file.
 std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file);
 
 // The image as its content says: D88, else FDI, else raw. Inside a raw image whose
 // sector 0 is a partition table rather than a boot sector, the drive is a partition:
-// entry partition (1 to 4), or with 0 the first of a FAT type. Answers nullptr when the
+// entry partition (1 to 4), or with 0 the first of a FAT type. Returns nullptr when the
 // partition asked for is not there (the drive does not exist).
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition);
 

@@ -1,4 +1,4 @@
-// The entry procedure: the drive word and the option words into the DumpSettings, the -F
+// zonpel's entry: the drive word and the option words into the DumpSettings, the -F
 // file opened before anything else is checked, the usage, the drive index, then the pass.
 //
 //   zonpel A: -P -B10 -L4 -FOUT.TXT

@@ -1,4 +1,4 @@
-// The entry procedure: the command line into the DumpSettings, the output file, the usage,
+// zonpel's entry: the command line into the DumpSettings, the output file, the usage,
 // the drive index; then the dump pass.
 #pragma once
 
@@ -14,7 +14,7 @@ namespace zonpel {
 inline constexpr size_t kUsageLineCount = 12;
 extern const char* const kUsageLines[kUsageLineCount];
 
-// Runs the whole system for argc/argv. Answers the exit status, 0 or 1.
+// Runs zonpel for argc/argv. Returns the exit status, 0 or 1.
 int ZonpelMain(RunState& run, int argc, char** argv);
 
 // The hexadecimal value from the word's third character on, at most four digits; any other
@@ -24,7 +24,7 @@ uint16_t ParseHexValue(const char* word);
 // The drive index of a drive word: its first character less 'A', folded for small letters.
 uint8_t DriveIndexOf(const char* driveWord);
 
-// Applies one option word to the settings. Answers false when its second character names no
+// Applies one option word to the settings. Returns false when its second character names no
 // option (the command line is then invalid).
 bool ApplyOptionWord(DumpSettings& settings, const char* word, const char* driveWord);
 

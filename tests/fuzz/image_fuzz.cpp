@@ -1,7 +1,7 @@
 // A fuzz target for the host's drives over hostile disk images: the input is written to a
 // file, opened as a drive, asked for its space and read at a spread of sectors into small
 // and large buffers. A read must never write a byte at or past the buffer size it is given,
-// and the drive-space answer must be one that a real boot sector can give.
+// and the drive-space result must be one that a real boot sector can give.
 //
 // Not part of the normal build or test run; README.md beside it says how to build and run it.
 // With ZONPEL_FUZZ_BASE naming an image (say tests/fixtures/floppy144.d88), each input is
