@@ -1,0 +1,52 @@
+// The folders of src/ include only the folders below them, so that core stands on nothing,
+// images stays platform-neutral, and only main includes main.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace zonpel {
+namespace {
+
+// Each folder with the folders of zonpel that it may include besides itself.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"core", {}},
+    {"images", {}},
+    {"disk", {"core"}},
+    {"render", {"core"}},
+    {"status", {"core"}},
+    {"dump", {"disk", "render", "status", "core"}},
+    {"host", {"images", "core"}},
+    {"host_windows", {"images", "core"}},
+    {"main", {"dump", "host", "host_windows", "core"}},
+};
+
+TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {
+  const std::filesystem::path src = std::filesystem::path(ZONPEL_SOURCE_DIR) / "src";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    std::string folder = entry.path().parent_path().filename().string();
+    auto rule = kMayInclude.find(folder);
+    ASSERT_NE(rule, kMayInclude.end()) << "a folder with no rule: " << folder;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      // #include "folder/name.h": every include of zonpel's own names its folder.
+      if (line.rfind("#include \"", 0) != 0) continue;
+      size_t slash = line.find('/', 10);
+      ASSERT_NE(slash, std::string::npos) << entry.path() << ": " << line;
+      std::string target = line.substr(10, slash - 10);
+      EXPECT_TRUE(target == folder || rule->second.count(target) == 1)
+          << entry.path() << " includes " << target;
+    }
+  }
+  EXPECT_GT(files, 20u);  // the tree was found
+}
+
+}  // namespace
+}  // namespace zonpel
