@@ -108,7 +108,7 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
   bool Running() const { return pid_ > 0 && !reaped_; }
 
-  // Waits up to ms for the child to end; answers whether it did, its wait status in status.
+  // Waits up to ms for the child to end; returns whether it did, its wait status in status.
   bool Wait(int ms, int* status = nullptr) {
     if (!Running()) return false;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -142,7 +142,7 @@ class ChildProcess {
   int status_ = 0;
 };
 
-// Reads fd to its end, for at most ms; answers what came.
+// Reads fd to its end, for at most ms; returns what came.
 inline std::string ReadToEnd(int fd, int ms = 10000) {
   std::string got;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

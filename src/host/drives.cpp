@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "host/file_byte_source.h"
 #include "images/boot_sector.h"
+#include "images/image_drive.h"
 #include "images/image_kinds.h"
 
 namespace zonpel {
@@ -73,15 +73,9 @@ class ImageDrives : public HostDrives {
   int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                        size_t bufferSize) override {
     Drive* d = Open(drive);
-    if (d == nullptr) return 1;
-    size_t at = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      SectorRead read = d->Image->ReadSector(uint32_t{first} + i, d->ForcedSectorSize, buffer + at,
-                                             bufferSize - at);
-      if (!read.Ok) return 1;
-      at += read.Delivered;
-    }
-    return 0;
+    bool ok = d != nullptr &&
+              ReadDriveSectors(*d->Image, d->ForcedSectorSize, first, count, buffer, bufferSize);
+    return ok ? 0 : 1;
   }
 
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
@@ -91,12 +85,8 @@ class ImageDrives : public HostDrives {
     if (d == nullptr) return kNone;
     // Sector 0 is read as a read of the drive delivers it, so a drive whose first sector
     // fails is refused here as DOS refuses an unreadable one.
-    uint32_t size = d->ForcedSectorSize != 0 ? d->ForcedSectorSize : d->Image->SectorSize(0);
-    if (size == 0) return kNone;
-    std::vector<uint8_t> sector(size);
-    SectorRead read = d->Image->ReadSector(0, d->ForcedSectorSize, sector.data(), size);
     BootSector boot;
-    if (!read.Ok || !ParseBootSector(sector.data(), read.Delivered, boot)) return kNone;
+    if (!ReadDriveBootSector(*d->Image, d->ForcedSectorSize, boot)) return kNone;
     // Free clusters: nothing reads them, and counting them would walk the whole FAT before
     // the first line (thousands of reads on a large FAT32 volume).
     return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
