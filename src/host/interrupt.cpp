@@ -31,7 +31,9 @@ void OnInterrupt(int) {
   _exit(1);
 }
 
-// Other ways of being ended: put the terminal back, then end as the signal would have.
+// Other ways of being ended: put the terminal back, then end as the signal would have. The
+// signal is held back while the handler runs, so it takes effect once the handler returns
+// (a fault then faults again, now with the default action).
 void OnTermination(int sig) {
   RestoreTerminal();
   signal(sig, SIG_DFL);
@@ -62,17 +64,23 @@ void OnSuspend(int) {
 
 void RestoreAtExit() { RestoreTerminal(); }
 
+// Every signal whose default is to end the process and that a handler can catch, besides
+// SIGINT: the terminal is put back before any of them ends zonpel. (SIGPIPE among them: a
+// closed pipe on standard output ends zonpel quietly, as any filter.)
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,   SIGPIPE,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT, SIGPWR,
+    SIGSYS,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV,
+};
+
 void Install(int sig, void (*handler)(int), bool keepIgnored) {
   struct sigaction old = {};
   if (sigaction(sig, nullptr, &old) == 0 && keepIgnored && old.sa_handler == SIG_IGN) return;
   struct sigaction action = {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // Hold the other ending signals back while one handler runs, so they cannot interleave.
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
-  sigaddset(&action.sa_mask, SIGQUIT);
+  // Hold every other signal back while one handler runs, so that two ways out cannot
+  // interleave (a fault inside the handler still ends the process).
+  sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(sig, &action, nullptr);
 }
@@ -83,9 +91,9 @@ void InstallInterruptHandlers() {
   if (g_installed) return;
   g_installed = true;
   Install(SIGINT, OnInterrupt, true);
-  Install(SIGTERM, OnTermination, true);
-  Install(SIGHUP, OnTermination, true);
-  Install(SIGQUIT, OnTermination, true);
+  for (int sig : kEndingSignals) Install(sig, OnTermination, true);
+  // The real-time signals end the process too.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnTermination, true);
   Install(SIGTSTP, OnSuspend, true);
   atexit(RestoreAtExit);
 }

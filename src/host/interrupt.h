@@ -1,9 +1,11 @@
 // The interrupt key and the terminal's settings on every way out of the process.
 //
 // SIGINT ends the process at once with status 1: nothing more is written and buffered text
-// is dropped, but terminal settings changed for a key wait are put back first. SIGTERM,
-// SIGHUP and SIGQUIT keep their usual effect and also put the settings back; so do a normal
-// exit and exit(). Ctrl-Z (SIGTSTP) puts them back while the process is stopped.
+// is dropped, but terminal settings changed for a key wait are put back first. Every other
+// signal that ends a process (SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGPIPE, the
+// faults, ...) keeps its usual effect and also puts the settings back; so do a normal exit
+// and exit(). Ctrl-Z (SIGTSTP) puts them back while the process is stopped. A signal that
+// was ignored when zonpel started stays ignored.
 #pragma once
 
 #include <termios.h>
