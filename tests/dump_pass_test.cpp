@@ -375,5 +375,54 @@ TEST(DumpPass, RefusedDriveAnswersOneAndDumpsNothing) {
   }
 }
 
+// 出力ファイルに書き込めません｡\r\n
+const std::string kCannotWriteFile =
+    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF"
+    "\x82\xDC\x82\xB9\x82\xF1\xA1\r\n";
+
+TEST(DumpPass, FailedWriteEndsTheDumpWithStatusOne) {
+  // The stream hands on 64 KiB blocks, so a failure shows when a block goes out: mid-dump
+  // for a long one, at the close for a short one. Standard output gets no message when it
+  // is itself what failed.
+  struct Case {
+    const char* name;
+    bool toFile;
+    uint16_t sectors;
+    const char* console;
+    size_t mostReads;
+  };
+  const Case cases[] = {
+      {"file, long dump", true, 0, kCannotWriteFile.c_str(), 40},
+      {"file, fails at the close", true, 1, kCannotWriteFile.c_str(), 1},
+      {"standard output, long dump", false, 0, "", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Disk disk(512, 0x0B1F);
+    if (c.toFile) {
+      disk.dos.fileFailsAfter = 100;
+      disk.OutputTo("OUT.TXT");
+    } else {
+      disk.dos.consoleSink.failAfter = 100;
+    }
+    disk.run.Settings.SectorCount = c.sectors;
+    EXPECT_EQ(RunDumpPass(disk.run), 1);
+    EXPECT_LE(disk.dos.reads.size(), c.mostReads);  // nothing more is dumped
+    if (c.toFile) {
+      EXPECT_EQ(disk.dos.ConsoleBytes(), c.console);
+    }
+  }
+}
+
+TEST(DumpPass, FailedStandardOutputAtThePromptEndsThePageMode) {
+  Disk disk(512, 0x0B1F);
+  disk.OutputTo("OUT.TXT");
+  disk.run.Settings.PageMode = 1;
+  disk.dos.consoleSink.failAfter = 0;
+  disk.dos.console.SetImmediate(true);  // a terminal: the prompt goes out at once
+  EXPECT_EQ(RunDumpPass(disk.run), 1);
+  EXPECT_EQ(disk.dos.keyWaits, 0);
+  EXPECT_EQ(disk.SectorsRead(), std::vector<uint16_t>{0});
+}
 }  // namespace
 }  // namespace zonpel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -17,9 +18,14 @@ namespace zonpel::testing {
 
 struct MemorySink : ByteSink {
   std::string bytes;
+  // Once bytes holds failAfter bytes, the sink takes nothing more and has failed.
+  size_t failAfter = SIZE_MAX;
   void Put(const uint8_t* data, size_t size) override {
+    if (bytes.size() + size > failAfter) size = failAfter - bytes.size(), failed = true;
     bytes.append(reinterpret_cast<const char*>(data), size);
   }
+  bool Failed() const override { return failed; }
+  bool failed = false;
 };
 
 // One scripted sector: the bytes it delivers (possibly fewer than a whole sector, or none)
@@ -54,6 +60,7 @@ class FakeDos : public DosServices {
   std::vector<std::string> consoleAtKeyWait;
 
   bool failOpen = false;
+  size_t fileFailsAfter = SIZE_MAX;  // bytes that an opened file takes before it fails
   std::vector<std::string> openedNames;
   std::map<std::string, std::unique_ptr<MemorySink>> files;  // by name, what was written
   std::vector<std::string> closedNames;
@@ -109,16 +116,18 @@ class FakeDos : public DosServices {
     if (failOpen) return nullptr;
     auto& sink = files[name];
     sink = std::make_unique<MemorySink>();  // "w": created or emptied
+    sink->failAfter = fileFailsAfter;
     streams_.push_back({name, std::make_unique<TextStream>(*sink)});
     return streams_.back().stream.get();
   }
 
-  void CloseOutputFile(TextStream* stream) override {
+  bool CloseOutputFile(TextStream* stream) override {
     for (auto& s : streams_)
       if (s.stream.get() == stream) {
         s.stream->Flush();
         closedNames.push_back(s.name);
       }
+    return !stream->Failed();
   }
 
  private:

@@ -167,6 +167,31 @@ class TerminalRun {
     tcgetattr(master_, &now);
     return now;
   }
+
+  pid_t Pid() const { return pid_; }
+  // The signal that ended the program, once Wait has seen it end; 0 when it exited.
+  int EndingSignal() const {
+    return exited_ && WIFSIGNALED(exitStatus_) ? WTERMSIG(exitStatus_) : 0;
+  }
+
+  // What stands in the terminal's input queue, read without waiting: the keys that the
+  // shell would get next. (The queue is switched to raw reads for this.)
+  std::string LeftInInput() const {
+    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) return "(no terminal)";
+    termios raw = {};
+    tcgetattr(slave, &raw);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string left;
+    char buf[256];
+    for (ssize_t n; (n = read(slave, buf, sizeof buf)) > 0;)
+      left.append(buf, static_cast<size_t>(n));
+    close(slave);
+    return left;
+  }
   const termios& SettingsAtStart() const { return before_; }
 
   std::string text;  // everything the terminal received so far
@@ -462,6 +487,75 @@ TEST(TerminalPty, PipeGetsTheExactBytes) {
         c.utf8 ? "ＤＲＩＶＥ:Ａ\r\n" : "\x82\x63\x82\x71\x82\x68\x82\x75\x82\x64:\x82\x60\r\n";
     EXPECT_NE(out.find(drive), std::string::npos) << out;
   }
+}
+
+TEST(TerminalPty, AKeyAtTheLastPromptIsReadWholeAndLeavesNothingForTheShell) {
+  // One sector of two pages: the one prompt is the last. Each key is typed in the pieces
+  // given, a little apart, as a slow line may deliver it.
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"a letter", {"x"}},
+      {"up arrow", {"\x1B[A"}},
+      {"F1", {"\x1BOP"}},
+      {"F5", {"\x1B[15~"}},
+      {"Ctrl-Right", {"\x1B[1;5C"}},
+      {"F1 on the Linux console", {"\x1B[[A"}},
+      {"Alt-x", {"\x1Bx"}},
+      {"down arrow, split after ESC", {"\x1B", "[B"}},
+      {"F12, split inside", {"\x1B[2", "4~"}},
+      {"a UTF-8 character, split", {"\xE3\x81", "\x82"}},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run({"A:", "-P", "-L1"}, kFloppyUtf8);
+    ASSERT_TRUE(run.ReadUntil("--- More ---")) << c.name;
+    ASSERT_TRUE(run.WaitForKeyMode()) << c.name;
+    for (const std::string& piece : c.pieces) {
+      run.Type(piece);
+      usleep(30 * 1000);
+    }
+    EXPECT_EQ(run.Wait(), 0) << c.name;
+    EXPECT_EQ(run.LeftInInput(), "") << c.name;
+    // Nothing was echoed after the last page's four empty lines either.
+    EXPECT_TRUE(run.text.ends_with(CrLf("\n\n\n\n"))) << c.name;
+  }
+}
+
+TEST(TerminalPty, EveryEndingSignalAtTheKeyWaitPutsTheTerminalBack) {
+  const int signals[] = {SIGTERM, SIGHUP,    SIGALRM, SIGUSR1,     SIGUSR2,
+                         SIGPIPE, SIGVTALRM, SIGPROF, SIGRTMIN + 1};
+  for (int sig : signals) {
+    TerminalRun run({"A:", "-P"}, kFloppyUtf8);
+    ASSERT_TRUE(run.ReadUntil("--- More ---")) << sig;
+    ASSERT_TRUE(run.WaitForKeyMode()) << sig;
+    kill(run.Pid(), sig);
+    EXPECT_EQ(run.Wait(), -1) << sig;
+    EXPECT_EQ(run.EndingSignal(), sig);
+    EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings())) << sig;
+  }
+}
+
+TEST(TerminalPty, SignalsIgnoredAtTheStartStayIgnored) {
+  // As nohup or a script's background job leaves them: the program inherits SIGINT and
+  // SIGHUP ignored (set here around the fork only).
+  struct sigaction ignore = {}, oldInt = {}, oldHup = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGHUP, &ignore, &oldHup);
+  TerminalRun run({"A:", "-P", "-L1"}, kFloppyUtf8);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGHUP, &oldHup, nullptr);
+  ASSERT_TRUE(run.ReadUntil("--- More ---"));
+  ASSERT_TRUE(run.WaitForKeyMode());
+  kill(run.Pid(), SIGINT);
+  kill(run.Pid(), SIGHUP);
+  run.ReadFor(200);
+  EXPECT_EQ(waitpid(run.Pid(), nullptr, WNOHANG), 0);  // still waiting for the key
+  run.Type("x");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings()));
 }
 
 }  // namespace

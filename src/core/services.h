@@ -46,8 +46,9 @@ class DosServices {
   // Returns nullptr when the file cannot be created.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
 
-  // Flushes and closes a stream that OpenOutputFile gave.
-  virtual void CloseOutputFile(TextStream* stream) = 0;
+  // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
+  // not all reach the file.
+  virtual bool CloseOutputFile(TextStream* stream) = 0;
 };
 
 }  // namespace zonpel

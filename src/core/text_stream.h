@@ -12,10 +12,13 @@ namespace zonpel {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Takes the next bytes of the stream, exactly as they are to go out. Failures go unreported.
+  // Takes the next bytes of the stream, exactly as they are to go out. A sink that fails
+  // says so through Failed and takes nothing more.
   virtual void Put(const uint8_t* data, size_t size) = 0;
   // Pushes out whatever the sink itself still holds back.
   virtual void Flush() {}
+  // Whether some bytes could not go out (a full disk, an I/O error, a closed pipe).
+  virtual bool Failed() const { return false; }
 };
 
 class TextStream {
@@ -33,6 +36,9 @@ class TextStream {
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Hands everything buffered to the sink and flushes the sink.
   void Flush();
+  // Whether bytes written so far failed to go out; once failed, a stream stays failed. A
+  // block-buffered stream finds out when a block is handed on, at the latest at Flush.
+  bool Failed() const { return sink_->Failed(); }
   // A stream on a terminal hands every write on at once, so that progress lines and
   // prompts stand on screen as they are written; a stream on a file or pipe collects blocks.
   void SetImmediate(bool immediate) { immediate_ = immediate; }

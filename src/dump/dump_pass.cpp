@@ -34,6 +34,22 @@ constexpr char kMorePrompt[] = "\n  --- More ---";
 // Four empty lines after every page keep each page the same height on the console.
 constexpr char kPageFiller[] = "\n\n\n\n";
 
+// 出力ファイルに書き込めません｡\n
+constexpr char kCannotWriteFile[] =
+    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E"
+    "\x82\xDF\x82\xDC\x82\xB9\x82\xF1\xA1\n";
+
+// Whether output has failed, so that nothing more is dumped: a failed output file gets the
+// message on standard output; a failed standard output has nowhere to say anything.
+bool OutputFailed(RunState& run) {
+  TextStream& console = run.Dos.Console();
+  if (run.Settings.DumpOutput != &console && run.Settings.DumpOutput->Failed()) {
+    console.Write(kCannotWriteFile);
+    return true;
+  }
+  return console.Failed();
+}
+
 }  // namespace
 
 uint16_t PagesPerSector(const RunState& run) {
@@ -92,17 +108,24 @@ int RunDumpPass(RunState& run) {
         if (!firstPage) {
           console.Write(kMorePrompt);
           run.Dos.WaitKey();
+          if (OutputFailed(run)) return 1;
         }
         PrintPageHeader(run, page);
         firstPage = false;
       }
       for (uint16_t slot = 0; slot < kSlotsPerPage; ++slot) PrintDumpLine(run, page, slot);
       if (settings.PageMode == 1) console.Write(kPageFiller);
+      // A failed write ends the dump: a dump that looks whole must be whole.
+      if (OutputFailed(run)) return 1;
     }
     ++settings.FirstSector;
   }
 
-  if (settings.OutputFileName[0] != '\0') run.Dos.CloseOutputFile(settings.DumpOutput);
+  // The last block of the file goes out at the close, so its failure is a write failure too.
+  if (settings.OutputFileName[0] != '\0' && !run.Dos.CloseOutputFile(settings.DumpOutput)) {
+    console.Write(kCannotWriteFile);
+    return 1;
+  }
   return 0;
 }
 

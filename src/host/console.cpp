@@ -2,6 +2,7 @@
 // exact bytes, the key wait, and the end of the run.
 #include "host/console.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/console_sink.h"
+#include "host/error_line.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
 #include "host/utf8_sink.h"
@@ -75,14 +77,15 @@ ConsoleEncoding Choose(const char* setting, bool isTerminal, Codeset codeset) {
 }
 
 struct OutputFile {
-  explicit OutputFile(int fd) : sink(fd), stream(sink) {}
+  OutputFile(int fd, const char* name, bool utf8) : sink(fd, name, utf8), stream(sink) {}
   FdSink sink;
   TextStream stream;
 };
 
 class PosixConsole : public HostConsole {
  public:
-  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding) : outSink_(outFd), inFd_(inFd) {
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding)
+      : outSink_(outFd, nullptr, encoding == ConsoleEncoding::Utf8), inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
       utf8_ = Utf8Sink::Make(outSink_);
@@ -97,20 +100,25 @@ class PosixConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    files_.push_back(std::make_unique<OutputFile>(fd));
+    // A terminal named with -F must not become the controlling terminal.
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      return nullptr;
+    }
+    files_.push_back(std::make_unique<OutputFile>(fd, name, Utf8()));
     return &files_.back()->stream;
   }
 
-  void CloseOutputFile(TextStream* stream) override {
+  bool CloseOutputFile(TextStream* stream) override {
     for (auto it = files_.begin(); it != files_.end(); ++it) {
       if (&(*it)->stream != stream) continue;
       (*it)->stream.Flush();
-      close((*it)->sink.Fd());
+      bool ok = (*it)->sink.Close();
       files_.erase(it);
-      return;
+      return ok;
     }
+    return true;
   }
 
   void WaitKey() override {
@@ -118,15 +126,23 @@ class PosixConsole : public HostConsole {
     WaitForKey(inFd_);
   }
 
-  void Finish() override {
+  bool Finish() override {
     console_->Flush();
-    CloseAll();
+    bool ok = !console_->Failed();
+    if (!CloseAll()) ok = false;
     RestoreTerminal();
+    return ok;
   }
 
+  bool Utf8() const override { return utf8_ != nullptr; }
+
  private:
-  void CloseAll() {
-    while (!files_.empty()) CloseOutputFile(&files_.back()->stream);
+  bool CloseAll() {
+    bool ok = true;
+    while (!files_.empty()) {
+      if (!CloseOutputFile(&files_.back()->stream)) ok = false;
+    }
+    return ok;
   }
 
   FdSink outSink_;
@@ -136,6 +152,18 @@ class PosixConsole : public HostConsole {
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
+// A descriptor 0, 1 or 2 that is closed is opened on /dev/null (the lowest free number is
+// the one that open takes).
+void OpenMissingStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      close(opened);  // cannot happen while fd is the lowest free one
+    }
+  }
+}
+
 }  // namespace
 
 ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset) {
@@ -143,6 +171,7 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, cons
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole() {
+  OpenMissingStandardDescriptors();
   InstallInterruptHandlers();
   bool terminal = isatty(STDOUT_FILENO) == 1;
   // The locale is only asked when it can matter.

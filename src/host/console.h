@@ -12,15 +12,19 @@ class HostConsole {
   virtual ~HostConsole() = default;
   // Standard output as a text stream.
   virtual TextStream& Console() = 0;
-  // Creates or empties name; returns nullptr when it cannot. Bytes go to it exactly.
+  // Creates or empties name; returns nullptr, and says why on standard error, when it
+  // cannot. Bytes go to it exactly.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
-  // Flushes and closes a stream that OpenOutputFile gave.
-  virtual void CloseOutputFile(TextStream* stream) = 0;
+  // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
+  // not all reach the file (standard error has said why).
+  virtual bool CloseOutputFile(TextStream* stream) = 0;
   // Flushes standard output, then waits for one key on standard input.
   virtual void WaitKey() = 0;
   // The normal end: flushes standard output, flushes and closes open files, puts the
-  // terminal back.
-  virtual void Finish() = 0;
+  // terminal back. Returns false when some output failed to go out.
+  virtual bool Finish() = 0;
+  // Whether standard output is written as UTF-8 (and so are the lines on standard error).
+  virtual bool Utf8() const = 0;
 };
 
 enum class ConsoleEncoding { ShiftJis, Utf8 };
@@ -31,7 +35,8 @@ enum class ConsoleEncoding { ShiftJis, Utf8 };
 ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset);
 
 // Standard output as the environment and the terminal choose; installs the interrupt
-// handlers.
+// handlers. Standard input, output and error that the process was started without are
+// first opened on /dev/null, so that no file opened later can take their place.
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.

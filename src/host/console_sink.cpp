@@ -1,19 +1,45 @@
-// A file descriptor as a byte sink.
+// A file descriptor as a byte sink that reports its first failure.
 #include "host/console_sink.h"
 
 #include <errno.h>
 #include <unistd.h>
 
+#include "host/error_line.h"
+
 namespace zonpel {
 
+void FdSink::Fail(int error, const char* what) {
+  error_ = error;
+  if (standardOutput_ && error == EPIPE) return;
+  ErrorLine line(utf8_);
+  if (standardOutput_) {
+    line.Text("standard output");
+  } else {
+    line.Path(name_.c_str());
+  }
+  line.Text(": ").Text(what).Text(": ").Reason(error).Send();
+}
+
 void FdSink::Put(const uint8_t* data, size_t size) {
-  while (size > 0) {
+  while (size > 0 && error_ == 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    // A write that takes nothing and reports nothing would loop for ever: a full device.
+    if (n <= 0) {
+      Fail(n < 0 ? errno : ENOSPC, "cannot write");
+      return;
+    }
     data += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+bool FdSink::Close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd < 0) return error_ == 0;
+  if (::close(fd) != 0 && error_ == 0 && errno != EINTR) Fail(errno, "cannot write");
+  return error_ == 0;
 }
 
 }  // namespace zonpel

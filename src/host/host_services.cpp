@@ -24,7 +24,7 @@ TextStream* HostServices::OpenOutputFile(const char* name) {
   if (drives_->IsDriveImage(name)) return nullptr;
   return console_->OpenOutputFile(name);
 }
-void HostServices::CloseOutputFile(TextStream* stream) { console_->CloseOutputFile(stream); }
-void HostServices::Finish() { console_->Finish(); }
+bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }
+bool HostServices::Finish() { return console_->Finish(); }
 
 }  // namespace zonpel

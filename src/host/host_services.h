@@ -22,10 +22,11 @@ class HostServices : public DosServices {
   void WaitKey() override;
   TextStream& Console() override;
   TextStream* OpenOutputFile(const char* name) override;
-  void CloseOutputFile(TextStream* stream) override;
+  bool CloseOutputFile(TextStream* stream) override;
 
-  // The normal end of the process: flushes every stream and closes open files.
-  void Finish();
+  // The normal end of the process: flushes every stream and closes open files. Returns
+  // false when some output did not go out (standard error has said why).
+  bool Finish();
 
  private:
   std::unique_ptr<HostDrives> drives_;

@@ -24,7 +24,7 @@ void ReadOneByte(int fd) {
   }
 }
 
-// Reads up to size bytes; with ms > 0, only when they come within ms. Answers the bytes read.
+// Reads up to size bytes; with ms > 0, only when they come within ms. Returns the bytes read.
 size_t ReadSome(int fd, uint8_t* buffer, size_t size, int ms) {
   if (ms > 0) {
     pollfd p = {fd, POLLIN, 0};

@@ -24,6 +24,7 @@ class Utf8Sink : public ByteSink {
   // A lead byte still waiting becomes "〓"; then everything goes to the next sink, which is
   // flushed too.
   void Flush() override;
+  bool Failed() const override { return next_.Failed(); }
 
  private:
   struct Utf8Char {

@@ -6,6 +6,7 @@ int main(int argc, char** argv) {
   zonpel::HostServices host;
   zonpel::RunState run(host);
   int status = zonpel::ZonpelMain(run, argc, argv);
-  host.Finish();
+  // Output that did not all go out makes a run that failed, whatever it showed.
+  if (!host.Finish()) status = 1;
   return status;
 }

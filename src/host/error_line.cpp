@@ -1,0 +1,122 @@
+// Builds and writes zonpel's lines on standard error.
+#include "host/error_line.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zonpel {
+
+namespace {
+
+constexpr char kCut[] = "...";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The length of the well-formed UTF-8 character at p (at most left bytes) that a terminal
+// shows as a character, or 0: no overlong forms, no surrogates, no C1 controls.
+size_t Utf8CharLength(const uint8_t* p, size_t left) {
+  uint8_t b = p[0];
+  size_t len;
+  uint32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, cp = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (len > left) return 0;
+  for (size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3Fu);
+  }
+  static constexpr uint32_t kLowest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLowest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp >= 0x80 && cp <= 0x9F) return 0;
+  return len;
+}
+
+}  // namespace
+
+ErrorLine::ErrorLine(bool utf8) : utf8_(utf8) { Text("zonpel: "); }
+
+void ErrorLine::Put(const char* bytes, size_t size) {
+  if (cut_) return;
+  // Room is kept for the "..." of a line that is cut.
+  if (used_ + size > kMaxSize - (sizeof kCut - 1)) {
+    std::memcpy(text_ + used_, kCut, sizeof kCut - 1);
+    used_ += sizeof kCut - 1;
+    cut_ = true;
+    return;
+  }
+  std::memcpy(text_ + used_, bytes, size);
+  used_ += size;
+}
+
+ErrorLine& ErrorLine::Text(const char* text) {
+  Put(text, std::strlen(text));
+  return *this;
+}
+
+ErrorLine& ErrorLine::Path(const char* path) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
+  size_t left = std::strlen(path);
+  while (left > 0) {
+    size_t keep = 0;
+    if (p[0] >= 0x20 && p[0] <= 0x7E && p[0] != '\\') {
+      keep = 1;
+    } else if (utf8_) {
+      keep = Utf8CharLength(p, left);
+    }
+    if (keep > 0) {
+      Put(reinterpret_cast<const char*>(p), keep);
+    } else if (p[0] == '\\') {
+      Put("\\\\", 2);
+      keep = 1;
+    } else {
+      const char escaped[4] = {'\\', 'x', kHexDigits[p[0] >> 4], kHexDigits[p[0] & 0x0F]};
+      Put(escaped, sizeof escaped);
+      keep = 1;
+    }
+    p += keep;
+    left -= keep;
+  }
+  return *this;
+}
+
+ErrorLine& ErrorLine::Number(uint64_t value) {
+  char digits[20];
+  size_t n = 0;
+  do {
+    digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Put(digits + sizeof digits - n, n);
+  return *this;
+}
+
+ErrorLine& ErrorLine::Reason(int error) {
+  // zonpel never sets a locale, so the system's texts are its English ones; they are
+  // escaped all the same.
+  return Path(strerror(error));
+}
+
+ErrorLine& ErrorLine::Drive(uint8_t index) {
+  if (index < 26) {
+    const char letter[3] = {static_cast<char>('A' + index), ':', '\0'};
+    return Text(letter);
+  }
+  return Text("drive ").Number(index);
+}
+
+void ErrorLine::Send() const {
+  char line[kMaxSize + 1];
+  std::memcpy(line, text_, used_);
+  line[used_] = '\n';
+  ssize_t ignored = write(STDERR_FILENO, line, used_ + 1);
+  (void)ignored;
+}
+
+}  // namespace zonpel
