@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "failing_run.h"
-#include "host_drive_fixture.h"
+#include "test_support.h"
 
 namespace zonpel::testing {
 namespace {
@@ -25,11 +25,6 @@ namespace {
 const std::string kCannotWriteFile =
     "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF"
     "\x82\xDC\x82\xB9\x82\xF1\xA1\r\n";
-// 出力ファイルが作れません｡\r\n
-const std::string kCannotCreateFile =
-    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x82\xEA\x82\xDC\x82\xB9"
-    "\x82\xF1\xA1\r\n";
-
 const std::string kFloppy = "ZONPEL_DRIVE_A=" + FixturePath("floppy144.img");
 
 TEST(EndToEndFailures, FailedWritesAreHeardAndEndWithStatusOne) {
@@ -148,7 +143,7 @@ TEST(EndToEndFailures, AnOutputFileThatCannotBeCreatedSaysWhy) {
     s.cwd = dir.Path();
     RunOutcome o = RunWith(s);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, kCannotCreateFile);
+    EXPECT_EQ(o.out, kCannotCreateBytes);
     EXPECT_EQ(o.err, "zonpel: " + c.reason + "\n");
   }
   if (locked) MakeImmutable(dir.File("locked"), false);

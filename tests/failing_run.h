@@ -8,12 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "host_drive_fixture.h"
+#include "test_support.h"
 
 namespace zonpel::testing {
 
@@ -61,8 +59,9 @@ inline RunOutcome RunWith(const RunSetup& s) {
   int closedPipe[2] = {-1, -1};
   if (s.out == Stream::ClosedPipe && pipe(closedPipe) == 0) close(closedPipe[0]);
 
-  pid_t pid = fork();
-  if (pid == 0) {
+  ChildProcess child(fork());
+  if (child.Pid() == 0) {
+    setpgid(0, 0);  // a group of its own, so that a kill takes anything it started
     // Every descriptor is set up before the missing ones are closed, so none takes the
     // number of another.
     int in = open(inPath.c_str(), O_RDONLY);
@@ -86,18 +85,15 @@ inline RunOutcome RunWith(const RunSetup& s) {
   if (closedPipe[1] >= 0) close(closedPipe[1]);
   RunOutcome o;
   int wstatus = 0;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.timeoutMs);
-  while (pid > 0 && waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      o.timedOut = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(child.Pid(), 0);
+  if (child.Wait(s.timeoutMs, &wstatus)) {
+    if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) o.signal = WTERMSIG(wstatus);
+  } else if (child.Running()) {
+    child.Kill();
+    o.timedOut = true;
+    ADD_FAILURE() << "zonpel did not end within " << s.timeoutMs << " ms and was killed";
   }
-  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) o.signal = WTERMSIG(wstatus);
   std::vector<uint8_t> out = ReadWholeFile(outPath), err = ReadWholeFile(errPath);
   o.out.assign(out.begin(), out.end());
   o.err.assign(err.begin(), err.end());
