@@ -1,6 +1,6 @@
 // Failures that the user must hear about, end to end through the real program and real
 // failing things: a full device, a pipe whose reader is gone, a directory that takes no new
-// file, standard descriptors that are closed. Standard output keeps the system's own bytes;
+// file, standard descriptors that are closed. Standard output keeps zonpel's Shift_JIS bytes;
 // standard error says why.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -98,7 +98,7 @@ ErrorLine& ErrorLine::Number(uint64_t value) {
 }
 
 ErrorLine& ErrorLine::Reason(int error) {
-  // zonpel never sets a locale, so the system's texts are its English ones; they are
+  // zonpel never sets a locale, so the C library's texts are its English ones; they are
   // escaped all the same.
   return Path(strerror(error));
 }

@@ -1,4 +1,4 @@
-// One line of zonpel's own on standard error, beside the system's messages on standard
+// One line of zonpel's own on standard error, beside the Shift_JIS messages on standard
 // output, such as
 //
 //   zonpel: A: /disks/b\xE4d.img: No such file or directory
@@ -26,7 +26,7 @@ class ErrorLine {
   // A path or other bytes from outside, escaped where not printable.
   ErrorLine& Path(const char* path);
   ErrorLine& Number(uint64_t value);
-  // The system's text for an errno value, such as "No such file or directory".
+  // The C library's text for an errno value, such as "No such file or directory".
   ErrorLine& Reason(int error);
   // A drive letter and colon ("A:") for a drive index of 0 to 25, else "drive 204".
   ErrorLine& Drive(uint8_t index);
