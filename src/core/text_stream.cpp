@@ -37,7 +37,7 @@ void TextStream::Write(const char* text, size_t size) {
     size -= before + 1;
   }
   // A terminal gets the text now; the sink may still hold back a split character.
-  if (immediate_) Drain();
+  if (immediate_ && holds_ == 0) Drain();
 }
 
 void TextStream::Print(const char* format, ...) {

@@ -43,6 +43,27 @@ class TextStream {
   // prompts stand on screen as they are written; a stream on a file or pipe collects blocks.
   void SetImmediate(bool immediate) { immediate_ = immediate; }
 
+  // While held, even a terminal's stream collects what is written, and Release (of the last
+  // Hold) hands it all on in one piece: the dump pass holds its streams over each sector, so
+  // that a terminal gets a sector in one write rather than a line at a time.
+  void Hold() { ++holds_; }
+  void Release() {
+    if (holds_ > 0 && --holds_ == 0 && immediate_) Drain();
+  }
+
+  // Text already in its final form (every line end a CR LF in place) is written straight
+  // into the buffer, with no search for "\n" and no copy: Reserve gives room for up to size
+  // bytes (at most kBufferSize), the caller fills it, and Commit takes the first size bytes
+  // of it as written.
+  char* Reserve(size_t size) {
+    if (kBufferSize - used_ < size) Drain();
+    return buffer_ + used_;
+  }
+  void Commit(size_t size) {
+    used_ += size;
+    if (immediate_ && holds_ == 0) Drain();
+  }
+
  private:
   void Emit(const char* data, size_t size);
   void Drain();  // hands the buffer to the sink
@@ -50,6 +71,7 @@ class TextStream {
   ByteSink* sink_;
   size_t used_ = 0;
   bool immediate_ = false;
+  unsigned holds_ = 0;
   char buffer_[kBufferSize];
 };
 

@@ -4,11 +4,11 @@
 //
 // a character-only line (-C; 74 characters): address, three blanks, 64 characters.
 //
-// A line is built from lookup tables in one fixed buffer and goes out in one write: this
-// is the inner loop of every dump, two million lines for a 32 MiB drive.
+// A line is built from lookup tables straight into the output stream's buffer, its CR LF in
+// place, so that the stream neither searches nor copies it: this is the inner loop of every
+// dump, two million lines for a 32 MiB drive.
 #include "render/dump_line.h"
 
-#include <array>
 #include <cstring>
 
 #include "render/filters.h"
@@ -17,9 +17,8 @@ namespace zonpel {
 
 namespace {
 
-// Room for the longest line and its "\n".
-constexpr size_t kDumpLineSize = kHexLineChars + 1;
-using DumpLineChars = std::array<char, kDumpLineSize>;
+// Room for the longest line and its line end, CR LF as the text stream writes it.
+constexpr size_t kDumpLineSize = kHexLineChars + 2;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -42,6 +41,22 @@ constexpr CellTable MakeCellTable() {
 
 constexpr CellTable kCells = MakeCellTable();
 
+// The two hex digits of every byte value, for the address field.
+struct PairTable {
+  char pairs[256][2];
+};
+
+constexpr PairTable MakePairTable() {
+  PairTable t{};
+  for (int b = 0; b < 256; ++b) {
+    t.pairs[b][0] = kHexDigits[b >> 4];
+    t.pairs[b][1] = kHexDigits[b & 15];
+  }
+  return t;
+}
+
+constexpr PairTable kPairs = MakePairTable();
+
 constexpr size_t kAddressChars = sizeof " 000000" - 1;  // " %05X0"
 constexpr size_t kGroupChars = 2 + 8 * 3;               // "  " and eight " %02X"
 constexpr size_t kHexCellsChars = 2 * kGroupChars;
@@ -51,7 +66,7 @@ constexpr size_t kHexBytes = 16;
 
 static_assert(kAddressChars + kHexCellsChars + kColumnLead + kHexBytes == kHexLineChars);
 static_assert(kAddressChars + kCharCellsChars + kColumnLead + kLineChars == kCharLineChars);
-static_assert(kCharLineChars + 1 <= kDumpLineSize);
+static_assert(kCharLineChars + 2 <= kDumpLineSize);
 // The last cell's pad byte lands before the character column, inside the buffer.
 static_assert(kAddressChars + kHexCellsChars + 1 <= kDumpLineSize);
 
@@ -66,6 +81,47 @@ uint16_t LineInSector(uint16_t page, uint16_t slot) {
   return static_cast<uint16_t>((page - 1) * 16 + slot);
 }
 
+// Eight cells " %02X" from bytes at out; the last cell's pad lands at out + 24.
+inline void PrintCellGroup(const uint8_t* bytes, char* out) {
+#pragma GCC unroll 8
+  for (size_t i = 0; i < 8; ++i) std::memcpy(out + 3 * i, kCells.cells[bytes[i]], 4);
+}
+
+// " %05X0" with the 16-bit counter: the first of the five digits is always 0.
+inline char* PrintAddress(uint16_t address, char* out) {
+  out[0] = ' ';
+  out[1] = '0';
+  std::memcpy(out + 2, kPairs.pairs[address >> 8], 2);
+  std::memcpy(out + 4, kPairs.pairs[address & 0xFF], 2);
+  out[6] = '0';
+  return out + kAddressChars;
+}
+
+void FilterText(RunState& run, uint16_t count) {
+  switch (run.Settings.Code) {
+    case CharCode::Ascii:
+      FilterAscii(run.Text, count);
+      break;
+    case CharCode::ShiftJis:
+      FilterShiftJis(run.Text, count);
+      break;
+    case CharCode::Jis:
+      FilterJis(run.Text, count);
+      break;
+  }
+}
+
+// "  ", the count filtered characters and CR LF; a constant count is copied in whole moves.
+inline char* PrintColumn(const LineText& text, size_t count, char* out) {
+  out[0] = ' ';
+  out[1] = ' ';
+  std::memcpy(out + kColumnLead, text.data(), count);
+  out += kColumnLead + count;
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
 // True when slot of page lies within the sector, that is when it makes a dump line.
 bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
   unsigned line = LineInSector(page, slot);
@@ -77,16 +133,13 @@ bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
 char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
   const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, slot)} * kHexBytes;
   std::memcpy(run.Text.data(), bytes, kHexBytes);
-  for (size_t group = 0; group < 2; ++group) {
-    out[0] = ' ';
-    out[1] = ' ';
-    out += 2;
-    for (size_t i = 0; i < 8; ++i) {
-      std::memcpy(out, kCells.cells[bytes[group * 8 + i]], 4);
-      out += 3;
-    }
-  }
-  return out;
+  out[0] = ' ';
+  out[1] = ' ';
+  PrintCellGroup(bytes, out + 2);
+  out[kGroupChars] = ' ';
+  out[kGroupChars + 1] = ' ';
+  PrintCellGroup(bytes + 8, out + kGroupChars + 2);
+  return out + kHexCellsChars;
 }
 
 // The character-only layout's blank, written at out; the line's bytes (64, fewer for a last
@@ -104,47 +157,24 @@ char* CopyCharCells(RunState& run, uint16_t page, uint16_t slot, char* out, uint
   return out + kCharCellsChars;
 }
 
-// Formats the dump line of a slot that holds one into line, "\n" included, without writing
-// it anywhere; rebuilds run.Text and advances LineAddress. Returns the length.
-size_t FormatDumpLine(RunState& run, uint16_t page, uint16_t slot, DumpLineChars& line) {
-  char* out = line.data();
-  uint16_t address = run.LineAddress;
-  out[0] = ' ';
-  out[1] = '0';  // the five-digit field of a 16-bit counter always starts with 0
-  out[2] = kHexDigits[address >> 12];
-  out[3] = kHexDigits[(address >> 8) & 15];
-  out[4] = kHexDigits[(address >> 4) & 15];
-  out[5] = kHexDigits[address & 15];
-  out[6] = '0';
-  out += kAddressChars;
-  run.LineAddress = static_cast<uint16_t>(address + run.Settings.CellWidth);
-
-  uint16_t count = kHexBytes;
+// Formats the dump line of a slot that holds one at line (room for kDumpLineSize bytes),
+// its "\n" already as the CR LF that the text stream makes of it, without writing it
+// anywhere; rebuilds run.Text and advances LineAddress. Returns the length.
+size_t FormatDumpLine(RunState& run, uint16_t page, uint16_t slot, char* line) {
+  char* out = PrintAddress(run.LineAddress, line);
+  run.LineAddress = static_cast<uint16_t>(run.LineAddress + run.Settings.CellWidth);
   if (run.Settings.CellWidth == 1) {
     out = PrintHexCells(run, page, slot, out);
+    FilterText(run, kHexBytes);
+    out = PrintColumn(run.Text, kHexBytes, out);
   } else {
+    uint16_t count = 0;
     out = CopyCharCells(run, page, slot, out, count);
+    FilterText(run, count);
+    out = count == kLineChars ? PrintColumn(run.Text, kLineChars, out)
+                              : PrintColumn(run.Text, count, out);
   }
-
-  switch (run.Settings.Code) {
-    case CharCode::Ascii:
-      FilterAscii(run.Text, count);
-      break;
-    case CharCode::ShiftJis:
-      FilterShiftJis(run.Text, count);
-      break;
-    case CharCode::Jis:
-      FilterJis(run.Text, count);
-      break;
-  }
-
-  out[0] = ' ';
-  out[1] = ' ';
-  out += kColumnLead;
-  std::memcpy(out, run.Text.data(), count);
-  out += count;
-  *out++ = '\n';
-  return static_cast<size_t>(out - line.data());
+  return static_cast<size_t>(out - line);
 }
 
 }  // namespace
@@ -155,9 +185,8 @@ void PrintDumpLine(RunState& run, uint16_t page, uint16_t slot) {
     if (run.Settings.PageMode == 1) run.Dos.Console().Write("\n", 1);
     return;
   }
-  DumpLineChars line;
-  size_t length = FormatDumpLine(run, page, slot, line);
-  run.Settings.DumpOutput->Write(line.data(), length);
+  TextStream& output = *run.Settings.DumpOutput;
+  output.Commit(FormatDumpLine(run, page, slot, output.Reserve(kDumpLineSize)));
 }
 
 }  // namespace zonpel
