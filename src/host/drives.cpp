@@ -16,6 +16,7 @@
 #include "images/boot_sector.h"
 #include "images/image_drive.h"
 #include "images/image_kinds.h"
+#include "images/read_ahead.h"
 
 namespace zonpel {
 
@@ -43,7 +44,10 @@ struct Drive {
   uint32_t ForcedSectorSize = 0;  // 0: the image's own
   int Partition = 0;              // 0: the first FAT partition
   bool Opened = false;
-  std::unique_ptr<FileByteSource> Source;  // the image reads through it, so it goes last
+  // The image reads through the read-ahead, the read-ahead through the file: each is
+  // destroyed before what it reads through.
+  std::unique_ptr<FileByteSource> Source;
+  std::unique_ptr<ReadAheadByteSource> ReadAhead;
   std::unique_ptr<DiskImage> Image;
 };
 
@@ -143,9 +147,13 @@ class ImageDrives : public HostDrives {
       return;
     }
     d.Source = std::make_unique<FileByteSource>(fd, size);
-    file.Source = d.Source.get();
+    d.ReadAhead = std::make_unique<ReadAheadByteSource>(*d.Source);
+    file.Source = d.ReadAhead.get();
     d.Image = OpenDiskImage(file, d.Partition);
-    if (!d.Image) d.Source.reset();
+    if (!d.Image) {
+      d.ReadAhead.reset();
+      d.Source.reset();
+    }
   }
 
   std::array<Drive, kDriveLetters> drives_;
