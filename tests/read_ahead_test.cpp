@@ -1,4 +1,4 @@
-// The read-ahead over a byte source: every read answers exactly what the source answers
+// The read-ahead over a byte source: every read returns exactly what the source returns
 // (bytes, count, error, untouched rest), also at the end, around a failing stretch and for
 // reads larger than its window, and a dump's sector-by-sector reads cost few source reads.
 #include "images/read_ahead.h"
@@ -44,40 +44,40 @@ class FailingSource : public ByteSource {
   uint64_t bad_;
 };
 
-struct Answer {
+struct Result {
   ByteRead read;
   std::vector<uint8_t> buffer;
 };
 
-Answer Ask(ByteSource& source, uint64_t offset, size_t size) {
-  Answer a;
+Result Ask(ByteSource& source, uint64_t offset, size_t size) {
+  Result a;
   a.buffer.assign(size + 16, kUntouched);
   a.read = source.ReadAt(offset, a.buffer.data(), size);
   return a;
 }
 
-void ExpectSameAnswer(ByteSource& ours, ByteSource& theirs, uint64_t offset, size_t size) {
-  Answer a = Ask(ours, offset, size);
-  Answer b = Ask(theirs, offset, size);
+void ExpectSameResult(ByteSource& ours, ByteSource& theirs, uint64_t offset, size_t size) {
+  Result a = Ask(ours, offset, size);
+  Result b = Ask(theirs, offset, size);
   ASSERT_EQ(a.read.Got, b.read.Got) << "at " << offset << " size " << size;
   ASSERT_EQ(a.read.Error, b.read.Error) << "at " << offset << " size " << size;
   ASSERT_EQ(a.buffer, b.buffer) << "at " << offset << " size " << size;
 }
 
-TEST(ReadAhead, SectorBySectorReadsAnswerAsTheSourceAndCostOneReadAWindow) {
+TEST(ReadAhead, SectorBySectorReadsReturnWhatTheSourceReturnsAndCostOneReadAWindow) {
   constexpr size_t kSize = 3 * kWindow + 1000;  // a short last sector
   FailingSource source(kSize, UINT64_MAX);
   FailingSource direct(kSize, UINT64_MAX);
   ReadAheadByteSource ahead(source);
   EXPECT_EQ(ahead.Size(), kSize);
   for (uint64_t offset = 0; offset < kSize + 1024; offset += 512) {
-    ExpectSameAnswer(ahead, direct, offset, 512);
+    ExpectSameResult(ahead, direct, offset, 512);
   }
   // Four windows, and each read that runs past the end goes to the source as it was asked.
   EXPECT_LE(source.reads, 4 + 3);
 }
 
-TEST(ReadAhead, AnyReadAnswersAsTheSourceAroundAFailureTheEndAndLargeReads) {
+TEST(ReadAhead, AnyReadReturnsWhatTheSourceReturnsAroundAFailureTheEndAndLargeReads) {
   constexpr size_t kSize = 5 * kWindow + 300;
   const uint64_t bad = 2 * kWindow + 700;  // inside a sector, inside a window
   FailingSource source(kSize, bad);
@@ -94,12 +94,12 @@ TEST(ReadAhead, AnyReadAnswersAsTheSourceAroundAFailureTheEndAndLargeReads) {
       offset += static_cast<uint64_t>(jitter);
     }
     size_t size = round % 2 ? sizes[random() % std::size(sizes)] : random() % 5000;
-    ExpectSameAnswer(ahead, direct, offset, size);
+    ExpectSameResult(ahead, direct, offset, size);
   }
   // Sector by sector up to the failing one: each good sector, then the failure as the
   // source gives it (the bytes before the failure, EIO), again on every later try.
   for (uint64_t offset = bad / 512 * 512 - 4 * 512; offset <= bad + 1024; offset += 512) {
-    ExpectSameAnswer(ahead, direct, offset, 512);
+    ExpectSameResult(ahead, direct, offset, 512);
   }
 }
 

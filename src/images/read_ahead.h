@@ -1,6 +1,6 @@
 // A read-ahead over a byte source: the sectors of a dump are read one at a time, and each
 // read of the host costs a system call, so one read of a whole window serves the reads that
-// follow it. What a read answers stays exactly what the source itself would answer.
+// follow it. What a read returns stays exactly what the source itself would return.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ class ReadAheadByteSource : public ByteSource {
   // Served from the window when it holds all of [offset, offset + size); otherwise the window
   // is read anew from offset on. A read that the new window does not hold whole either (the
   // source failed or ended inside it, or size is larger than a window) goes to the source as
-  // it was asked, so that its answer, error and bytes are the source's own.
+  // it was asked, so that its count, error and bytes are the source's own.
   ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override;
   uint64_t Size() const override { return source_.Size(); }
 
