@@ -1,0 +1,75 @@
+// The manuals in English and Japanese name every option letter of the usage, every
+// environment variable that zonpel reads, and zonpel's own version.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "usage_letters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSourceDir = ZONPEL_SOURCE_DIR;
+const char* const kManuals[] = {"man/zonpel.1", "man/ja/zonpel.1"};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The variables that zonpel reads: every string literal of src/ that is a whole "ZONPEL_..."
+// name (a per-drive one by its prefix, "ZONPEL_DRIVE_"), and the rest of the contract's.
+std::set<std::string> Variables() {
+  std::set<std::string> names = {
+      "ZONPEL_DRIVE_",  "ZONPEL_CURRENT_DRIVE", "ZONPEL_SECTOR_SIZE_", "ZONPEL_PARTITION_",
+      "ZONPEL_OFFSET_", "ZONPEL_MEMBER_",       "ZONPEL_CONSOLE",      "TMPDIR"};
+  const std::regex literal("\"(ZONPEL_[A-Z_]+)\"");
+  for (const auto& entry : fs::recursive_directory_iterator(kSourceDir + "/src")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string text = ReadText(entry.path().string());
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+class Manual : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string text_ = ReadText(kSourceDir + "/" + GetParam());
+};
+
+TEST_P(Manual, DescribesEveryOptionOfTheUsage) {
+  ASSERT_FALSE(text_.empty());
+  const std::string letters = zonpel::testing::UsageOptionLetters();
+  ASSERT_EQ(letters.size(), 11u);
+  for (char letter : letters) {
+    // An option's entry: a tag line such as ".B \-P" or ".BI \-B hex".
+    const std::regex entry(std::string("\n\\.B[IR]? \\\\-") + letter + "[ \\n]");
+    EXPECT_TRUE(std::regex_search(text_, entry)) << "no entry for -" << letter;
+  }
+  for (const char* word : {"\\-\\-help", "\\-\\-version", "\\-O"})
+    EXPECT_NE(text_.find(word), std::string::npos) << word;
+}
+
+TEST_P(Manual, DescribesEveryEnvironmentVariable) {
+  for (const std::string& name : Variables()) {
+    // Under its own tag, as ".BI ZONPEL_DRIVE_ X" or ".B ZONPEL_CONSOLE".
+    const bool perDrive = name.back() == '_';
+    const std::string tag = perDrive ? "\n.BI " + name + " X\n" : "\n.B " + name + "\n";
+    EXPECT_NE(text_.find(".TP" + tag), std::string::npos) << "no entry for " << name;
+  }
+}
+
+TEST_P(Manual, CarriesTheProgramsVersion) {
+  EXPECT_NE(text_.find("\"zonpel " ZONPEL_VERSION "\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Manual, ::testing::ValuesIn(kManuals));
+
+}  // namespace
