@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "host/error_line.h"
 #include "host/file_byte_source.h"
+#include "host/temp_copy.h"
+#include "host/unpack.h"
 #include "images/boot_sector.h"
 #include "images/image_drive.h"
 #include "images/image_kinds.h"
@@ -24,6 +29,11 @@ namespace {
 
 inline constexpr int kDriveLetters = 26;
 inline constexpr uint16_t kCap = 0xFFFF;
+// An archive inside a compressed file or an archive (a zip holding a .gz) is unpacked too,
+// this many levels deep.
+inline constexpr int kUnpackLevels = 3;
+// The members listed when an archive holds several and none is named.
+inline constexpr size_t kMembersShown = 40;
 
 // A decimal number from low to high, or 0 when text is anything else.
 uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
@@ -37,12 +47,25 @@ uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
   return value >= low ? value : 0;
 }
 
+// A decimal number up to high, or high when text is anything else.
+uint64_t ParseLimit(const char* text, uint64_t high) {
+  if (text == nullptr || *text == '\0') return high;
+  uint64_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return high;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > high) return high;
+  }
+  return value;
+}
+
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
 struct Drive {
   std::string Path;               // empty: no drive
   uint32_t ForcedSectorSize = 0;  // 0: the image's own
   int Partition = 0;              // 0: the first FAT partition
+  std::string Member;             // empty: the archive's only file
   bool Opened = false;
   // The image reads through the read-ahead, the read-ahead through the file: each is
   // destroyed before what it reads through.
@@ -62,7 +85,13 @@ class ImageDrives : public HostDrives {
           ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
       drives_[i].Partition = static_cast<int>(
           ParseSetting(lookup((std::string("ZONPEL_PARTITION_") + letter).c_str()), 1, 4));
+      const char* member = lookup((std::string("ZONPEL_MEMBER_") + letter).c_str());
+      if (member != nullptr) drives_[i].Member = member;
     }
+    const char* tmp = lookup("TMPDIR");
+    tempDirectory_ = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
+    copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kMaxCopyBytes);
     // "C" or "C:", either case; anything else leaves A.
     const char* current = lookup("ZONPEL_CURRENT_DRIVE");
     // An empty value ends at its first byte; nothing after it may be looked at.
@@ -96,6 +125,8 @@ class ImageDrives : public HostDrives {
     return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
   }
 
+  void ReasonsInUtf8(bool utf8) override { utf8_ = utf8; }
+
   bool IsDriveImage(const char* path) override {
     struct stat target;
     if (stat(path, &target) != 0) return false;  // a file yet to be made
@@ -116,20 +147,30 @@ class ImageDrives : public HostDrives {
     Drive& d = drives_[index];
     if (!d.Opened) {
       d.Opened = true;
-      OpenImage(d);
+      OpenImage(index, d);
     }
     return d.Image ? &d : nullptr;
   }
 
-  static void OpenImage(Drive& d) {
+  // Opens the image of d, the drive of index: a stream is copied into a nameless file
+  // first, and a compressed file or an archive unpacked into one. A refusal is reported.
+  void OpenImage(uint8_t index, Drive& d) {
     if (d.Path.empty()) return;
-    // Non-blocking, so that a FIFO named by mistake cannot hang the open.
+    // Non-blocking, so that the open itself never waits; a FIFO is opened again below.
     int fd = open(d.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
+    bool usable = fstat(fd, &st) == 0;
+    if (usable && S_ISFIFO(st.st_mode)) {
+      fd = CopiedStream(index, d, fd);
+      usable = fd >= 0 && fstat(fd, &st) == 0;
+    }
+    if (usable && S_ISREG(st.st_mode)) {
+      fd = UnpackedImage(index, d, fd);
+      usable = fd >= 0 && fstat(fd, &st) == 0;
+    }
     ImageFile file;
     uint64_t size = 0;
-    bool usable = fstat(fd, &st) == 0;
     if (usable && S_ISREG(st.st_mode)) {
       size = static_cast<uint64_t>(st.st_size);
     } else if (usable && S_ISBLK(st.st_mode)) {
@@ -140,10 +181,10 @@ class ImageDrives : public HostDrives {
         file.LogicalBlockSize = static_cast<uint32_t>(blockSize);
       }
     } else {
-      usable = false;  // a directory, FIFO or character device holds no sectors
+      usable = false;  // a directory or character device holds no sectors
     }
     if (!usable) {
-      close(fd);
+      if (fd >= 0) close(fd);
       return;
     }
     d.Source = std::make_unique<FileByteSource>(fd, size);
@@ -156,8 +197,80 @@ class ImageDrives : public HostDrives {
     }
   }
 
+  // Says on standard error why drive index has no image: "zonpel: A: PATH: REASON".
+  void Report(uint8_t index, const Drive& d, const std::string& reason) const {
+    ErrorLine(utf8_)
+        .Drive(index)
+        .Text(": ")
+        .Path(d.Path.c_str())
+        .Text(": ")
+        .Path(reason.c_str())
+        .Send();
+  }
+
+  // Copies the FIFO or pipe open as fd, waiting for its writer, into a nameless file and
+  // closes fd: the copy's descriptor, or -1 with the reason reported.
+  int CopiedStream(uint8_t index, const Drive& d, int fd) {
+    int stream = open(d.Path.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = errno;
+    close(fd);
+    if (stream < 0) {
+      Report(index, d, std::strerror(err));
+      return -1;
+    }
+    std::string reason;
+    int copy = MakeNamelessFile(tempDirectory_, true, reason);
+    if (copy >= 0) {
+      SparseCopy sparse(copy, copyLimit_);
+      if (!CopyStream(stream, sparse, reason)) {
+        close(copy);
+        copy = -1;
+        if (sparse.OverLimit()) reason = "the stream is " + reason + "; its copy is removed";
+      }
+    }
+    close(stream);
+    if (copy < 0) Report(index, d, reason);
+    return copy;
+  }
+
+  // The image inside the regular file fd, unpacked when it is compressed or an archive:
+  // its descriptor (fd itself, or a copy and fd closed), or -1 with the reason reported.
+  int UnpackedImage(uint8_t index, const Drive& d, int fd) {
+    const std::string variable = std::string("ZONPEL_MEMBER_") + static_cast<char>('A' + index);
+    for (int level = 0; level < kUnpackLevels; ++level) {
+      UnpackRequest request;
+      request.Member = level == 0 && !d.Member.empty() ? d.Member.c_str() : nullptr;
+      request.MemberVariable = variable.c_str();
+      request.Limit = copyLimit_;
+      request.TempDirectory = tempDirectory_;
+      UnpackResult result = Unpack(fd, request);
+      if (result.What == Unpacked::NotPacked) return fd;
+      close(fd);
+      if (result.What == Unpacked::Refused) {
+        Report(index, d, result.Reason);
+        for (size_t i = 0; i < result.Members.size() && i < kMembersShown; ++i) {
+          ErrorLine(utf8_).Drive(index).Text("   ").Path(result.Members[i].c_str()).Send();
+        }
+        if (result.Members.size() > kMembersShown) {
+          ErrorLine(utf8_)
+              .Drive(index)
+              .Text("   and ")
+              .Number(result.Members.size() - kMembersShown)
+              .Text(" more")
+              .Send();
+        }
+        return -1;
+      }
+      fd = result.Fd;
+    }
+    return fd;
+  }
+
   std::array<Drive, kDriveLetters> drives_;
   uint8_t current_ = 0;
+  std::string tempDirectory_;
+  uint64_t copyLimit_ = kMaxCopyBytes;
+  bool utf8_ = false;
 };
 
 }  // namespace

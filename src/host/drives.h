@@ -3,6 +3,9 @@
 //   ZONPEL_CURRENT_DRIVE    the letter of drive number 0 (A when unset)
 //   ZONPEL_SECTOR_SIZE_X    1 to 65535: the bytes one read of a sector of X delivers
 //   ZONPEL_PARTITION_X      1 to 4: the partition of a whole-disk image that X is
+//   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
+// A pipe or FIFO is copied into a nameless file in TMPDIR (else /tmp) first; a compressed
+// file or an archive is unpacked into one.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,9 @@ class HostDrives {
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
   // Whether path is the image (or the device) of a drive, by any name or link.
   virtual bool IsDriveImage(const char* path) = 0;
+  // Whether the reasons said on standard error keep their UTF-8 characters: the console
+  // writes UTF-8. Plain ASCII until told.
+  virtual void ReasonsInUtf8(bool utf8) = 0;
 };
 
 // Looks up one environment variable by name; nullptr when it is unset.

@@ -6,7 +6,9 @@
 
 namespace zonpel {
 
-HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {}
+HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
+  drives_->ReasonsInUtf8(console_->Utf8());
+}
 HostServices::~HostServices() = default;
 
 int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
