@@ -1,0 +1,365 @@
+// The program end to end over images as users receive them: compressed, archived, through
+// a pipe or a FIFO. Each dumps exactly as the plain image; what cannot be an image gives no
+// drive and its reason on standard error; the temporary copy is gone however zonpel ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/temp_copy.h"
+#include "host_drive_fixture.h"
+#include "run_program.h"
+
+namespace zonpel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Packed(const std::string& name) { return FixturePath("archives/" + name); }
+
+bool IsEmptyDirectory(const std::string& path) {
+  return std::filesystem::is_directory(path) && std::filesystem::is_empty(path);
+}
+
+// Runs the program on drive A: over path with TMPDIR a fresh directory, which must hold
+// nothing afterwards.
+ProgramRun RunOn(const std::string& path, std::vector<std::string> args,
+                 std::vector<std::string> env = {}) {
+  ScratchDirectory dir, tmp;
+  env.push_back("ZONPEL_DRIVE_A=" + path);
+  env.push_back("TMPDIR=" + tmp.Path());
+  ProgramRun run = RunProgram(std::move(args), std::move(env), dir.Path());
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << path;
+  EXPECT_TRUE(IsEmptyDirectory(dir.Path())) << path;
+  return run;
+}
+
+// A child process of the program with standard input and output as given; killed and
+// reaped at the end of the test at the latest.
+class Child {
+ public:
+  Child(std::vector<std::string> args, std::vector<std::string> env, int in, int out) {
+    args.insert(args.begin(), ZONPEL_BINARY);
+    env.push_back("LC_ALL=C");
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      int err = open("/dev/null", O_WRONLY);
+      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+
+  // The wait status once the child ends within 20 seconds, else -1 (it is then killed).
+  int Wait() {
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Writes bytes into a pipe's write end (owned, closed at the end) or a FIFO, from a thread
+// of its own; a FIFO that no reader opens within 20 seconds is given up.
+class Writer {
+ public:
+  Writer(int fd, std::string fifo, std::vector<uint8_t> bytes)
+      : thread_([fd, fifo = std::move(fifo), bytes = std::move(bytes)]() mutable {
+          for (auto until = std::chrono::steady_clock::now() + 20s;
+               fd < 0 && std::chrono::steady_clock::now() < until;
+               std::this_thread::sleep_for(10ms)) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          }
+          if (fd < 0) return;
+          fcntl(fd, F_SETFL, 0);
+          signal(SIGPIPE, SIG_IGN);
+          size_t done = 0;
+          while (done < bytes.size()) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+          }
+          close(fd);
+        }) {}
+  ~Writer() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// Runs the program with drive A: a FIFO or /dev/stdin, a pipe, that bytes arrive through.
+ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
+                            std::vector<std::string> args, std::vector<std::string> env = {}) {
+  ScratchDirectory dir, tmp;
+  const std::string path = dir.File("stream");
+  int in = -1, pipeWrite = -1;
+  if (fifo) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  } else {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    in = ends[0];
+    pipeWrite = ends[1];
+  }
+  env.push_back("ZONPEL_DRIVE_A=" + std::string(fifo ? path : "/dev/stdin"));
+  env.push_back("TMPDIR=" + tmp.Path());
+  const std::string outPath = dir.File("out");
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ProgramRun run;
+  {
+    Child child(std::move(args), std::move(env), in, out);
+    Writer writer(pipeWrite, fifo ? path : "", bytes);
+    int status = child.Wait();
+    run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(in);
+  close(out);
+  std::vector<uint8_t> text = ReadWholeFile(outPath);
+  run.out.assign(text.begin(), text.end());
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
+  return run;
+}
+
+TEST(ArchiveImagesTest, PackedImagesDumpLikeThePlainImage) {
+  struct Case {
+    const char* packed;
+    const char* plain;
+    const char* member;  // ZONPEL_MEMBER_A, or nullptr
+  };
+  const Case cases[] = {
+      {"archives/floppy144.img.gz", "floppy144.img", nullptr},
+      {"archives/floppy144.img.xz", "floppy144.img", nullptr},
+      {"archives/floppy144.img.bz2", "floppy144.img", nullptr},
+      {"archives/floppy144.img.zst", "floppy144.img", nullptr},
+      {"archives/floppy144.d88.zip", "floppy144.d88", nullptr},
+      {"archives/floppy144.fdi.7z", "floppy144.fdi", nullptr},
+      {"archives/disk160.lzh", "archives/disk160.img", nullptr},
+      {"archives/disk160.tar", "archives/disk160.img", nullptr},
+      {"archives/disk160.tar.xz", "archives/disk160.img", nullptr},
+      {"archives/two.zip", "floppy720.img", "floppy720.img"},
+      {"archives/two.zip", "floppy144.img", "./floppy144.img"},
+      // "ディスク.IMG", the name that the archive holds in Shift_JIS, asked for in UTF-8.
+      {"archives/two.lzh", "archives/disk160.img",
+       "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"},
+  };
+  const std::vector<std::vector<std::string>> commands = {{"A:"}, {"A:", "-D"}};
+  for (const Case& c : cases) {
+    for (const auto& command : commands) {
+      std::vector<std::string> env;
+      if (c.member != nullptr) env.push_back(std::string("ZONPEL_MEMBER_A=") + c.member);
+      ProgramRun plain = RunOn(FixturePath(c.plain), command);
+      ProgramRun packed = RunOn(FixturePath(c.packed), command, env);
+      std::string what = std::string(c.packed) + " " + command.back();
+      EXPECT_EQ(plain.status, 0) << what;
+      EXPECT_FALSE(plain.out.empty()) << what;
+      EXPECT_EQ(packed.status, plain.status) << what;
+      EXPECT_TRUE(packed.out == plain.out) << what;  // the whole dump, byte for byte
+      EXPECT_EQ(packed.err, "") << what;
+    }
+  }
+}
+
+TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
+  struct Case {
+    const char* file;
+    const char* member;               // ZONPEL_MEMBER_A, or nullptr
+    std::vector<std::string> reason;  // the lines of standard error, each a part of one
+  };
+  const Case cases[] = {
+      {"archives/two.zip",
+       nullptr,
+       {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one of them:",
+        "drive A:   floppy144.img", "drive A:   floppy720.img"}},
+      {"archives/two.zip",
+       "floppy.img",
+       {"two.zip: the zip archive holds no file named by ZONPEL_MEMBER_A; it holds:",
+        "  floppy144.img", "  floppy720.img"}},
+      {"archives/two.lzh",
+       nullptr,
+       {"holds 2 files", "  DISK.IMG",
+        "  \\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF.IMG"}},
+      {"archives/empty.zip", nullptr, {"empty.zip: the zip archive holds no file"}},
+      {"archives/encrypted.zip",
+       nullptr,
+       {"member floppy144.img is encrypted, and zonpel reads no encrypted members"}},
+      {"archives/encrypted.7z",
+       nullptr,
+       {"member floppy144.img is encrypted, and zonpel reads no encrypted members"}},
+      {"archives/encrypted-names.7z", nullptr, {"cannot read the 7z archive: ", "encrypted"}},
+      {"archives/truncated.zip",
+       nullptr,
+       {"cannot read member floppy144.d88 of the zip archive: "}},
+      {"archives/truncated.xz", nullptr, {"cannot read the xz stream: "}},
+      {"archives/floppy144.img.gz",
+       "floppy144.img",
+       {"ZONPEL_MEMBER_A names a member, but the gzip stream holds one file without a name"}},
+      {"floppy144.img",
+       "floppy144.img",
+       {"ZONPEL_MEMBER_A names a member, but the image is not an archive"}},
+  };
+  // What the program prints for a drive that does not exist.
+  ProgramRun none = RunOn("", {"A:"});
+  for (const Case& c : cases) {
+    std::vector<std::string> env;
+    if (c.member != nullptr) env.push_back(std::string("ZONPEL_MEMBER_A=") + c.member);
+    ProgramRun run = RunOn(FixturePath(c.file), {"A:"}, env);
+    EXPECT_EQ(run.status, none.status) << c.file;
+    EXPECT_TRUE(run.out == none.out) << c.file;
+    EXPECT_EQ(run.err.rfind("zonpel: drive A: ", 0), 0u) << c.file << ": " << run.err;
+    size_t at = 0;
+    for (const std::string& part : c.reason) {
+      size_t found = run.err.find(part, at);
+      EXPECT_NE(found, std::string::npos) << c.file << ": " << part << " in " << run.err;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    EXPECT_EQ(run.err.back(), '\n') << c.file;
+  }
+}
+
+TEST(ArchiveImagesTest, StreamsThroughAPipeOrAFifoAreImagesToo) {
+  const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
+  const std::vector<uint8_t> gz = ReadWholeFile(Packed("floppy144.img.gz"));
+  const std::vector<uint8_t> d88 = ReadWholeFile(FixturePath("floppy144.d88"));
+  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:", "-D"});
+  ASSERT_EQ(plain.status, 0);
+  for (bool fifo : {false, true}) {
+    for (const auto* bytes : {&raw, &gz, &d88}) {
+      ProgramRun run = RunThroughStream(fifo, *bytes, {"A:", "-D"});
+      EXPECT_EQ(run.status, 0) << fifo;
+      EXPECT_TRUE(run.out == plain.out) << fifo << " " << bytes->size();
+    }
+  }
+}
+
+TEST(ArchiveImagesTest, CopiesStopAtTheLimit) {
+  // The limit is lowered for the test; a stream of exactly the limit is still taken.
+  const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
+  const std::string size = std::to_string(raw.size());
+  const std::string under = std::to_string(raw.size() - 1);
+  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:"});
+  ProgramRun none = RunOn("", {"A:"});
+
+  ProgramRun at = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + size});
+  EXPECT_EQ(at.status, 0);
+  EXPECT_TRUE(at.out == plain.out);
+  ProgramRun over = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + under});
+  EXPECT_TRUE(over.out == none.out);
+
+  // 64 MiB of zeros in 10 KiB, in a file and through a pipe.
+  ProgramRun bomb = RunOn(Packed("bomb.xz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=1048576"});
+  EXPECT_TRUE(bomb.out == none.out);
+  EXPECT_NE(bomb.err.find("the xz stream is larger than 1 MiB, more than zonpel copies; its "
+                          "copy is removed"),
+            std::string::npos)
+      << bomb.err;
+  ProgramRun piped = RunThroughStream(false, ReadWholeFile(Packed("bomb.xz")), {"A:"},
+                                      {"ZONPEL_TEST_COPY_LIMIT=1048576"});
+  EXPECT_TRUE(piped.out == none.out);
+
+  // The variable only ever lowers the limit.
+  ProgramRun raised =
+      RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=99999999999999999999"});
+  EXPECT_TRUE(raised.out == plain.out);
+}
+
+// Whether the process holds a file open in directory: the nameless copy shows there in its
+// descriptors as "DIRECTORY/#NUMBER (deleted)".
+bool HoldsFileIn(pid_t pid, const std::string& directory) {
+  std::error_code ignored;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+    std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+    if (target.rfind(directory + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
+  enum class Way { End, Refusal, WriteFailure, Interrupt, Terminate, HangUp };
+  struct Case {
+    Way way;
+    const char* image;
+    int signal;  // sent while the program waits at its first page, or 0
+    const char* out;
+    int exitStatus;  // -1: ended by the signal; -2: ends at all (its status is not ours)
+  };
+  const Case cases[] = {
+      {Way::End, "floppy144.img.gz", 0, "out", 0},
+      {Way::Refusal, "two.zip", 0, "out", 1},
+      {Way::WriteFailure, "floppy144.img.gz", 0, "/dev/full", -2},
+      {Way::Interrupt, "floppy144.d88.zip", SIGINT, "out", 1},
+      {Way::Terminate, "floppy144.d88.zip", SIGTERM, "out", -1},
+      {Way::HangUp, "floppy144.d88.zip", SIGHUP, "out", -1},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir, tmp;
+    const std::string what = std::to_string(static_cast<int>(c.way));
+    int keys[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);  // no key ever comes
+    std::string outPath = c.out[0] == '/' ? c.out : dir.File(c.out);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    std::vector<std::string> args = {"A:"};
+    if (c.signal != 0) args.push_back("-P");
+    {
+      Child child(args, {"ZONPEL_DRIVE_A=" + Packed(c.image), "TMPDIR=" + tmp.Path()}, keys[0],
+                  out);
+      if (c.signal != 0) {
+        bool copied = false;
+        for (auto until = std::chrono::steady_clock::now() + 20s;
+             !copied && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(10ms)) {
+          copied = HoldsFileIn(child.Pid(), tmp.Path());
+        }
+        EXPECT_TRUE(copied) << what;
+        EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << what;  // the copy has no name
+        kill(child.Pid(), c.signal);
+      }
+      int status = child.Wait();
+      ASSERT_NE(status, -1) << what;
+      if (c.exitStatus >= 0) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << what;
+      } else if (c.exitStatus == -1) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what;
+      }
+    }
+    close(keys[0]);
+    close(keys[1]);
+    close(out);
+    EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << what;
+  }
+}
+
+}  // namespace
+}  // namespace zonpel::testing
