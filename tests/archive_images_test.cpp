@@ -200,7 +200,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
       {"archives/two.zip",
        nullptr,
        {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one of them:",
-        "drive A:   floppy144.img", "drive A:   floppy720.img"}},
+        "A:   floppy144.img\n", "A:   floppy720.img\n"}},
       {"archives/two.zip",
        "floppy.img",
        {"two.zip: the zip archive holds no file named by ZONPEL_MEMBER_A; it holds:",
@@ -236,7 +236,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
     ProgramRun run = RunOn(FixturePath(c.file), {"A:"}, env);
     EXPECT_EQ(run.status, none.status) << c.file;
     EXPECT_TRUE(run.out == none.out) << c.file;
-    EXPECT_EQ(run.err.rfind("zonpel: drive A: ", 0), 0u) << c.file << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("zonpel: A: ", 0), 0u) << c.file << ": " << run.err;
     size_t at = 0;
     for (const std::string& part : c.reason) {
       size_t found = run.err.find(part, at);
@@ -312,12 +312,12 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
     const char* image;
     int signal;  // sent while the program waits at its first page, or 0
     const char* out;
-    int exitStatus;  // -1: ended by the signal; -2: ends at all (its status is not ours)
+    int exitStatus;  // -1: ended by the signal
   };
   const Case cases[] = {
       {Way::End, "floppy144.img.gz", 0, "out", 0},
       {Way::Refusal, "two.zip", 0, "out", 1},
-      {Way::WriteFailure, "floppy144.img.gz", 0, "/dev/full", -2},
+      {Way::WriteFailure, "floppy144.img.gz", 0, "/dev/full", 1},
       {Way::Interrupt, "floppy144.d88.zip", SIGINT, "out", 1},
       {Way::Terminate, "floppy144.d88.zip", SIGTERM, "out", -1},
       {Way::HangUp, "floppy144.d88.zip", SIGHUP, "out", -1},
@@ -350,7 +350,7 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
       ASSERT_NE(status, -1) << what;
       if (c.exitStatus >= 0) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << what;
-      } else if (c.exitStatus == -1) {
+      } else {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what;
       }
     }

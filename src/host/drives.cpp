@@ -201,7 +201,7 @@ class ImageDrives : public HostDrives {
   void Report(uint8_t index, const Drive& d, const std::string& reason) const {
     ErrorLine(utf8_)
         .Drive(index)
-        .Text(": ")
+        .Text(" ")
         .Path(d.Path.c_str())
         .Text(": ")
         .Path(reason.c_str())
