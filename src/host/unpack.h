@@ -10,10 +10,10 @@
 namespace zonpel {
 
 struct UnpackRequest {
-  const char* Member = nullptr;                  // the member to take, or nullptr: the only one
-  const char* MemberVariable = "ZONPEL_MEMBER";  // its variable, as reasons name it
-  uint64_t Limit = 0;                            // the largest member copied, in bytes
-  std::string TempDirectory;                     // where the copy is made
+  const char* Member = nullptr;  // the member to take, or nullptr: the only one
+  const char* MemberVariable = "the member variable";  // as reasons name it
+  uint64_t Limit = 0;                                  // the largest member copied, in bytes
+  std::string TempDirectory;                           // where the copy is made
 };
 
 enum class Unpacked : uint8_t {
