@@ -1,6 +1,6 @@
 # Run by cpack between staging the installed files and packing them: a Debian package
-# holds its manuals compressed (gzip -9n) and carries a changelog.Debian.gz beside its
-# copyright file.
+# holds its manuals compressed (gzip -9n), carries a changelog.Debian.gz beside its
+# copyright file, and its lintian overrides.
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 
 file(GLOB_RECURSE manuals LIST_DIRECTORIES false "${root}/*/share/man/*.1")
@@ -18,4 +18,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(failed)
     message(FATAL_ERROR "gzip -9n ${doc}/changelog.Debian failed")
   endif()
+  set(overrides "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides")
+  file(MAKE_DIRECTORY "${overrides}")
+  file(COPY_FILE "${CPACK_ZONPEL_LINTIAN_OVERRIDES}" "${overrides}/${CPACK_PACKAGE_NAME}")
 endif()

@@ -46,6 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian.in
   ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
 set(CPACK_ZONPEL_DEBIAN_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.Debian)
+set(CPACK_ZONPEL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_prebuild.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
