@@ -23,7 +23,9 @@ std::optional<ImageKind> KindOf(const std::string& path, int partition = 0) {
   MemoryByteSource source(bytes.data(), bytes.size());
   ImageFile file;
   file.Source = &source;
-  std::unique_ptr<DiskImage> image = OpenDiskImage(file, partition);
+  DriveChoice choice;
+  choice.Partition = partition;
+  std::unique_ptr<DiskImage> image = OpenDiskImage(file, choice);
   if (!image) return std::nullopt;
   return image->Kind();
 }
@@ -173,9 +175,13 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
       {"3", 20480, 12288, {4, 0, 512, 3057}},
       // Named, a partition of another type is taken as it is.
       {"1", 2048, 2048, kNone},
-      {"4", 0, 0, kNone},                      // an empty entry
-      {"5", 4096, 16384, {1, 0, 512, 16223}},  // not 1 to 4: ignored
-      {"x", 4096, 16384, {1, 0, 512, 16223}},
+      {"4", 0, 0, kNone},                          // an empty entry
+      {"5", 0, 0, kNone},  // no extended partition, so no logical drive
+      // Set but not valid: no drive rather than another partition.
+      {"x", 0, 0, kNone},
+      {"0", 0, 0, kNone},
+      {"69", 0, 0, kNone},
+      {"", 4096, 16384, {1, 0, 512, 16223}},  // empty: as if unset
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_A", FixturePath("partitioned.img")}};

@@ -21,6 +21,7 @@
 #include "images/boot_sector.h"
 #include "images/image_drive.h"
 #include "images/image_kinds.h"
+#include "images/pc98_images.h"
 #include "images/read_ahead.h"
 
 namespace zonpel {
@@ -59,13 +60,28 @@ uint64_t ParseLimit(const char* text, uint64_t high) {
   return value;
 }
 
+// A decimal byte offset that fits in 64 bits; false when text is anything else.
+bool ParseOffset(const char* text, uint64_t& value) {
+  if (*text == '\0') return false;
+  value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
 struct Drive {
-  std::string Path;               // empty: no drive
-  uint32_t ForcedSectorSize = 0;  // 0: the image's own
-  int Partition = 0;              // 0: the first FAT partition
-  std::string Member;             // empty: the archive's only file
+  std::string Path;                       // empty: no drive
+  uint32_t ForcedSectorSize = 0;          // 0: the image's own
+  DriveChoice Choice;                     // partition and offset
+  bool BadSetting = false;                // a partition or offset that is set but not valid
+  std::string PartitionText, OffsetText;  // as set, for the reason of a bad one
+  std::string Member;                     // empty: the archive's only file
   bool Opened = false;
   // The image reads through the read-ahead, the read-ahead through the file: each is
   // destroyed before what it reads through.
@@ -83,8 +99,21 @@ class ImageDrives : public HostDrives {
       if (path != nullptr) drives_[i].Path = path;
       drives_[i].ForcedSectorSize =
           ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
-      drives_[i].Partition = static_cast<int>(
-          ParseSetting(lookup((std::string("ZONPEL_PARTITION_") + letter).c_str()), 1, 4));
+      // A partition or offset that is set but wrong makes no drive: a user who asked for
+      // partition 5 must never be shown partition 1.
+      const char* partition = lookup((std::string("ZONPEL_PARTITION_") + letter).c_str());
+      if (partition != nullptr && *partition != '\0') {
+        drives_[i].PartitionText = partition;
+        drives_[i].Choice.Partition =
+            static_cast<int>(ParseSetting(partition, 1, kMaxPartitionNumber));
+        if (drives_[i].Choice.Partition == 0) drives_[i].BadSetting = true;
+      }
+      const char* offset = lookup((std::string("ZONPEL_OFFSET_") + letter).c_str());
+      if (offset != nullptr && *offset != '\0') {
+        drives_[i].OffsetText = offset;
+        drives_[i].Choice.HasOffset = true;
+        if (!ParseOffset(offset, drives_[i].Choice.Offset)) drives_[i].BadSetting = true;
+      }
       const char* member = lookup((std::string("ZONPEL_MEMBER_") + letter).c_str());
       if (member != nullptr) drives_[i].Member = member;
     }
@@ -156,6 +185,10 @@ class ImageDrives : public HostDrives {
   // first, and a compressed file or an archive unpacked into one. A refusal is reported.
   void OpenImage(uint8_t index, Drive& d) {
     if (d.Path.empty()) return;
+    if (d.BadSetting) {
+      ReportSetting(index, d);
+      return;
+    }
     // Non-blocking, so that the open itself never waits; a FIFO is opened again below.
     int fd = open(d.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
@@ -190,11 +223,33 @@ class ImageDrives : public HostDrives {
     d.Source = std::make_unique<FileByteSource>(fd, size);
     d.ReadAhead = std::make_unique<ReadAheadByteSource>(*d.Source);
     file.Source = d.ReadAhead.get();
-    d.Image = OpenDiskImage(file, d.Partition);
+    d.Image = OpenDiskImage(file, d.Choice);
     if (!d.Image) {
       d.ReadAhead.reset();
       d.Source.reset();
+      if (d.Choice.HasOffset) {
+        Report(index, d,
+               "offset " + std::to_string(d.Choice.Offset) +
+                   " is at or past the end of the image (" + std::to_string(size) + " bytes)");
+      } else if (d.Choice.Partition != 0) {
+        Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
+      }
     }
+  }
+
+  // Says on standard error which setting of drive index is set but not valid.
+  void ReportSetting(uint8_t index, const Drive& d) const {
+    const std::string letter(1, static_cast<char>('A' + index));
+    ErrorLine line(utf8_);
+    line.Drive(index);
+    if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
+      line.Text(" ZONPEL_PARTITION_").Text(letter.c_str()).Text("=").Path(d.PartitionText.c_str());
+      line.Text(": not a partition number from 1 to 68");
+    } else {
+      line.Text(" ZONPEL_OFFSET_").Text(letter.c_str()).Text("=").Path(d.OffsetText.c_str());
+      line.Text(": not a byte offset in decimal digits");
+    }
+    line.Send();
   }
 
   // Says on standard error why drive index has no image: "zonpel: A: PATH: REASON".

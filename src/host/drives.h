@@ -2,7 +2,9 @@
 //   ZONPEL_DRIVE_X          the image or device of drive X (opened read-only)
 //   ZONPEL_CURRENT_DRIVE    the letter of drive number 0 (A when unset)
 //   ZONPEL_SECTOR_SIZE_X    1 to 65535: the bytes one read of a sector of X delivers
-//   ZONPEL_PARTITION_X      1 to 4: the partition of a whole-disk image that X is
+//   ZONPEL_PARTITION_X      1 to 68: the partition of a whole-disk image that X is (1 to 16
+//                           of a PC-98 table; 1 to 4 primary and 5 on logical of an MBR)
+//   ZONPEL_OFFSET_X         bytes: X is the raw file from that byte on
 //   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
 // A pipe or FIFO is copied into a nameless file in TMPDIR (else /tmp) first; a compressed
 // file or an archive is unpacked into one.

@@ -29,7 +29,7 @@ struct ImageFile {
   uint64_t Size() const { return Source->Size(); }  // bytes
 };
 
-enum class ImageKind : uint8_t { Raw, Partition, D88, Fdi };
+enum class ImageKind : uint8_t { Raw, Partition, D88, Fdi, NfdR0, NfdR1, Dim, Nhd, Hdi, Thd };
 
 // What one sector read did: how many bytes it put at the start of the buffer, and whether
 // it succeeded. A failed read may still have delivered bytes.
@@ -68,10 +68,18 @@ std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file);
 // headers. Returns nullptr when the header does not fit the file.
 std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file);
 
-// The image as its content says: D88, else FDI, else raw. Inside a raw image whose
-// sector 0 is a partition table rather than a boot sector, the drive is a partition:
-// entry partition (1 to 4), or with 0 the first of a FAT type. Returns nullptr when the
-// partition asked for is not there (the drive does not exist).
-std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, int partition);
+// What the user asked of a drive's image.
+struct DriveChoice {
+  int Partition = 0;  // 1 to 68: that entry of the partition table; 0: the first FAT one
+  bool HasOffset = false;
+  uint64_t Offset = 0;  // with HasOffset: the drive is the raw file from this byte on
+};
+
+// The image as its content says: D88, NFD r0, NFD r1, DIM, NHD, HDI, FDI, THD, else raw.
+// Inside a hard-disk container or a raw image whose sector 0 is a partition table rather
+// than a boot sector, the drive is a partition: the entry choice names, or the first of a
+// FAT type. Answers nullptr when the partition asked for is not there, or the offset is at
+// or past the end (the drive does not exist).
+std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoice& choice);
 
 }  // namespace zonpel

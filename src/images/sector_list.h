@@ -1,0 +1,50 @@
+// Images whose sectors each carry their own place in the file, size and FDC status (NFD r0,
+// NFD r1): one list of sectors in logical order, read by the status rules of D88 images.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "images/image_kinds.h"
+#include "images/byte_source.h"
+
+namespace zonpel {
+
+inline constexpr uint8_t kFdcStatusNormal = 0x00;
+inline constexpr uint8_t kFdcStatusDataCrcError = 0xB0;
+
+// Sector numbers are 16-bit, so no more sectors are ever read; the limit also keeps a lying
+// header from making a huge list.
+inline constexpr size_t kMaxListedSectors = 65536;
+
+struct ListedSector {
+  uint64_t DataOffset = 0;
+  uint32_t DataSize = 0;
+  uint8_t Status = 0;
+  uint8_t Number = 0;  // R, which orders the sectors of a track
+};
+
+// Sorts the sectors from first on (one track) by ascending R, ties kept in stored order.
+void SortTrack(std::vector<ListedSector>& sectors, size_t first);
+
+class SectorListImage : public DiskImage {
+ public:
+  // source stays owned by the caller and must outlive the image.
+  SectorListImage(ByteSource& source, ImageKind kind, std::vector<ListedSector> sectors)
+      : source_(source), kind_(kind), sectors_(std::move(sectors)) {}
+
+  ImageKind Kind() const override { return kind_; }
+  uint32_t SectorSize(uint32_t sector) const override;
+  // Status 0 reads; 0xB0 delivers the data and fails; any other status, no data, or data
+  // that runs past the end of the source fails with the buffer untouched.
+  SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
+                        size_t bufferSize) override;
+
+ private:
+  ByteSource& source_;
+  ImageKind kind_;
+  std::vector<ListedSector> sectors_;
+};
+
+}  // namespace zonpel
