@@ -3,6 +3,7 @@
 // sectors stop delivering data.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,35 @@ TEST(ImageDumpsTest, EmulatorImagesDumpLikeTheirRawImage) {
   }
 }
 
+// The PC-98 containers: the floppies (whose last sector, beyond the FAT's clusters, has a
+// data CRC status) and the hard disks, whose drive is the FAT partition of their PC-98
+// table. Forced mode reads past the clusters to the end of the disk.
+TEST(ImageDumpsTest, Pc98ContainersDumpLikeTheirRawImage) {
+  struct Case {
+    const char* image;
+    const char* raw;
+  };
+  const Case cases[] = {
+      {"pc98_2hd.nfd", "pc98_2hd.img"},   {"pc98_2hd_r1.nfd", "pc98_2hd.img"},
+      {"pc98_2hd.dim", "pc98_2hd.img"},   {"pc98_hd.nhd", "pc98_hd_fat.img"},
+      {"pc98_hd.hdi", "pc98_hd_fat.img"}, {"pc98_hd.thd", "pc98_hd_fat.img"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"A:"}, {"A:", "-D"}, {"A:", "-G", "-D"}, {"A:", "-G"}};
+  for (const Case& c : cases) {
+    for (const auto& command : commands) {
+      ProgramRun raw = RunOnImage(FixturePath(c.raw), command);
+      ProgramRun image = RunOnImage(FixturePath(c.image), command);
+      std::string what =
+          std::string(c.image) + " " + command[1 % command.size()] + " " + command.back();
+      EXPECT_EQ(raw.status, 0) << what;
+      EXPECT_EQ(image.status, 0) << what;
+      EXPECT_FALSE(raw.out.empty()) << what;
+      EXPECT_TRUE(image.out == raw.out) << what;  // the whole dump, byte for byte
+    }
+  }
+}
+
 TEST(ImageDumpsTest, DamagedD88EndsWhereItsDataEnds) {
   const std::string raw = FixturePath("floppy144.img");
   const std::string damaged = FixturePath("damaged.d88");
@@ -96,6 +126,117 @@ TEST(ImageDumpsTest, PartitionedDiskDumpsItsFatPartition) {
     EXPECT_FALSE(alone.out.empty()) << command.back();
     EXPECT_TRUE(whole.out == alone.out) << command.back();
     EXPECT_TRUE(named.out == alone.out) << command.back();
+  }
+}
+
+// logical.img: a primary non-FAT partition, then logical drives 5 (non-FAT), 6 and 7 (FAT).
+TEST(ImageDumpsTest, LogicalDrivesDumpLikeTheirOwnImages) {
+  ScratchDirectory dir;
+  std::vector<uint8_t> disk = ReadWholeFile(FixturePath("logical.img"));
+  ASSERT_EQ(disk.size(), 6144u * 512);
+  struct Case {
+    const char* partition;  // nullptr: unset
+    size_t first, sectors;
+  };
+  const Case cases[] = {{nullptr, 768, 2048}, {"6", 768, 2048}, {"7", 2880, 3264}};
+  for (const Case& c : cases) {
+    const std::string alone = dir.File("alone.img");
+    WriteWholeFile(alone, std::vector<uint8_t>(disk.begin() + c.first * 512,
+                                               disk.begin() + (c.first + c.sectors) * 512));
+    std::vector<std::string> env;
+    if (c.partition != nullptr) env.push_back(std::string("ZONPEL_PARTITION_A=") + c.partition);
+    for (const auto& command :
+         std::vector<std::vector<std::string>>{{"A:", "-L3"}, {"A:", "-D"}, {"A:", "-G", "-D"}}) {
+      std::string what = std::string(c.partition ? c.partition : "unset") + " " + command.back();
+      ProgramRun own = RunOnImage(alone, command);
+      ProgramRun logical = RunOnImage(FixturePath("logical.img"), command, env);
+      EXPECT_EQ(logical.status, 0) << what;
+      EXPECT_FALSE(own.out.empty()) << what;
+      EXPECT_TRUE(logical.out == own.out) << what;
+    }
+  }
+}
+
+// An offset makes any container's data a raw drive: the HDI's FAT partition from its
+// byte, whatever the headers and tables in front of it.
+TEST(ImageDumpsTest, OffsetDumpsTheRawBytesFromThere) {
+  const std::string offset = "ZONPEL_OFFSET_A=" + std::to_string(4096 + 2 * 270336);
+  for (const auto& command :
+       std::vector<std::vector<std::string>>{{"A:", "-L3"}, {"A:", "-D"}, {"A:", "-G", "-D"}}) {
+    ProgramRun raw = RunOnImage(FixturePath("pc98_hd_fat.img"), command);
+    ProgramRun image = RunOnImage(FixturePath("pc98_hd.hdi"), command, {offset});
+    EXPECT_EQ(image.status, 0) << command.back();
+    EXPECT_TRUE(image.out == raw.out) << command.back();
+  }
+}
+
+// Headers and tables that lie, and settings that name what is not there: never a drive
+// made of someone else's bytes.
+TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
+  ScratchDirectory dir;
+  auto changed = [&](const char* base, const std::function<void(std::vector<uint8_t>&)>& change) {
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(base));
+    change(bytes);
+    std::string path = dir.File(std::string("lying-") + base);
+    WriteWholeFile(path, bytes);
+    return path;
+  };
+  using V = std::vector<uint8_t>;
+  auto put32 = [](V& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  // Logical drives 6 and 7 made non-FAT, and the third record linked back to the second.
+  const std::string looping = changed("logical.img", [&](V& b) {
+    b[767 * 512 + 446 + 4] = 0x83;
+    b[2879 * 512 + 446 + 4] = 0x83;
+    put32(b, 2879 * 512 + 446 + 16 + 8, 767 - 128);
+  });
+  struct Case {
+    std::string what, image;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"NHD header size past the end",
+       changed("pc98_hd.nhd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
+       {}},
+      {"NHD cylinders that overflow",
+       changed("pc98_hd.nhd",
+               [&](V& b) {
+                 put32(b, 0x114, 0xFFFFFFFF);
+                 b[0x118] = 0xFF;
+                 b[0x119] = 0xFF;
+                 b[0x11A] = 0xFF;
+                 b[0x11B] = 0xFF;
+               }),
+       {}},
+      {"HDI data size one over", changed("pc98_hd.hdi", [&](V& b) { put32(b, 12, 811009); }), {}},
+      {"THD one cylinder more", changed("pc98_hd.thd", [&](V& b) { b[0] += 1; }), {}},
+      {"NFD r0 header size past the end",
+       changed("pc98_2hd.nfd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
+       {}},
+      {"NFD r1 track block past the end",
+       changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x120 + 4 * 3, 0x7FFFFFF0); }),
+       {}},
+      {"NFD r1 sector counts past the end",
+       changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x3C0, 0xFFFFFFFF); }),
+       {}},
+      {"DIM media type unknown", changed("pc98_2hd.dim", [&](V& b) { b[0] = 4; }), {}},
+      {"PC-98 partition 2 beyond the disk",
+       changed("pc98_hd.thd", [&](V& b) { b[256 + 256 + 32 + 10] = 0xFF; }),
+       {"ZONPEL_PARTITION_A=2"}},
+      {"PC-98 partition 9 of a table of 8", FixturePath("pc98_hd.thd"), {"ZONPEL_PARTITION_A=9"}},
+      {"PC-98 partition 3 empty", FixturePath("pc98_hd.nhd"), {"ZONPEL_PARTITION_A=3"}},
+      {"logical drive 8 of three", FixturePath("logical.img"), {"ZONPEL_PARTITION_A=8"}},
+      {"looping chain with no FAT drive", looping, {}},
+      {"offset at the end", FixturePath("pc98_hd_fat.img"), {"ZONPEL_OFFSET_A=270336"}},
+      {"offset not a number", FixturePath("pc98_hd_fat.img"), {"ZONPEL_OFFSET_A=0x10"}},
+      {"partition 69", FixturePath("logical.img"), {"ZONPEL_PARTITION_A=69"}},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunOnImage(c.image, {"A:", "-L1"}, c.env);
+    EXPECT_EQ(run.status, 1) << c.what;
+    // The refusal of a drive that cannot be dumped, and nothing of a dump.
+    EXPECT_EQ(run.out.find("000000"), std::string::npos) << c.what;
   }
 }
 

@@ -81,11 +81,19 @@ TEST(ImageKindsTest, EmulatorImagesDeliverTheRawSectors) {
       {"floppy144.d88", "floppy144.img", ImageKind::D88, 2880, 512},
       {"floppy144.fdi", "floppy144.img", ImageKind::Fdi, 2880, 512},
       {"pc98_2hd.d88", "pc98_2hd.img", ImageKind::D88, 1232, 1024},
+      {"pc98_2hd.nfd", "pc98_2hd.img", ImageKind::NfdR0, 1231, 1024},
+      {"pc98_2hd_r1.nfd", "pc98_2hd.img", ImageKind::NfdR1, 1231, 1024},
+      {"pc98_2hd.dim", "pc98_2hd.img", ImageKind::Dim, 1232, 1024},
+      // The FAT partition of the hard disks, at its boot sector's 1024 bytes a sector.
+      {"pc98_hd.nhd", "pc98_hd_fat.img", ImageKind::Nhd, 264, 1024},
+      {"pc98_hd.hdi", "pc98_hd_fat.img", ImageKind::Hdi, 264, 1024},
+      {"pc98_hd.thd", "pc98_hd_fat.img", ImageKind::Thd, 264, 1024},
   };
   for (const SameSectorsCase& c : cases) {
     EXPECT_EQ(KindOf(FixturePath(c.image)), c.kind) << c.image;
     std::vector<uint8_t> raw = ReadWholeFile(FixturePath(c.raw));
-    ASSERT_EQ(raw.size(), c.sectors * c.sectorSize);
+    // The NFD images end in a sector with a data CRC status, read on its own below.
+    ASSERT_GE(raw.size(), c.sectors * c.sectorSize);
     auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath(c.image)}});
     for (uint32_t s = 0; s < c.sectors; ++s) {
       Read r = ReadA(*drives, static_cast<uint16_t>(s));
@@ -93,6 +101,7 @@ TEST(ImageKindsTest, EmulatorImagesDeliverTheRawSectors) {
       ASSERT_TRUE(Holds(r.buffer, raw, s * c.sectorSize, c.sectorSize))
           << c.image << " sector " << s;
     }
+    if (raw.size() != c.sectors * c.sectorSize) continue;
     Read past = ReadA(*drives, static_cast<uint16_t>(c.sectors));
     EXPECT_EQ(past.status, 1) << c.image;
     EXPECT_TRUE(Untouched(past.buffer)) << c.image;
@@ -110,6 +119,13 @@ TEST(ImageKindsTest, EmulatorImagesAnswerDriveSpaceFromTheirBootSector) {
       {"pc98_2hd.img", {1, 0, 1024, 1221}},
       {"floppy144.d88", {1, 0, 512, 2847}},
       {"floppy144.fdi", {1, 0, 512, 2847}},
+      {"pc98_2hd.nfd", {1, 0, 1024, 1221}},
+      {"pc98_2hd_r1.nfd", {1, 0, 1024, 1221}},
+      {"pc98_2hd.dim", {1, 0, 1024, 1221}},
+      {"pc98_hd_fat.img", {1, 0, 1024, 237}},
+      {"pc98_hd.nhd", {1, 0, 1024, 237}},
+      {"pc98_hd.hdi", {1, 0, 1024, 237}},
+      {"pc98_hd.thd", {1, 0, 1024, 237}},
       // The FAT lies in the first two tracks, all that image holds, and its third sector has
       // a data CRC error: the FAT is never read, free clusters are always 0.
       {"damaged.d88", {1, 0, 512, 2847}},
@@ -175,7 +191,7 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
       {"3", 20480, 12288, {4, 0, 512, 3057}},
       // Named, a partition of another type is taken as it is.
       {"1", 2048, 2048, kNone},
-      {"4", 0, 0, kNone},                          // an empty entry
+      {"4", 0, 0, kNone},  // an empty entry
       {"5", 0, 0, kNone},  // no extended partition, so no logical drive
       // Set but not valid: no drive rather than another partition.
       {"x", 0, 0, kNone},

@@ -141,8 +141,8 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source) {
   uint64_t cylinders = le16(h);
   uint64_t length = cylinders * kThdHeads * kThdSectorsPerTrack * kThdSectorSize;
   if (cylinders == 0 || kThdHeaderSize + length != source.Size()) return std::nullopt;
-  return HardDisk{ImageKind::Thd,    kThdHeaderSize, length, kThdSectorSize, kThdHeads,
-                  kThdSectorsPerTrack};
+  return HardDisk{ImageKind::Thd, kThdHeaderSize, length,
+                  kThdSectorSize, kThdHeads,      kThdSectorsPerTrack};
 }
 
 std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition) {
@@ -167,8 +167,8 @@ std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk
   }
   if (!part) return whole();
   uint64_t base = disk.Base + part->Start;
-  return MakeRangeImage(source, base, part->Length,
-                        BootSectorSizeAt(source, base, disk.SectorSize), disk.Kind);
+  return MakeRangeImage(source, base, part->Length, BootSectorSizeAt(source, base, disk.SectorSize),
+                        disk.Kind);
 }
 
 }  // namespace zonpel

@@ -23,12 +23,18 @@ struct Layout {
 // The track layout of a media type, or sectors 0 for a type that is not a DIM's.
 Layout LayoutOf(uint8_t media) {
   switch (media) {
-    case 0: return {8, 1024};   // 2HD
-    case 1: return {9, 1024};   // 2HS
-    case 2: return {15, 512};   // 2HC
-    case 3: return {9, 1024};   // 2HDE
-    case 9: return {18, 512};   // 2HQ
-    default: return {0, 0};
+    case 0:
+      return {8, 1024};  // 2HD
+    case 1:
+      return {9, 1024};  // 2HS
+    case 2:
+      return {15, 512};  // 2HC
+    case 3:
+      return {9, 1024};  // 2HDE
+    case 9:
+      return {18, 512};  // 2HQ
+    default:
+      return {0, 0};
   }
 }
 
@@ -57,10 +63,9 @@ class DimImage : public DiskImage {
     int track = storedIndex_[sector / layout_.SectorsPerTrack];
     if (track < 0) return {};
     uint64_t own = layout_.SectorSize;
-    uint64_t offset = kHeaderSize +
-                      (uint64_t(track) * layout_.SectorsPerTrack +
-                       sector % layout_.SectorsPerTrack) *
-                          own;
+    uint64_t offset =
+        kHeaderSize +
+        (uint64_t(track) * layout_.SectorsPerTrack + sector % layout_.SectorsPerTrack) * own;
     if (offset + own > source_.Size()) return {};
     if (size == 0) size = layout_.SectorSize;
     size_t want = size < own ? size : static_cast<size_t>(own);

@@ -29,8 +29,8 @@ inline constexpr uint8_t kR0NoSector = 0xFF;
 inline constexpr int kR1Tracks = 164;
 inline constexpr uint64_t kR1TableEnd = kTableStart + 4 * kR1Tracks;
 inline constexpr uint64_t kR1BlockHeaderSize = 16;
-inline constexpr size_t kR1Retry = 10;         // in a sector ID
-inline constexpr size_t kR1SpecialRetry = 9;   // in a special-read entry
+inline constexpr size_t kR1Retry = 10;        // in a sector ID
+inline constexpr size_t kR1SpecialRetry = 9;  // in a special-read entry
 inline constexpr size_t kR1SpecialLength = 10;
 
 // Reads exactly size bytes at offset.
@@ -124,8 +124,8 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
     }
     for (uint64_t k = count; k < count + specials; ++k) {
       const uint8_t* entry = entries.data() + k * kEntrySize;
-      data = AddCapped(data, (uint64_t{entry[kR1SpecialRetry]} + 1) *
-                                 le32(entry + kR1SpecialLength));
+      data =
+          AddCapped(data, (uint64_t{entry[kR1SpecialRetry]} + 1) * le32(entry + kR1SpecialLength));
     }
     SortTrack(sectors, trackStart);
   }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "images/image_kinds.h"
 #include "images/byte_source.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 

@@ -6,8 +6,9 @@
 namespace zonpel {
 
 void SortTrack(std::vector<ListedSector>& sectors, size_t first) {
-  std::stable_sort(sectors.begin() + static_cast<std::ptrdiff_t>(first), sectors.end(),
-                   [](const ListedSector& a, const ListedSector& b) { return a.Number < b.Number; });
+  std::stable_sort(
+      sectors.begin() + static_cast<std::ptrdiff_t>(first), sectors.end(),
+      [](const ListedSector& a, const ListedSector& b) { return a.Number < b.Number; });
 }
 
 uint32_t SectorListImage::SectorSize(uint32_t sector) const {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "images/image_kinds.h"
 #include "images/byte_source.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 
