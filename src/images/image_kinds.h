@@ -1,6 +1,6 @@
 // The kinds of disk image a drive can hold (raw sectors, a partition of a whole-disk image,
-// D88 and FDI emulator images) behind one small interface, and the detection that picks
-// the kind from an image's content.
+// D88, FDI and the other emulator images of pc98_images.h) behind one small interface, and
+// the detection that picks the kind from an image's content.
 #pragma once
 
 #include <cstddef>
