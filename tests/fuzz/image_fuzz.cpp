@@ -18,6 +18,7 @@
 #include "images/byte_source.h"
 #include "images/image_drive.h"
 #include "images/image_kinds.h"
+#include "images/pc98_images.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ void ReadInto(zonpel::DiskImage& image, uint32_t forcedSize, uint32_t first, uin
 
 // Opens the image as a drive with partition and forcedSize would and reads it every way.
 void Exercise(const zonpel::ImageFile& file, int partition, uint32_t forcedSize) {
-  std::unique_ptr<zonpel::DiskImage> image = zonpel::OpenDiskImage(file, partition);
+  zonpel::DriveChoice choice;
+  choice.Partition = partition;
+  std::unique_ptr<zonpel::DiskImage> image = zonpel::OpenDiskImage(file, choice);
   if (!image) return;
   CheckBootSector(*image, forcedSize);
   static const uint32_t kSectors[] = {0,    1,    2,    3,    5,     7,     8,    15,   16,
@@ -111,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zonpel::ImageFile file;
   file.Source = &source;
   Exercise(file, 0, 0);
-  Exercise(file, static_cast<int>(size / 7 % 5), kForced[size % 7]);
+  // Partitions 1 to 16 of a PC-98 table, 1 to 4 primary and 5 on logical of an MBR.
+  const int partition = static_cast<int>(size / 7 % (zonpel::kMaxPartitionNumber + 1));
+  Exercise(file, partition, kForced[size % 7]);
   file.BlockDevice = true;
   file.LogicalBlockSize = kBlockSizes[size / 35 % 4];
-  Exercise(file, static_cast<int>(size / 7 % 5), 0);
+  Exercise(file, partition, 0);
   return 0;
 }
