@@ -221,6 +221,10 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
        nullptr,
        {"cannot read member floppy144.d88 of the zip archive: "}},
       {"archives/truncated.xz", nullptr, {"cannot read the xz stream: "}},
+      // A changed byte that the gzip reader lets through: the CRC and size tell.
+      {"archives/damaged.gz",
+       nullptr,
+       {"damaged.gz: cannot read the gzip stream: its data does not match its CRC and size"}},
       {"archives/floppy144.img.gz",
        "floppy144.img",
        {"ZONPEL_MEMBER_A names a member, but the gzip stream holds one file without a name"}},

@@ -198,10 +198,41 @@ bool IsRegularMember(archive_entry* e) {
   return archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr;
 }
 
+// The CRC-32 of gzip (reflected polynomial 0xEDB88320), continued over data.
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
+  static const auto kTable = [] {
+    std::array<uint32_t, 256> table = {};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return table;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// The last 8 bytes of a gzip file: the CRC-32 and the size (modulo 2^32) of its data.
+struct GzipTrailer {
+  bool Known = false;
+  uint32_t Crc = 0;
+  uint32_t Size = 0;
+};
+
+// libarchive does not check a gzip stream's CRC, so a changed byte would pass unseen: the
+// copy of a lone gzip stream is checked against trailer here. Several gzip streams one
+// after another, whose last trailer holds for the last one only, cannot be checked so and
+// are refused with the damaged ones.
+bool GzipDamaged(const GzipTrailer& trailer, uint32_t crc, uint64_t size) {
+  return trailer.Known && (trailer.Size != static_cast<uint32_t>(size) || trailer.Crc != crc);
+}
+
 // Copies the data of the current member into a nameless file: its descriptor, or -1 with
 // the reason in result.
 int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
-               const UnpackRequest& request, UnpackResult& result) {
+               const GzipTrailer& trailer, const UnpackRequest& request, UnpackResult& result) {
   // "member DISK.D88 of the zip archive", or "the xz stream".
   const std::string what =
       inArchive ? "member " + ShownName(e) + " of the " + kind : std::string("the ") + kind;
@@ -222,12 +253,18 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
     return copy.OverLimit() ? what + " is " + copy.Reason() + "; its copy is removed"
                             : copy.Reason() + " of " + what;
   };
+  uint32_t crc = 0;
+  bool inOrder = true;  // the CRC holds only for data that came whole and in order
   for (;;) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     int r = archive_read_data_block(a, &block, &size, &offset);
     if (r == ARCHIVE_EOF) break;
+    if (trailer.Known && inOrder) {
+      inOrder = offset >= 0 && static_cast<uint64_t>(offset) == copy.End();
+      crc = Crc32(crc, static_cast<const uint8_t*>(block), size);
+    }
     if (Failed(r) || offset < 0) {
       result = Refusal("cannot read " + what + ": " + LibraryError(a));
       close(fd);
@@ -245,6 +282,13 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
   }
   if (!copy.Finish(size)) {
     result = Refusal(copyFailed());
+    close(fd);
+    return -1;
+  }
+  if (inOrder && GzipDamaged(trailer, crc, size)) {
+    result = Refusal("cannot read " + what +
+                     ": its data does not match its CRC and size (damaged, or several gzip "
+                     "streams one after another)");
     close(fd);
     return -1;
   }
@@ -274,8 +318,8 @@ const char* ArchiveKind(archive* a, const char* kind) {
 // Reads the opened archive a, which started like kind, down to the member asked for.
 // retryRaw: a compressed stream whose bytes begin with a block of zeros, which the tar
 // reader takes for an empty archive; it is then one file to be read again as such.
-UnpackResult ReadArchive(archive* a, const char* kind, const UnpackRequest& request,
-                         bool& retryRaw) {
+UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTrailer,
+                         const UnpackRequest& request, bool& retryRaw) {
   const bool selfExtracting = kind == kSelfExtracting;
   archive_entry* e = nullptr;
   int r = archive_read_next_header(a, &e);
@@ -322,7 +366,11 @@ UnpackResult ReadArchive(archive* a, const char* kind, const UnpackRequest& requ
                      " is encrypted, and zonpel reads no encrypted members");
     }
     UnpackResult failure;
-    chosen = CopyMember(a, e, kind, result.Archive, request, failure);
+    // Only a lone gzip stream is checked against the file's trailer.
+    bool loneGzip = !result.Archive && archive_filter_count(a) == 2 &&
+                    archive_filter_code(a, 0) == ARCHIVE_FILTER_GZIP;
+    chosen = CopyMember(a, e, kind, result.Archive, loneGzip ? fileTrailer : GzipTrailer{}, request,
+                        failure);
     if (chosen < 0) return failure;
     if (request.Member != nullptr) break;
   }
@@ -345,9 +393,29 @@ UnpackResult ReadArchive(archive* a, const char* kind, const UnpackRequest& requ
   return result;
 }
 
-}  // namespace
+GzipTrailer TrailerOf(const uint8_t* data, size_t size) {
+  GzipTrailer trailer;
+  if (size < 8) return trailer;
+  const uint8_t* p = data + size - 8;
+  auto le32 = [](const uint8_t* q) {
+    return static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 |
+           static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
+  };
+  trailer.Known = true;
+  trailer.Crc = le32(p);
+  trailer.Size = le32(p + 4);
+  return trailer;
+}
 
-UnpackResult Unpack(int fd, const UnpackRequest& request) {
+// A file that is no archive at all, though request names a member: refused, so that a
+// user who asked for one file is never shown another.
+UnpackResult Judged(UnpackResult result, const UnpackRequest& request) {
+  if (result.What != Unpacked::NotPacked || request.Member == nullptr) return result;
+  return Refusal(std::string(request.MemberVariable) +
+                 " names a member, but the image is not an archive");
+}
+
+UnpackResult UnpackFile(int fd, const UnpackRequest& request) {
   std::array<uint8_t, kHeadBytes> head = {};
   size_t got = 0;
   while (got < head.size()) {
@@ -356,19 +424,18 @@ UnpackResult Unpack(int fd, const UnpackRequest& request) {
     got += static_cast<size_t>(n);
   }
   const char* kind = PackedKind(head.data(), got);
-  if (kind == nullptr) {
-    if (request.Member != nullptr) {
-      return Refusal(std::string(request.MemberVariable) +
-                     " names a member, but the image is not an archive");
-    }
-    return {};
-  }
+  if (kind == nullptr) return {};
   struct stat st;
   if (fstat(fd, &st) != 0) return Refusal("cannot start reading the archive");
   Utf8Names names;
   auto source = std::make_unique<FileSource>();
   source->Fd = fd;
   source->Size = static_cast<uint64_t>(st.st_size);
+  GzipTrailer trailer;
+  uint8_t last[8];
+  if (source->Size >= 8 && pread(fd, last, 8, static_cast<off_t>(source->Size - 8)) == 8) {
+    trailer = TrailerOf(last, 8);
+  }
   bool retryRaw = false;
   for (bool rawOnly : {false, true}) {
     Reader a = NewReader(rawOnly);
@@ -382,13 +449,13 @@ UnpackResult Unpack(int fd, const UnpackRequest& request) {
       if (kind == kSelfExtracting) return {};
       return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a.get()));
     }
-    UnpackResult result = ReadArchive(a.get(), kind, request, retryRaw);
+    UnpackResult result = ReadArchive(a.get(), kind, trailer, request, retryRaw);
     if (!retryRaw) return result;
   }
   return Refusal(std::string("cannot read the ") + kind);
 }
 
-UnpackResult UnpackMemory(const uint8_t* data, size_t size, const UnpackRequest& request) {
+UnpackResult UnpackBytes(const uint8_t* data, size_t size, const UnpackRequest& request) {
   const char* kind = PackedKind(data, size < kHeadBytes ? size : kHeadBytes);
   if (kind == nullptr) return {};
   Utf8Names names;
@@ -400,10 +467,20 @@ UnpackResult UnpackMemory(const uint8_t* data, size_t size, const UnpackRequest&
       if (kind == kSelfExtracting) return {};
       return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a.get()));
     }
-    UnpackResult result = ReadArchive(a.get(), kind, request, retryRaw);
+    UnpackResult result = ReadArchive(a.get(), kind, TrailerOf(data, size), request, retryRaw);
     if (!retryRaw) return result;
   }
   return Refusal(std::string("cannot read the ") + kind);
+}
+
+}  // namespace
+
+UnpackResult Unpack(int fd, const UnpackRequest& request) {
+  return Judged(UnpackFile(fd, request), request);
+}
+
+UnpackResult UnpackMemory(const uint8_t* data, size_t size, const UnpackRequest& request) {
+  return Judged(UnpackBytes(data, size, request), request);
 }
 
 }  // namespace zonpel
