@@ -194,11 +194,13 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
   struct Case {
     std::string what, image;
     std::vector<std::string> env;
+    std::string reason;  // the end of the line on standard error; empty: not looked at
   };
   const Case cases[] = {
       {"NHD header size past the end",
        changed("pc98_hd.nhd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
-       {}},
+       {},
+       ""},
       {"NHD cylinders that overflow",
        changed("pc98_hd.nhd",
                [&](V& b) {
@@ -208,35 +210,70 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
                  b[0x11A] = 0xFF;
                  b[0x11B] = 0xFF;
                }),
-       {}},
-      {"HDI data size one over", changed("pc98_hd.hdi", [&](V& b) { put32(b, 12, 811009); }), {}},
-      {"THD one cylinder more", changed("pc98_hd.thd", [&](V& b) { b[0] += 1; }), {}},
+       {},
+       ""},
+      {"HDI data size one over",
+       changed("pc98_hd.hdi", [&](V& b) { put32(b, 12, 811009); }),
+       {},
+       ""},
+      {"THD one cylinder more", changed("pc98_hd.thd", [&](V& b) { b[0] += 1; }), {}, ""},
       {"NFD r0 header size past the end",
        changed("pc98_2hd.nfd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
-       {}},
+       {},
+       ""},
       {"NFD r1 track block past the end",
        changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x120 + 4 * 3, 0x7FFFFFF0); }),
-       {}},
+       {},
+       ""},
       {"NFD r1 sector counts past the end",
        changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x3C0, 0xFFFFFFFF); }),
-       {}},
-      {"DIM media type unknown", changed("pc98_2hd.dim", [&](V& b) { b[0] = 4; }), {}},
+       {},
+       ""},
+      {"DIM media type unknown", changed("pc98_2hd.dim", [&](V& b) { b[0] = 4; }), {}, ""},
       {"PC-98 partition 2 beyond the disk",
        changed("pc98_hd.thd", [&](V& b) { b[256 + 256 + 32 + 10] = 0xFF; }),
-       {"ZONPEL_PARTITION_A=2"}},
-      {"PC-98 partition 9 of a table of 8", FixturePath("pc98_hd.thd"), {"ZONPEL_PARTITION_A=9"}},
-      {"PC-98 partition 3 empty", FixturePath("pc98_hd.nhd"), {"ZONPEL_PARTITION_A=3"}},
-      {"logical drive 8 of three", FixturePath("logical.img"), {"ZONPEL_PARTITION_A=8"}},
-      {"looping chain with no FAT drive", looping, {}},
-      {"offset at the end", FixturePath("pc98_hd_fat.img"), {"ZONPEL_OFFSET_A=270336"}},
-      {"offset not a number", FixturePath("pc98_hd_fat.img"), {"ZONPEL_OFFSET_A=0x10"}},
-      {"partition 69", FixturePath("logical.img"), {"ZONPEL_PARTITION_A=69"}},
+       {"ZONPEL_PARTITION_A=2"},
+       ": partition 2 does not exist"},
+      {"PC-98 partition 9 of a table of 8",
+       FixturePath("pc98_hd.thd"),
+       {"ZONPEL_PARTITION_A=9"},
+       ": partition 9 does not exist"},
+      {"PC-98 partition 3 empty",
+       FixturePath("pc98_hd.nhd"),
+       {"ZONPEL_PARTITION_A=3"},
+       ": partition 3 does not exist"},
+      {"logical drive 8 of three",
+       FixturePath("logical.img"),
+       {"ZONPEL_PARTITION_A=8"},
+       ": partition 8 does not exist"},
+      {"looping chain with no FAT drive", looping, {}, ""},
+      {"a partition of a floppy",
+       FixturePath("pc98_2hd.nfd"),
+       {"ZONPEL_PARTITION_A=1"},
+       ": partition 1 does not exist"},
+      {"offset at the end",
+       FixturePath("pc98_hd_fat.img"),
+       {"ZONPEL_OFFSET_A=270336"},
+       ": offset 270336 is at or past the end of the image (270336 bytes)"},
+      {"offset not a number",
+       FixturePath("pc98_hd_fat.img"),
+       {"ZONPEL_OFFSET_A=0x10"},
+       "zonpel: A: ZONPEL_OFFSET_A=0x10: not a byte offset in decimal digits"},
+      {"partition 69",
+       FixturePath("logical.img"),
+       {"ZONPEL_PARTITION_A=69"},
+       "zonpel: A: ZONPEL_PARTITION_A=69: not a partition number from 1 to 68"},
   };
   for (const Case& c : cases) {
     ProgramRun run = RunOnImage(c.image, {"A:", "-L1"}, c.env);
     EXPECT_EQ(run.status, 1) << c.what;
     // The refusal of a drive that cannot be dumped, and nothing of a dump.
     EXPECT_EQ(run.out.find("000000"), std::string::npos) << c.what;
+    if (c.reason.empty()) continue;
+    const std::string line = c.reason + "\n";
+    EXPECT_EQ(run.err.rfind("zonpel: A: ", 0), 0u) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(line), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": one line";
   }
 }
 
