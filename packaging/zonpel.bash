@@ -1,6 +1,6 @@
 # bash completion for zonpel.
 #
-#   zonpel <TAB>        the drives whose ZONPEL_DRIVE_X variable is set (A: C: ...;
+#   zonpel <TAB>        the drives whose ZONPEL_DRIVE_X is set and exported (A: C: ...;
 #                       a: c: after a small letter), and --help, --version
 #   zonpel A: -<TAB>    the option words
 #   zonpel A: -F<TAB>   file names after the -F, with no blank between
@@ -19,7 +19,7 @@ _zonpel() {
   local replies=() reply
   if ((${#words[@]} <= 1)); then
     local name
-    for name in $(compgen -v ZONPEL_DRIVE_); do
+    for name in $(compgen -e ZONPEL_DRIVE_); do  # exported: only those reach zonpel
       [[ $name == ZONPEL_DRIVE_[A-Z] && -n ${!name} ]] || continue
       reply=${name#ZONPEL_DRIVE_}:
       [[ $cur == [a-z]* ]] && reply=${reply,,}  # as the user began to type it

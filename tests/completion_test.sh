@@ -12,6 +12,7 @@ cd "$work" || exit 1
 env -i PATH="$PATH" HOME="$work" ZONPEL_DRIVE_A=/a.img ZONPEL_DRIVE_C=/c.img ZONPEL_DRIVE_B= \
   ZONPEL_DRIVE_AB=/ab.img bash --norc --noprofile -c '
 source "$1" || exit 1
+ZONPEL_DRIVE_D=/d.img  # not exported, so zonpel would not see it
 failed=0
 offers() {  # offers LINE EXPECTED: what completing at the end of LINE offers
   COMP_LINE=$1 COMP_POINT=${#1} COMP_WORDS=() COMP_CWORD=0
@@ -20,7 +21,8 @@ offers() {  # offers LINE EXPECTED: what completing at the end of LINE offers
   if [[ $got == "$2" ]]; then echo "ok: [$1] -> [$got]"
   else echo "FAILED: [$1] -> [$got], expected [$2]"; failed=1; fi
 }
-# The drives whose variable is set (not B, empty; not AB, no drive letter), then the two words.
+# The drives whose variable is set and exported (not B, empty; not AB, no drive letter; not D,
+# not exported), then the two words.
 offers "zonpel "            "A: C: --help --version"
 offers "zonpel C"           "C:"
 offers "zonpel c"           "c:"
