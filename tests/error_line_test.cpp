@@ -50,12 +50,13 @@ TEST(ErrorLine, NumbersReasonsAndDrives) {
 
 TEST(ErrorLine, ALongLineIsCutWholeAndMarked) {
   std::string path(3000, 'p');
-  std::string_view line = ErrorLine(true).Path(path.c_str()).Text(": more").View();
+  // Copied while the line lives: a view would outlive the temporary.
+  std::string line(ErrorLine(true).Path(path.c_str()).Text(": more").View());
   EXPECT_LE(line.size(), ErrorLine::kMaxSize);
   EXPECT_TRUE(line.ends_with("p...")) << line.substr(line.size() - 10);
   // Escapes are never cut in half.
   std::string bytes(1000, '\x01');
-  line = ErrorLine(false).Path(bytes.c_str()).View();
+  line = std::string(ErrorLine(false).Path(bytes.c_str()).View());
   EXPECT_TRUE(line.ends_with("\\x01...")) << line.substr(line.size() - 10);
 }
 
