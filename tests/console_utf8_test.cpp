@@ -1,14 +1,20 @@
 // The converting sink under standard output: Shift_JIS in, UTF-8 out, columns kept.
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/text_stream.h"
 #include "fake_dos.h"
 #include "host/console.h"
 #include "host/utf8_sink.h"
+#include "test_support.h"
 
 namespace zonpel {
 namespace {
@@ -38,18 +44,21 @@ TEST(ConsoleUtf8, ConvertsShiftJisAndKeepsAsciiAndControlBytes) {
       {"halfwidth full stop, one byte", "\xA1", "｡"},
       {"halfwidth katakana", "\xB1\xDF", "ｱﾟ"},
       {"option minus, two columns wide", "\x81\x7C\x82\x6F", "－Ｐ"},
-      {"NEC row 13, circled digit", "\x87\x40", "①"},
+      // Characters a terminal shows one column wide are followed by a blank.
+      {"NEC row 13, circled digit", "\x87\x40", "① "},
+      {"plus-minus, Greek, box drawing", "\x81\x7D\x83\x9F\x84\x9F", "± Α ─ "},
       {"NEC-selected IBM extension", "\xED\x40", "纊"},
-      {"IBM extension", "\xFA\x40", "ⅰ"},
+      {"IBM extension", "\xFA\x40\xFA\x55\xFB\xFC", "ⅰ ￤髙"},
       {"trail bytes 0x80 and 0xFC", "\x83\x80\x9F\xFC", "ム滌"},
       {"unassigned pair", "\x85\x40", "〓"},
       {"user-defined area pair", "\xF0\x40", "〓"},
-      {"lead byte before a line end", "\x82\r\n", "〓\r\n"},
-      {"lead byte before a blank or ESC", "\x9B\x20\x9B\x1B", "〓 〓\x1B"},
-      {"bytes with no character", "\x80\xA0\xFD\xFE\xFF", "〓〓〓〓〓"},
+      // A single byte keeps its one column: U+FFFD.
+      {"lead byte before a line end", "\x82\r\n", "\uFFFD\r\n"},
+      {"lead byte before a blank or ESC", "\x9B\x20\x9B\x1B", "\uFFFD \uFFFD\x1B"},
+      {"bytes with no character", "\x80\xA0\xFD\xFE\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"control bytes pass unchanged", std::string("\x1B[2J\a\x7F\0", 7),
        std::string("\x1B[2J\a\x7F\0", 7)},
-      {"lead byte at the very end", "A\x82", "A〓"},
+      {"lead byte at the very end", "A\x82", "A\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(Convert(c.sjis), c.utf8) << c.what;
 }
@@ -78,6 +87,50 @@ TEST(ConsoleUtf8, PairAcrossTheStreamBlockBoundaryStaysWhole) {
   EXPECT_EQ(out.bytes, fill + "あ\r\n");
 }
 
+// Sizes of the Puts that reach the sink after the converter.
+struct CountingSink : MemorySink {
+  size_t largest = 0;
+  void Put(const uint8_t* data, size_t size) override {
+    largest = std::max(largest, size);
+    MemorySink::Put(data, size);
+  }
+};
+
+// One Put many times the converter's own block: every character arrives, in order, none
+// cut, and the text goes on in pieces no larger than a block.
+TEST(ConsoleUtf8, OneWriteFarLargerThanTheConverterBlock) {
+  CountingSink out;
+  auto sink = Utf8Sink::Make(out);
+  ASSERT_NE(sink, nullptr);
+  std::string in, expected;
+  for (int i = 0; i < 20000; ++i) {
+    in += i % 3 ? "x\x82\xA0" : "\xB1\x81\x7D\r\n";  // x あ, or ｱ ± and a line end
+    expected += i % 3 ? "xあ" : "ｱ± \r\n";
+  }
+  sink->Put(reinterpret_cast<const uint8_t*>(in.data()), in.size());
+  sink->Flush();
+  ASSERT_EQ(out.bytes.size(), expected.size());
+  EXPECT_TRUE(out.bytes == expected);
+  EXPECT_LE(out.largest, 4096u);
+  EXPECT_GT(expected.size(), 20 * 4096u);
+}
+
+// Without a converter from Shift_JIS, a console asked for UTF-8 writes the exact bytes.
+TEST(ConsoleUtf8, WithoutAShiftJisConverterTheConsoleWritesTheExactBytes) {
+  MemorySink out;
+  EXPECT_EQ(Utf8Sink::Make(out, "NO-SUCH-CODESET-ZONPEL"), nullptr);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    auto console = MakeHostConsole(fds[1], -1, ConsoleEncoding::Utf8, "NO-SUCH-CODESET-ZONPEL");
+    console->Console().Write("\x82\xA0\xA1\n");
+    console->Finish();
+  }
+  close(fds[1]);
+  EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), "\x82\xA0\xA1\r\n");
+  close(fds[0]);
+}
+
 TEST(ConsoleUtf8, BannerReadsAsItsJapaneseText) {
   MemorySink out;
   auto sink = Utf8Sink::Make(out);
@@ -95,33 +148,82 @@ TEST(ConsoleUtf8, BannerReadsAsItsJapaneseText) {
       "\r\nＤｉｓｋ Ｄｕｍｐ  ぞんぺる  Ｖｅｒ １.２\tＢｙ Ｋｅｌｖａｒｏ (Quendrel)\r\n\r\n");
 }
 
-// Whatever bytes come in, no C1 control and no private-use character comes out, and every
-// pair gives one character: the dump's columns cannot shift and no sequence can reach the
-// terminal that was not in the input as an ASCII control byte.
-TEST(ConsoleUtf8, EveryPairGivesOneVisibleCharacter) {
+// The code points of a well-formed UTF-8 text; an empty list when it is not well-formed.
+std::vector<uint32_t> CodePoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  std::mbstate_t state{};
+  for (size_t i = 0; i < s.size();) {
+    wchar_t wc = 0;
+    size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
+    if (n == 0) n = 1;  // the NUL byte
+    if (n > 4) return {};
+    out.push_back(static_cast<uint32_t>(wc));
+    i += n;
+  }
+  return out;
+}
+
+// The locale a terminal of this host counts columns in, for as long as it lives.
+class InUtf8Locale {
+ public:
+  InUtf8Locale() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (Ok()) saved_ = uselocale(utf8_);
+  }
+  ~InUtf8Locale() {
+    if (!Ok()) return;
+    uselocale(saved_);
+    freelocale(utf8_);
+  }
+  bool Ok() const { return utf8_ != static_cast<locale_t>(0); }
+
+ private:
+  locale_t utf8_;
+  locale_t saved_ = static_cast<locale_t>(0);
+};
+
+// Whatever code comes in, the output of each pair of every range (the IBM extensions at
+// 0xFA-0xFC among them) is one character that a terminal shows two columns wide, or one
+// column wide and a blank; each single byte from 0x80 up is one character one column wide.
+// No control, C1 control or private-use character comes out, so the columns of a dump
+// cannot shift and no sequence can reach the terminal.
+TEST(ConsoleUtf8, EveryCodeGivesOneCharacterAsWideAsItsBytes) {
+  InUtf8Locale locale;
+  if (!locale.Ok()) GTEST_SKIP() << "no C.UTF-8 locale to count columns in";
   MemorySink out;
   auto sink = Utf8Sink::Make(out);
   ASSERT_NE(sink, nullptr);
+  auto check = [&](const std::string& code, int columns) {
+    out.bytes.clear();
+    sink->Put(reinterpret_cast<const uint8_t*>(code.data()), code.size());
+    sink->Flush();
+    std::vector<uint32_t> cps = CodePoints(out.bytes);
+    std::string what = out.bytes + " for " + std::to_string(static_cast<uint8_t>(code[0])) +
+                       (code.size() > 1 ? " " + std::to_string(static_cast<uint8_t>(code[1])) : "");
+    ASSERT_FALSE(cps.empty()) << what;
+    uint32_t cp = cps[0];
+    ASSERT_FALSE(cp < 0xA0 || (cp >= 0xE000 && cp <= 0xF8FF)) << what;
+    int width = wcwidth(static_cast<wchar_t>(cp));
+    if (width == 1 && columns == 2) {
+      ASSERT_EQ(cps, (std::vector<uint32_t>{cp, ' '})) << what;
+    } else {
+      ASSERT_EQ(cps.size(), 1u) << what;
+      ASSERT_EQ(width, columns) << what;
+    }
+  };
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    if (!isLead) {
+      check(std::string(1, static_cast<char>(lead)), 1);
+      continue;
+    }
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       if (trail == 0x7F) continue;
-      out.bytes.clear();
-      const uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
-      sink->Put(pair, 2);
-      sink->Flush();
-      const std::string& s = out.bytes;
-      ASSERT_GE(s.size(), 1u);
-      for (size_t i = 0; i + 1 < s.size(); ++i)
-        ASSERT_FALSE(static_cast<uint8_t>(s[i]) == 0xC2 && static_cast<uint8_t>(s[i + 1]) >= 0x80 &&
-                     static_cast<uint8_t>(s[i + 1]) <= 0x9F)
-            << std::hex << lead << " " << trail;
-      for (size_t i = 0; i + 2 < s.size(); ++i)
-        ASSERT_FALSE(static_cast<uint8_t>(s[i]) == 0xEE ||
-                     (static_cast<uint8_t>(s[i]) == 0xEF && static_cast<uint8_t>(s[i + 1]) < 0xA4))
-            << std::hex << lead << " " << trail;
-      for (char ch : s) ASSERT_GE(static_cast<uint8_t>(ch), 0x20) << std::hex << lead << trail;
+      check({static_cast<char>(lead), static_cast<char>(trail)}, 2);
     }
   }
+  // Some of the pairs that must read as themselves, the IBM extensions among them.
+  EXPECT_EQ(Convert("\xFA\x40\xFA\x5B\xFB\x40\xFC\x4B"), "ⅰ ∵ 涖黑");
+  EXPECT_EQ(Convert("\x88\x9F\xEA\xA4"), "亜熙");
 }
 
 // The length of the well-formed UTF-8 character at s[i] (no overlong forms, no surrogates,
@@ -181,14 +283,21 @@ TEST(ConsoleUtf8, RandomBytesInRandomPiecesGiveTheSameWellFormedText) {
     sink->Flush();
     ASSERT_EQ(out.bytes, whole) << "round " << round;
 
-    size_t nextIn = 0;  // the ASCII bytes out are a subsequence of the bytes in
+    // The ASCII bytes out are a subsequence of the bytes in, but for the blank after a
+    // character of a pair that is one column wide (all of those are below U+3000).
+    size_t nextIn = 0;
+    bool narrowPair = false;
     for (size_t i = 0; i < whole.size();) {
       size_t n = Utf8CharAt(whole, i);
       ASSERT_NE(n, 0u) << "round " << round << " at " << i;
       ASSERT_FALSE(n == 2 && static_cast<uint8_t>(whole[i]) == 0xC2 &&
                    static_cast<uint8_t>(whole[i + 1]) <= 0x9F)
           << "C1 control, round " << round << " at " << i;
-      if (n == 1) {
+      bool pad = narrowPair && whole[i] == ' ';
+      narrowPair = n == 2 || (n == 3 && static_cast<uint8_t>(whole[i]) < 0xE3);
+      if (pad) {
+        narrowPair = false;
+      } else if (n == 1) {
         while (nextIn < input.size() && input[nextIn] != whole[i]) ++nextIn;
         ASSERT_LT(nextIn, input.size()) << "ASCII byte not from the input, round " << round;
         ++nextIn;

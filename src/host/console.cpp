@@ -84,11 +84,11 @@ struct OutputFile {
 
 class PosixConsole : public HostConsole {
  public:
-  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding)
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, const char* shiftJis)
       : outSink_(outFd, nullptr, encoding == ConsoleEncoding::Utf8), inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
-      utf8_ = Utf8Sink::Make(outSink_);
+      utf8_ = Utf8Sink::Make(outSink_, shiftJis);
       if (utf8_) sink = utf8_.get();
     }
     console_ = std::make_unique<TextStream>(*sink);
@@ -180,8 +180,10 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO, encoding);
 }
 
-std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding) {
-  return std::make_unique<PosixConsole>(outFd, inFd, encoding);
+std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
+                                             const char* shiftJis) {
+  return std::make_unique<PosixConsole>(outFd, inFd, encoding,
+                                        shiftJis != nullptr ? shiftJis : Utf8Sink::kShiftJis);
 }
 
 }  // namespace zonpel

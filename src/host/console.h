@@ -40,7 +40,9 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, cons
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
-// When iconv has no converter, Utf8 falls back to the exact bytes.
-std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding);
+// When iconv has no converter from shiftJis (nullptr: the usual name of Shift_JIS; tests
+// name one that does not exist), Utf8 falls back to the exact bytes.
+std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
+                                             const char* shiftJis = nullptr);
 
 }  // namespace zonpel

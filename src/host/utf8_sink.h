@@ -2,9 +2,12 @@
 //
 // Every code is converted once, when the sink is made, into a table; after that each byte
 // or pair is a lookup. ASCII and control bytes pass unchanged (CR LF must reach the
-// terminal). A pair or a single byte that has no character, or only a private-use one,
-// becomes "〓" (U+3013), two columns wide like the pair it stands for, so the columns of a
-// dump stay aligned. A lead byte at the end of one Put waits for the trail byte of the next.
+// terminal). Each code keeps the columns of its bytes, so the columns of a dump stay
+// aligned: a pair that has no character, or only a private-use one, becomes "〓" (U+3013,
+// two columns); a pair whose character a terminal shows one column wide (Greek, box
+// drawing, "±", "①") is followed by a blank; a single byte or a lone lead byte that has no
+// character becomes U+FFFD, one column. Widths are glibc's in C.UTF-8, as a terminal of that
+// locale counts them. A lead byte at the end of one Put waits for the trail byte of the next.
 #pragma once
 
 #include <cstddef>
@@ -17,19 +20,21 @@ namespace zonpel {
 
 class Utf8Sink : public ByteSink {
  public:
-  // Returns nullptr when iconv has no converter from Shift_JIS.
-  static std::unique_ptr<Utf8Sink> Make(ByteSink& next);
+  // Returns nullptr when iconv has no converter from fromCode (the Shift_JIS of zonpel's
+  // texts; tests name one that does not exist).
+  static std::unique_ptr<Utf8Sink> Make(ByteSink& next, const char* fromCode = kShiftJis);
+  static constexpr const char* kShiftJis = "CP932";
 
   void Put(const uint8_t* data, size_t size) override;
-  // A lead byte still waiting becomes "〓"; then everything goes to the next sink, which is
+  // A lead byte still waiting becomes U+FFFD; then everything goes to the next sink, which is
   // flushed too.
   void Flush() override;
   bool Failed() const override { return next_.Failed(); }
 
  private:
   struct Utf8Char {
-    uint8_t size;  // 0 for no character: "〓" is written instead
-    uint8_t bytes[3];
+    uint8_t size;      // 0 for no character: "〓" or U+FFFD is written instead
+    uint8_t bytes[4];  // the character, and a blank after a narrow one that stands for a pair
   };
 
   static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
@@ -37,13 +42,14 @@ class Utf8Sink : public ByteSink {
   static constexpr size_t kOutSize = 4096;
 
   explicit Utf8Sink(ByteSink& next) : next_(next) {}
-  bool BuildTables();
+  bool BuildTables(const char* fromCode);
 
   static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
   static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
   static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
 
-  void Emit(const Utf8Char& c);
+  // A code: its character, or when it has none "〓" for a pair and U+FFFD for a byte.
+  void Emit(const Utf8Char& c, bool pair);
   void EmitByte(uint8_t b);
   void Drain();
 
