@@ -29,10 +29,12 @@ system: boot sectors, FATs, directories and file data, one sector at a time,
 as hexadecimal cells with a character column that reads the bytes as ASCII,
 Shift_JIS or JIS X 0208 code.
 
-It reads raw sector images, D88 and FDI emulator images, whole hard-disk
-images with a partition table, and block devices, and only ever reads them.
-Its output keeps the bytes of the original MS-DOS tool (Shift_JIS text, CR LF
-line ends); at a UTF-8 terminal the Japanese text is shown converted.")
+It reads raw sector images and block devices, the PC-98 emulators' floppy and
+hard-disk images (D88, NFD, DIM, FDI, HDI, NHD, THD), whole disks with an MBR
+or PC-98 partition table, and images that come compressed, in an archive or
+through a pipe; it never writes to them. It came from MS-DOS and keeps its
+output to the byte (Shift_JIS text, CR LF line ends); at a UTF-8 terminal the
+Japanese text is shown converted.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_run.h"
 #include "main/command_line.h"
 #include "run_program.h"
 #include "usage_letters.h"
@@ -58,6 +59,40 @@ TEST(Info, HelpListsEveryOptionWithTheUsagesMeaning) {
     EXPECT_EQ(run.out.find("\r\n", option + 2), meaningAt + meaning.size() - 2)
         << "the meaning ends the option's line";
     at = meaningAt;
+  }
+}
+
+// The help and the version are written like any other text: a full disk is heard (status 1,
+// the reason on standard error), a closed pipe ends zonpel quietly through SIGPIPE.
+struct FailingOutputCase {
+  const char* word;
+  zonpel::testing::Stream out;
+  int status;  // the exit status, or -1 when SIGPIPE ends the run
+  const char* err;
+};
+
+const FailingOutputCase kFailingOutputs[] = {
+    {"--help", zonpel::testing::Stream::Path, 1, "zonpel: standard output: cannot write: "},
+    {"--version", zonpel::testing::Stream::Path, 1, "zonpel: standard output: cannot write: "},
+    {"--help", zonpel::testing::Stream::ClosedPipe, -1, ""},
+};
+
+TEST(Info, FailingStandardOutputIsHandledAsForADump) {
+  for (const FailingOutputCase& c : kFailingOutputs) {
+    SCOPED_TRACE(std::string(c.word) + (c.status < 0 ? " into a closed pipe" : " into /dev/full"));
+    zonpel::testing::RunSetup setup;
+    setup.args = {c.word};
+    setup.out = c.out;
+    setup.outPath = "/dev/full";
+    zonpel::testing::RunOutcome run = zonpel::testing::RunWith(setup);
+    EXPECT_FALSE(run.timedOut);
+    if (c.status < 0) {
+      EXPECT_EQ(run.signal, SIGPIPE);
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+    }
   }
 }
 
