@@ -45,17 +45,23 @@ class D88Image : public DiskImage {
 
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
                         size_t bufferSize) override {
-    if (sector >= sectors_.size()) return {};
+    if (sector >= sectors_.size()) return {0, false, ReadFailure::PastEnd};
     const D88Sector& s = sectors_[sector];
-    if (s.DataSize == 0 || !s.DataInFile) return {};
-    if (s.Status != kStatusNormal && s.Status != kStatusDataCrcError) return {};
+    if (s.DataSize == 0 || !s.DataInFile) return {0, false, ReadFailure::NoData};
+    if (s.Status != kStatusNormal && s.Status != kStatusDataCrcError) {
+      return {0, false, ReadFailure::BadStatus, 0, s.Status};
+    }
     // A forced size reads the sector's first bytes; more than it holds delivers all of it
     // and fails, like the short last sector of a raw image.
     if (size == 0) size = s.DataSize;
     size_t want = size < s.DataSize ? size : s.DataSize;
     if (bufferSize < want) want = bufferSize;
-    size_t got = source_.ReadAt(s.DataOffset, buffer, want).Got;
-    return {got, got == size && s.Status == kStatusNormal};
+    ByteRead read = source_.ReadAt(s.DataOffset, buffer, want);
+    if (read.Got == size && s.Status == kStatusNormal) return {read.Got, true};
+    if (read.Got == want && s.Status == kStatusDataCrcError) {
+      return {read.Got, false, ReadFailure::CrcError, 0, s.Status};
+    }
+    return FailedRead(read.Got, want, size, bufferSize, read.Error);
   }
 
  private:

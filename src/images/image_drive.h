@@ -12,12 +12,16 @@ namespace zonpel {
 
 // Reads count logical sectors from first on, each forcedSize bytes (0: its own size), one
 // after another into buffer, never at or past bufferSize. Returns false at the first read
-// that fails; what the reads delivered up to then stays in the buffer.
+// that fails; what the reads delivered up to then stays in the buffer, and failed (when
+// given) gets what that read did.
 bool ReadDriveSectors(DiskImage& image, uint32_t forcedSize, uint32_t first, uint32_t count,
-                      uint8_t* buffer, size_t bufferSize);
+                      uint8_t* buffer, size_t bufferSize, SectorRead* failed = nullptr);
 
 // The parameter block of sector 0 read as a read of the drive delivers it, so that a drive
-// whose first sector fails has none. Returns whether boot was filled.
-bool ReadDriveBootSector(DiskImage& image, uint32_t forcedSize, BootSector& boot);
+// whose first sector fails has none. Returns whether boot was filled; read (when given)
+// gets what the read of sector 0 did, so that a caller can tell a sector that cannot be
+// read from one that holds no parameter block.
+bool ReadDriveBootSector(DiskImage& image, uint32_t forcedSize, BootSector& boot,
+                         SectorRead* read = nullptr);
 
 }  // namespace zonpel

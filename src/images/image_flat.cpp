@@ -24,13 +24,14 @@ class FlatImage : public DiskImage {
                         size_t bufferSize) override {
     if (size == 0) size = sectorSize_;
     uint64_t offset = uint64_t{sector} * size;
-    if (offset >= length_) return {};  // past the end: nothing delivered
+    if (offset >= length_) return {0, false, ReadFailure::PastEnd};  // nothing delivered
     uint64_t there = length_ - offset;
     size_t want = size;
     if (there < want) want = static_cast<size_t>(there);
     if (bufferSize < want) want = bufferSize;
-    size_t got = source_.ReadAt(base_ + offset, buffer, want).Got;
-    return {got, got == size};
+    ByteRead read = source_.ReadAt(base_ + offset, buffer, want);
+    if (read.Got == size) return {read.Got, true};
+    return FailedRead(read.Got, want, size, bufferSize, read.Error);
   }
 
  private:
