@@ -424,5 +424,26 @@ TEST(DumpPass, FailedStandardOutputAtThePromptEndsThePageMode) {
   EXPECT_EQ(disk.dos.keyWaits, 0);
   EXPECT_EQ(disk.SectorsRead(), std::vector<uint16_t>{0});
 }
+TEST(DumpPass, OnlyAFailedReadThatEndsTheDumpIsExplained) {
+  struct Case {
+    const char* name;
+    uint16_t first, count;
+    std::vector<std::pair<uint8_t, uint16_t>> want;
+  };
+  const Case cases[] = {
+      {"a read fails inside the range", 0x10, 4, {{0, 0x12}}},
+      {"the first read fails", 0x12, 1, {{0, 0x12}}},
+      {"the range ends first", 0x10, 2, {}},
+      {"an empty range", 0xFFF0, 0x20, {}},
+  };
+  for (const Case& c : cases) {
+    Disk disk(512, 0x0B1F, /*readable=*/0x12);
+    disk.run.Settings.FirstSector = c.first;
+    disk.run.Settings.SectorCount = c.count;
+    EXPECT_EQ(RunDumpPass(disk.run), 0) << c.name;
+    EXPECT_EQ(disk.dos.endsOfDump, c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zonpel

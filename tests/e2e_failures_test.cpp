@@ -193,5 +193,247 @@ TEST(EndToEndFailures, ClosedStandardDescriptorsNeverBecomeTheOutputFile) {
   }
 }
 
+// Small images made for the causes that the fixtures do not show.
+struct RefusalImages {
+  ScratchDirectory dir;
+  RefusalImages() {
+    WriteFileText(dir.File("empty.img"), "");
+    WriteFileText(dir.File("short.img"), std::string(100, '\xF6'));
+    // An ISO 9660 volume descriptor in its usual place, nothing else.
+    std::string iso(34816, '\0');
+    iso.replace(32769, 5, "CD001");
+    WriteFileText(dir.File("disc.iso"), iso);
+    // An MBR with one Linux partition.
+    std::string mbr(65536, '\0');
+    const char entry[16] = {0, 0, 0, 0, '\x83', 0, 0, 0, 1, 0, 0, 0, 127, 0, 0, 0};
+    mbr.replace(446, 16, entry, 16);
+    mbr[510] = '\x55', mbr[511] = '\xAA';
+    WriteFileText(dir.File("linux.img"), mbr);
+    // A PC-98 hard disk: an IPL in sector 0, one MS-DOS partition in the table of sector 1.
+    std::string pc98(65536, '\0');
+    const char pc98Entry[32] = {'\xA0', '\xA1', 0,   0,   0,   0,   1,   0,   0,   0,   1,
+                                0,      0,      0,   100, 0,   'M', 'S', '-', 'D', 'O', 'S',
+                                ' ',    '6',    '.', '2', '0', ' ', ' ', ' ', ' ', ' '};
+    pc98.replace(0, 4, "\xEB\x0A\x90\x90");
+    pc98.replace(512, 32, pc98Entry, 32);
+    WriteFileText(dir.File("pc98.hdd"), pc98);
+    mkdir(dir.File("directory").c_str(), 0700);
+  }
+};
+
+TEST(EndToEndFailures, EveryRefusalSaysWhyOnStandardError) {
+  RefusalImages images;
+  auto at = [&](const std::string& name) { return images.dir.File(name); };
+  const std::string floppy = FixturePath("floppy144.img");
+  const std::string disk = FixturePath("partitioned.img");
+  const std::string noFat = " holds no valid FAT boot sector";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {"not set", {"Q:"}, {kFloppy}, "Q: ZONPEL_DRIVE_Q is not set"},
+      {"set to nothing", {"A:"}, {"ZONPEL_DRIVE_A="}, "A: ZONPEL_DRIVE_A is empty"},
+      {"no such file",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("none.img")},
+       "A: cannot open " + at("none.img") + ": No such file or directory"},
+      {"a directory",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("directory")},
+       "A: " + at("directory") + " is a directory, not a disk image"},
+      {"a character device",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=/dev/zero"},
+       "A: /dev/zero is neither an image file nor a block device"},
+      {"an empty file",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("empty.img")},
+       "A: sector 0 of " + at("empty.img") + " cannot be read: past the end of the image"},
+      {"shorter than a sector",
+       {"A:", "-D"},
+       {"ZONPEL_DRIVE_A=" + at("short.img")},
+       "A: sector 0 of " + at("short.img") +
+           " cannot be read: the image holds only part of the sector"},
+      {"an ISO image",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("disc.iso")},
+       "A: " + at("disc.iso") + noFat + " (it looks like an ISO 9660 image); -G dumps it anyway"},
+      {"an MBR with no FAT partition",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("linux.img")},
+       "A: " + at("linux.img") + noFat +
+           " (it looks like a disk whose partition table names no FAT partition); -G dumps it "
+           "anyway"},
+      {"a PC-98 table",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("pc98.hdd")},
+       "A: " + at("pc98.hdd") + noFat +
+           " (it looks like a PC-98 hard disk with its partition table in sector 1); -G dumps it "
+           "anyway"},
+      {"a partition that is not there",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + disk, "ZONPEL_PARTITION_A=4"},
+       "A: " + disk + ": partition 4 does not exist"},
+      {"a partition that is not FAT",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + disk, "ZONPEL_PARTITION_A=1"},
+       "A: partition 1 of " + disk + noFat + "; -G dumps it anyway"},
+      {"sectors above 2048 bytes",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")},
+       "A: its sectors of 4096 bytes are larger than the 2048 bytes that zonpel can dump"},
+      {"a partition number out of range",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + disk, "ZONPEL_PARTITION_A=69"},
+       "A: ZONPEL_PARTITION_A=69: not a partition number from 1 to 68"},
+      {"a sector size that is no number",
+       {"A:", "-G"},
+       {kFloppy, "ZONPEL_SECTOR_SIZE_A=0x200"},
+       "A: ZONPEL_SECTOR_SIZE_A=0x200: not a number from 1 to 65535"},
+      {"a sector size of 0",
+       {"A:"},
+       {kFloppy, "ZONPEL_SECTOR_SIZE_A=0"},
+       "A: ZONPEL_SECTOR_SIZE_A=0: not a number from 1 to 65535"},
+      {"a setting with bytes that are not printable",
+       {"A:"},
+       {kFloppy, "ZONPEL_SECTOR_SIZE_A=5\x1B[2J"},
+       "A: ZONPEL_SECTOR_SIZE_A=5\\x1B[2J: not a number from 1 to 65535"},
+      {"a drive word that is no letter",
+       {"-P"},
+       {kFloppy},
+       "drive 204: no such drive: the drives are A: to Z:"},
+      {"forced, not set", {"Q:", "-G"}, {}, "Q: ZONPEL_DRIVE_Q is not set"},
+      {"forced, an empty file",
+       {"A:", "-G", "-D"},
+       {"ZONPEL_DRIVE_A=" + at("empty.img")},
+       "A: sector 0 of " + at("empty.img") + " delivers nothing: past the end of the image"},
+      {"a name in UTF-8, not shown as such on a Shift_JIS console",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + at("d\xC3\xAFsk.img")},
+       "A: cannot open " + at("d\\xC3\\xAFsk.img") + ": No such file or directory"},
+  };
+  // Root reads files whatever their mode; a write-only attribute of the kernel's is a file
+  // that nobody may read.
+  const std::string writeOnly = "/sys/bus/cpu/uevent";
+  int probe = open(writeOnly.c_str(), O_RDONLY);
+  if (probe < 0 && errno == EACCES) {
+    cases.push_back({"permission denied",
+                     {"A:"},
+                     {"ZONPEL_DRIVE_A=" + writeOnly},
+                     "A: cannot open " + writeOnly + ": Permission denied"});
+  } else {
+    std::cout << "[ SKIPPED  ] no file here that root may not read\n";
+  }
+  if (probe >= 0) close(probe);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSetup s;
+    s.args = c.args;
+    s.env = c.env;
+    RunOutcome o = RunWith(s);
+    EXPECT_EQ(o.status, 1);
+    // Standard output is what it always was: the forced probe's progress lines, then the
+    // refusal.
+    EXPECT_TRUE(o.out.ends_with(kCannotDumpBytes)) << o.out;
+    if (c.args.size() < 3) {
+      EXPECT_TRUE(o.out == kCannotDumpBytes);
+    }
+    EXPECT_EQ(o.err, "zonpel: " + c.err + "\n");
+  }
+}
+
+TEST(EndToEndFailures, ALineInUtf8WhenTheConsoleIsUtf8) {
+  ScratchDirectory dir;
+  RunSetup s;
+  s.args = {"A:"};
+  s.env = {"ZONPEL_DRIVE_A=" + dir.File("d\xC3\xAFsk\x1B.img"), "ZONPEL_CONSOLE=utf8"};
+  RunOutcome o = RunWith(s);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "zonpel: A: cannot open " + dir.File("d\xC3\xAFsk\\x1B.img") +
+                       ": No such file or directory\n");
+}
+
+TEST(EndToEndFailures, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
+  const std::string floppy = FixturePath("floppy144.img");
+  const std::string damaged = "ZONPEL_DRIVE_A=" + FixturePath("damaged.d88");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string err;  // "" when the dump runs to the end of its range
+  };
+  const Case cases[] = {
+      {"to the end of the range", {"A:", "-B0B3E", "-L2"}, {kFloppy}, ""},
+      {"past the end of the image",
+       {"A:", "-B0B3E", "-L4"},
+       {kFloppy},
+       "A: the dump stops at sector 0B40: past the end of the image"},
+      {"the last sector cut short",
+       {"A:", "-B0B3E", "-L4"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("truncated.img")},
+       "A: the dump stops at sector 0B3F: the image holds only part of the sector"},
+      {"a CRC error stored in the image",
+       {"A:", "-L8"},
+       {damaged},
+       "A: the dump stops at sector 0003: the image stores a CRC error in its data"},
+      {"forced, no address mark",
+       {"A:", "-L8", "-G"},
+       {damaged},
+       "A: the dump stops at sector 0005: the image stores controller status 0xE0 for it"},
+      {"sectors larger than the buffer",
+       {"A:"},
+       {kFloppy, "ZONPEL_SECTOR_SIZE_A=4096"},
+       "A: the dump stops at sector 0000: the sector is larger than the 2048-byte buffer"},
+      {"a drive index past Z",
+       {"`:"},
+       {kFloppy},
+       "drive 255: the dump stops at sector 0000: there is no such drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSetup s;
+    s.args = c.args;
+    s.env = c.env;
+    RunOutcome o = RunWith(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.find("zonpel"), std::string::npos);
+    EXPECT_EQ(o.err, c.err.empty() ? "" : "zonpel: " + c.err + "\n");
+  }
+}
+
+TEST(EndToEndFailures, ADeviceErrorIsNamed) {
+  // Loop devices whose backing files are cut after the devices were set up (and before
+  // anything was read through them): reads past the cut fail in the device with EIO.
+  ScratchDirectory dir;
+  const std::vector<uint8_t> floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  WriteWholeFile(dir.File("cut.img"), floppy);
+  WriteWholeFile(dir.File("gone.img"), floppy);
+  LoopDevice cut(dir.File("cut.img"), 512), gone(dir.File("gone.img"), 512);
+  if (cut.Path().empty() || gone.Path().empty()) {
+    GTEST_SKIP() << "no loop device can be set up here";
+  }
+  ASSERT_EQ(truncate(dir.File("cut.img").c_str(), 1 << 20), 0);
+  ASSERT_EQ(truncate(dir.File("gone.img").c_str(), 0), 0);
+
+  RunSetup s;
+  s.args = {"A:", "-B07FE", "-L4"};
+  s.env = {"ZONPEL_DRIVE_A=" + cut.Path()};
+  RunOutcome o = RunWith(s);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(" 0FFC00 "), std::string::npos);  // sector 0x7FE was dumped
+  EXPECT_EQ(o.err, "zonpel: A: the dump stops at sector 0800: Input/output error\n");
+
+  s.args = {"A:"};
+  s.env = {"ZONPEL_DRIVE_A=" + gone.Path()};
+  o = RunWith(s);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.out == kCannotDumpBytes);
+  EXPECT_EQ(o.err,
+            "zonpel: A: sector 0 of " + gone.Path() + " cannot be read: Input/output error\n");
+}
+
 }  // namespace
 }  // namespace zonpel::testing

@@ -31,21 +31,35 @@ TEST(EndToEndGeometry, DrivesThatCannotBeDumpedAreRefused) {
     const char* name;
     std::vector<std::string> args;
     std::vector<std::string> env;
+    std::string err;  // why, on standard error
   } cases[] = {
-      {"no such drive", {"Q:"}, {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")}},
-      {"4096-byte sectors", {"A:"}, {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")}},
+      {"no such drive",
+       {"Q:"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")},
+       "zonpel: Q: ZONPEL_DRIVE_Q is not set\n"},
+      {"4096-byte sectors",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")},
+       "zonpel: A: its sectors of 4096 bytes are larger than the 2048 bytes that zonpel can "
+       "dump\n"},
       {"4096-byte sectors, status",
        {"a:", "-D"},
-       {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")}},
-      {"no boot sector", {"A:"}, {"ZONPEL_DRIVE_A=" + FixturePath("notfat.bin")}},
-      {"forced, no such drive", {"Q:", "-G"}, {}},
+       {"ZONPEL_DRIVE_A=" + FixturePath("sector4096.img")},
+       "zonpel: A: its sectors of 4096 bytes are larger than the 2048 bytes that zonpel can "
+       "dump\n"},
+      {"no boot sector",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + FixturePath("notfat.bin")},
+       "zonpel: A: " + FixturePath("notfat.bin") +
+           " holds no valid FAT boot sector; -G dumps it anyway\n"},
+      {"forced, no such drive", {"Q:", "-G"}, {}, "zonpel: Q: ZONPEL_DRIVE_Q is not set\n"},
   };
   for (const auto& c : cases) {
     ScratchDirectory dir;
     testing::ProgramRun o = RunZonpel(dir.Path(), c.args, c.env);
     EXPECT_EQ(o.status, 1) << c.name;
     EXPECT_EQ(o.out, kCannotDumpBytes) << c.name;
-    EXPECT_EQ(o.err, "") << c.name;
+    EXPECT_EQ(o.err, c.err) << c.name;
   }
 }
 

@@ -42,7 +42,7 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
 
 TEST(ErrorLine, NumbersReasonsAndDrives) {
   EXPECT_EQ(ErrorLine(false).Drive(0).Text(" ").Drive(25).Text(" ").Drive(204).View(),
-            "zonpel: A: Z: drive 204");
+            "zonpel: A: Z: drive 204:");
   EXPECT_EQ(ErrorLine(false).Number(0).Text(" ").Number(18446744073709551615u).View(),
             "zonpel: 0 18446744073709551615");
   EXPECT_EQ(ErrorLine(false).Reason(ENOENT).View(), "zonpel: No such file or directory");

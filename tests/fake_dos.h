@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/run_state.h"
@@ -65,6 +66,15 @@ class FakeDos : public DosServices {
   std::map<std::string, std::unique_ptr<MemorySink>> files;  // by name, what was written
   std::vector<std::string> closedNames;
 
+  // What the pass told the services about refusals and early ends.
+  struct Refused {
+    uint8_t drive;
+    Refusal why;
+    uint16_t bytesPerSector;
+  };
+  std::vector<Refused> refusals;
+  std::vector<std::pair<uint8_t, uint16_t>> endsOfDump;  // drive, sector
+
   MemorySink consoleSink;
   TextStream console{consoleSink};
 
@@ -110,6 +120,13 @@ class FakeDos : public DosServices {
   }
 
   TextStream& Console() override { return console; }
+
+  void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override {
+    refusals.push_back({drive, why, bytesPerSector});
+  }
+  void ExplainEndOfDump(uint8_t drive, uint16_t sector) override {
+    endsOfDump.emplace_back(drive, sector);
+  }
 
   TextStream* OpenOutputFile(const char* name) override {
     openedNames.push_back(name);

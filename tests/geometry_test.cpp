@@ -206,5 +206,34 @@ TEST_F(Geometry, ForcedStatusModeRefusesANothingDriveAfterTheProgressLines) {
   EXPECT_EQ(run.Geometry.TotalSectors, 0);
 }
 
+TEST_F(Geometry, EachRefusalTellsTheServicesWhichTestRefusedIt) {
+  struct Case {
+    const char* name;
+    bool forced;
+    DriveSpace space;
+    std::vector<FakeDos::Refused> want;
+  };
+  const Case cases[] = {
+      {"a drive", false, {1, 0, 512, 2847}, {}},
+      {"no such drive", false, {0xFFFF, 0, 0, 0}, {{3, Refusal::NoSuchDrive, 0}}},
+      {"no sector size", false, {1, 0, 0, 2847}, {{3, Refusal::NoSectorSize, 0}}},
+      {"sectors too large", false, {1, 0, 4096, 100}, {{3, Refusal::SectorTooLarge, 4096}}},
+      {"forced, nothing read", true, {}, {{3, Refusal::NothingRead, 0}}},
+  };
+  for (const Case& c : cases) {
+    FakeDos local;
+    RunState r(local);
+    local.space = c.space;
+    r.Settings.ForcedMode = c.forced ? 1 : 0;
+    EstablishDriveGeometry(r, 3);
+    ASSERT_EQ(local.refusals.size(), c.want.size()) << c.name;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(local.refusals[i].drive, c.want[i].drive) << c.name;
+      EXPECT_EQ(local.refusals[i].why, c.want[i].why) << c.name;
+      EXPECT_EQ(local.refusals[i].bytesPerSector, c.want[i].bytesPerSector) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zonpel

@@ -31,8 +31,9 @@ struct GoldenCase {
   const char* golden;  // base name of the golden files
   const char* image;   // under the source directory
   std::vector<std::string> args;
-  std::string keys;  // standard input
-  const char* file;  // the output file that the run writes, or nullptr
+  std::string keys;      // standard input
+  const char* file;      // the output file that the run writes, or nullptr
+  const char* err = "";  // standard error: the line on a dump that a failed read ends
 };
 
 const GoldenCase kCases[] = {
@@ -87,7 +88,8 @@ const GoldenCase kCases[] = {
      "tests/fixtures/floppy144.img",
      {"A:", "-B0B40", "-L2", "-FOUT.DMP"},
      "",
-     "OUT.DMP"},
+     "OUT.DMP",
+     "zonpel: A: the dump stops at sector 0B40: past the end of the image\n"},
     // Forced mode dumps on to the first sector that delivers nothing, under headers that
     // show FFFE sectors; the 16-bit line address has wrapped by then.
     {"forced_dump_end",
@@ -95,7 +97,8 @@ const GoldenCase kCases[] = {
      "tests/fixtures/truncated.img",
      {"A:", "-G", "-B0B3E", "-C"},
      "",
-     nullptr},
+     nullptr,
+     "zonpel: A: the dump stops at sector 0B40: past the end of the image\n"},
     {"status", "status", "samples/floppy.img", {"A:", "-D"}, "", nullptr},
     // Forced mode: the size probe's progress lines, then the summary of 2879 sectors.
     {"forced_status_truncated",
@@ -147,7 +150,7 @@ TEST_P(Golden, RunMatchesItsGoldenFiles) {
 
   zonpel::testing::ProgramRun outcome = RunZonpel(c, dir.Path());
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.err, c.err);
   CheckGolden(std::string(c.golden) + ".out", outcome.out);
 
   // Nothing else lands in the working directory; the output file, when named, is there.

@@ -211,12 +211,12 @@ TEST(HostDrivesTest, SectorSizeOfARawDrive) {
       {FixturePath("floppy144.img"), "65535", 65535},
       {FixturePath("sector4096.img"), "512", 512},
       {dir.File("disc.iso"), "256", 256},
-      // Not a number from 1 to 65535: ignored.
-      {FixturePath("floppy144.img"), "0", 512},
-      {FixturePath("floppy144.img"), "99999", 512},
-      {FixturePath("floppy144.img"), "65536", 512},
-      {FixturePath("floppy144.img"), "-1", 512},
-      {FixturePath("floppy144.img"), "1k", 512},
+      // Set but not a number from 1 to 65535: no drive (size 0). Empty counts as unset.
+      {FixturePath("floppy144.img"), "0", 0},
+      {FixturePath("floppy144.img"), "99999", 0},
+      {FixturePath("floppy144.img"), "65536", 0},
+      {FixturePath("floppy144.img"), "-1", 0},
+      {FixturePath("floppy144.img"), "1k", 0},
       {FixturePath("floppy144.img"), "", 512},
   };
   for (const Case& c : cases) {
@@ -224,7 +224,8 @@ TEST(HostDrivesTest, SectorSizeOfARawDrive) {
     if (c.forced != nullptr) env["ZONPEL_SECTOR_SIZE_A"] = c.forced;
     std::vector<uint8_t> image = ReadWholeFile(c.path);
     std::vector<uint8_t> buffer(65536 + 16, kUntouched);
-    EXPECT_EQ(DrivesFrom(env)->AbsoluteDiskRead(0, 1, 1, buffer.data(), buffer.size()), 0)
+    EXPECT_EQ(DrivesFrom(env)->AbsoluteDiskRead(0, 1, 1, buffer.data(), buffer.size()),
+              c.size == 0 ? 1 : 0)
         << c.path << " " << (c.forced ? c.forced : "unset");
     EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + c.size, c.size)) << c.path;
     EXPECT_EQ(buffer[c.size], kUntouched) << c.path << " " << (c.forced ? c.forced : "unset");

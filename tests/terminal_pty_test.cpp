@@ -424,7 +424,15 @@ TEST(TerminalPty, ImageBytesNeverReachTheTerminalAsControls) {
         args, {{"ZONPEL_DRIVE_A", path}, {"ZONPEL_SECTOR_SIZE_A", "512"}, {"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(run.Wait(), 0) << filter[0];
     EXPECT_EQ(Count(run.text, "ドライブ名 :A"), 1u) << filter[0];
-    EXPECT_EQ(FirstControl(run.text), "") << filter[0];
+    // The line on standard error that the dump stops after the fourth sector shares the
+    // terminal; it is zonpel's own, a plain Unix line.
+    const std::string stop =
+        "zonpel: A: the dump stops at sector 0004: past the end of the image\n";
+    size_t at = run.text.find(stop);
+    ASSERT_NE(at, std::string::npos) << filter[0];
+    std::string shown = run.text;
+    shown.erase(at, stop.size());
+    EXPECT_EQ(FirstControl(shown), "") << filter[0];
     // All four sectors were dumped: 128 lines of 16 bytes, or 32 lines of 64.
     EXPECT_NE(run.text.find(filter[0] == "-C" ? " 0007C0 " : " 0007F0 "), std::string::npos)
         << filter[0];

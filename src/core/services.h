@@ -20,6 +20,14 @@ struct DriveSpace {
 
 inline constexpr uint16_t kNoSuchDrive = 0xFFFF;
 
+// Which test of the drive geometry refused a drive.
+enum class Refusal : uint8_t {
+  NoSuchDrive,     // the drive space answered that there is no such drive
+  NothingRead,     // forced mode: the read of sector 0 delivered nothing
+  NoSectorSize,    // the drive space answered 0 bytes per sector
+  SectorTooLarge,  // the sectors are larger than the SectorBuffer
+};
+
 class DosServices {
  public:
   virtual ~DosServices() = default;
@@ -45,6 +53,14 @@ class DosServices {
   // Opens name for writing as a text stream (created, or emptied when it exists).
   // Returns nullptr when the file cannot be created.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
+
+  // The drive was refused (why: which test refused it; bytesPerSector: the size found).
+  // Standard error says why, as far as the services know; standard output is not touched.
+  virtual void ExplainRefusal(uint8_t /*drive*/, Refusal /*why*/, uint16_t /*bytesPerSector*/) {}
+
+  // The dump stops early because the read of sector failed. Standard error names the sector
+  // and why its read failed, so that the user knows the dump is short.
+  virtual void ExplainEndOfDump(uint8_t /*drive*/, uint16_t /*sector*/) {}
 
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.

@@ -77,12 +77,19 @@ int EstablishDriveGeometry(RunState& run, uint8_t drive) {
   }
 
   // A sector larger than the SectorBuffer could not be held, so such a drive is refused too.
-  if (geometry.BytesPerSector == 0 || geometry.BytesPerSector > kSectorBufferSize ||
-      geometry.SectorsPerCluster == kNoSuchDrive) {
-    run.Dos.Console().Write(kCannotDump);
-    return 1;
+  Refusal why;
+  if (geometry.SectorsPerCluster == kNoSuchDrive) {
+    why = Refusal::NoSuchDrive;
+  } else if (geometry.BytesPerSector == 0) {
+    why = run.Settings.ForcedMode != 0 ? Refusal::NothingRead : Refusal::NoSectorSize;
+  } else if (geometry.BytesPerSector > kSectorBufferSize) {
+    why = Refusal::SectorTooLarge;
+  } else {
+    return 0;
   }
-  return 0;
+  run.Dos.Console().Write(kCannotDump);
+  run.Dos.ExplainRefusal(drive, why, geometry.BytesPerSector);
+  return 1;
 }
 
 }  // namespace zonpel

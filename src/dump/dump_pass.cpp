@@ -100,9 +100,12 @@ int RunDumpPass(RunState& run) {
     // forced read of a damaged one); what it leaves out must not show the previous sector's
     // bytes as this one's, so every sector starts from a clean buffer.
     run.Buffer.fill(0);
-    // The first failed read ends the dump quietly: what is printed stays.
-    if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, settings.FirstSector) != 0)
+    // The first failed read ends the dump: what is printed stays, standard output says no
+    // more, and standard error says where and why, so that a short dump is known as one.
+    if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, settings.FirstSector) != 0) {
+      run.Dos.ExplainEndOfDump(settings.DriveIndex, settings.FirstSector);
       break;
+    }
     for (uint16_t page = 1; page <= pagesPerSector; ++page) {
       if (firstPage || settings.PageMode == 1) {
         if (!firstPage) {

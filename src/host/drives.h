@@ -8,6 +8,8 @@
 //   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
 // A pipe or FIFO is copied into a nameless file in TMPDIR (else /tmp) first; a compressed
 // file or an archive is unpacked into one.
+// A setting that is set but wrong makes its drive not exist; the drives say why on
+// standard error when the run is refused.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,10 @@ class HostDrives {
   // Whether the reasons said on standard error keep their UTF-8 characters: the console
   // writes UTF-8. Plain ASCII until told.
   virtual void ReasonsInUtf8(bool utf8) = 0;
+  // One line on standard error on why the drive was refused (see DosServices).
+  virtual void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) = 0;
+  // One line on standard error naming the sector whose failed read ended the dump, and why.
+  virtual void ExplainEndOfDump(uint8_t drive, uint16_t sector) = 0;
 };
 
 // Looks up one environment variable by name; nullptr when it is unset.

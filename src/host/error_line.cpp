@@ -97,6 +97,14 @@ ErrorLine& ErrorLine::Number(uint64_t value) {
   return *this;
 }
 
+ErrorLine& ErrorLine::Hex(uint32_t value, int digits) {
+  char text[8];
+  if (digits > 8) digits = 8;
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = kHexDigits[value & 0x0F];
+  Put(text, static_cast<size_t>(digits));
+  return *this;
+}
+
 ErrorLine& ErrorLine::Reason(int error) {
   // zonpel never sets a locale, so the C library's texts are its English ones; they are
   // escaped all the same.
@@ -108,7 +116,7 @@ ErrorLine& ErrorLine::Drive(uint8_t index) {
     const char letter[3] = {static_cast<char>('A' + index), ':', '\0'};
     return Text(letter);
   }
-  return Text("drive ").Number(index);
+  return Text("drive ").Number(index).Text(":");
 }
 
 void ErrorLine::Send() const {

@@ -26,9 +26,11 @@ class ErrorLine {
   // A path or other bytes from outside, escaped where not printable.
   ErrorLine& Path(const char* path);
   ErrorLine& Number(uint64_t value);
+  // value as digits capital hexadecimal digits, with leading zeros.
+  ErrorLine& Hex(uint32_t value, int digits);
   // The C library's text for an errno value, such as "No such file or directory".
   ErrorLine& Reason(int error);
-  // A drive letter and colon ("A:") for a drive index of 0 to 25, else "drive 204".
+  // A drive letter and colon ("A:") for a drive index of 0 to 25, else "drive 204:".
   ErrorLine& Drive(uint8_t index);
 
   // The line so far, without its line end.
