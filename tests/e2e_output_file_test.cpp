@@ -28,6 +28,10 @@ TEST(EndToEndOutputFile, NamingTheDrivesOwnImageLeavesTheImageWhole) {
     ProgramRun run = RunProgram(c.args, {"ZONPEL_DRIVE_A=" + dir.File("disk.img")}, dir.Path());
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.out, kCannotCreateBytes) << c.name;
+    EXPECT_EQ(run.err, "zonpel: " + c.args[1].substr(2) +
+                           ": cannot create the output file: the image of drive A:, which the "
+                           "dump would destroy\n")
+        << c.name;
     EXPECT_EQ(ReadWholeFile(dir.File("disk.img")), original) << c.name;
   }
 }
@@ -41,6 +45,44 @@ TEST(EndToEndOutputFile, AnotherFileGetsWhatStandardOutputWouldHaveShown) {
   EXPECT_EQ(toFile.out, "");
   const std::vector<uint8_t> file = ReadWholeFile(dir.File("out.dmp"));
   EXPECT_EQ(std::string(file.begin(), file.end()), plain.out);
+}
+
+TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
+  const std::vector<uint8_t> original = ReadWholeFile(FixturePath("floppy144.img"));
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("disk.img"), original);
+  WriteWholeFile(dir.File("other.img"), original);
+  LoopDevice drive(dir.File("disk.img"), 512), other(dir.File("other.img"), 512);
+  if (drive.Path().empty() || other.Path().empty()) {
+    GTEST_SKIP() << "no loop device can be set up here";
+  }
+  const std::string blockDevice =
+      ": cannot create the output file: a block device, and zonpel never writes onto a disk\n";
+  const struct {
+    const char* name;
+    std::string file, err;
+  } cases[] = {
+      {"the loop device's backing file", dir.File("disk.img"),
+       "zonpel: " + dir.File("disk.img") +
+           ": cannot create the output file: the image of drive A:, which the dump would "
+           "destroy\n"},
+      {"the drive's device", drive.Path(), "zonpel: " + drive.Path() + blockDevice},
+      {"a block device that is no drive", other.Path(), "zonpel: " + other.Path() + blockDevice},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run =
+        RunProgram({"A:", "-L1", "-F" + c.file}, {"ZONPEL_DRIVE_A=" + drive.Path()}, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, kCannotCreateBytes) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_TRUE(ReadWholeFile(dir.File("disk.img")) == original) << c.name;
+    EXPECT_TRUE(ReadWholeFile(dir.File("other.img")) == original) << c.name;
+  }
+  // A character device stays an output file like any other.
+  ProgramRun null =
+      RunProgram({"A:", "-L1", "-F/dev/null"}, {"ZONPEL_DRIVE_A=" + drive.Path()}, dir.Path());
+  EXPECT_EQ(null.status, 0);
+  EXPECT_EQ(null.err, "");
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/console_sink.h"
@@ -100,15 +103,30 @@ class PosixConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    // A terminal named with -F must not become the controlling terminal.
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    // Asked first, so that a block device or a drive's image is not even opened.
+    struct stat st;
+    if (stat(name, &st) == 0 && Refused(name, st)) return nullptr;
+    // Not emptied by the open: the open file is checked again first, in case the name
+    // changed in between. A terminal named with -F must not become the controlling one.
+    int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      return nullptr;
+    }
+    bool ok = fstat(fd, &st) == 0 && !Refused(name, st);
+    if (ok && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+      ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      ok = false;
+    }
+    if (!ok) {
+      close(fd);
       return nullptr;
     }
     files_.push_back(std::make_unique<OutputFile>(fd, name, Utf8()));
     return &files_.back()->stream;
   }
+
+  void ForbidOutputFiles(OutputFileCheck check) override { check_ = std::move(check); }
 
   bool CloseOutputFile(TextStream* stream) override {
     for (auto it = files_.begin(); it != files_.end(); ++it) {
@@ -145,7 +163,18 @@ class PosixConsole : public HostConsole {
     return ok;
   }
 
+  // Whether name, a file as st shows it, may not be an output file; says why when not.
+  bool Refused(const char* name, const struct stat& st) const {
+    std::string why = S_ISBLK(st.st_mode) ? "a block device, and zonpel never writes onto a disk"
+                      : check_            ? check_(st)
+                                          : std::string();
+    if (why.empty()) return false;
+    ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Text(why.c_str()).Send();
+    return true;
+  }
+
   FdSink outSink_;
+  OutputFileCheck check_;
   int inFd_;
   std::unique_ptr<Utf8Sink> utf8_;
   std::unique_ptr<TextStream> console_;

@@ -1,7 +1,11 @@
 // Standard output, output files, the keyboard and the interrupt on Linux.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/text_stream.h"
 
@@ -13,8 +17,14 @@ class HostConsole {
   // Standard output as a text stream.
   virtual TextStream& Console() = 0;
   // Creates or empties name; returns nullptr, and says why on standard error, when it
-  // cannot. Bytes go to it exactly.
+  // cannot. Bytes go to it exactly. A block device is never opened (a text dump written
+  // onto a disk destroys it), nor a file that the check set by ForbidOutputFiles refuses.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
+  // What else an output file may not be: check returns why not (empty: it may be) for the
+  // file as stat shows it. It is asked before the open and again on the open file, before
+  // anything is emptied.
+  using OutputFileCheck = std::function<std::string(const struct stat& file)>;
+  virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file (standard error has said why).
   virtual bool CloseOutputFile(TextStream* stream) = 0;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/block_devices.h"
 #include "host/error_line.h"
 #include "host/file_byte_source.h"
 #include "host/temp_copy.h"
@@ -224,14 +225,23 @@ class ImageDrives : public HostDrives {
   bool IsDriveImage(const char* path) override {
     struct stat target;
     if (stat(path, &target) != 0) return false;  // a file yet to be made
-    for (const Drive& d : drives_) {
+    return DriveOfFile(target) >= 0;
+  }
+
+  int DriveOfFile(const struct stat& target) override {
+    for (int i = 0; i < kDriveLetters; ++i) {
+      const Drive& d = drives_[i];
       struct stat image;
       if (d.Path.empty() || stat(d.Path.c_str(), &image) != 0) continue;
-      if (image.st_dev == target.st_dev && image.st_ino == target.st_ino) return true;
-      if (S_ISBLK(image.st_mode) && S_ISBLK(target.st_mode) && image.st_rdev == target.st_rdev)
-        return true;
+      if (image.st_dev == target.st_dev && image.st_ino == target.st_ino) return i;
+      if (!S_ISBLK(image.st_mode)) continue;
+      if (S_ISBLK(target.st_mode) && image.st_rdev == target.st_rdev) return i;
+      // A loop device reads a file: writing that file empties the drive just as well.
+      if (S_ISREG(target.st_mode) && IsBehindBlockDevice("/sys", image.st_rdev, target)) {
+        return i;
+      }
     }
-    return false;
+    return -1;
   }
 
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override {

@@ -12,6 +12,8 @@
 // standard error when the run is refused.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,10 @@ class HostDrives {
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
   // Whether path is the image (or the device) of a drive, by any name or link.
   virtual bool IsDriveImage(const char* path) = 0;
+  // The index of the drive whose own image target is: its file by any name or link, its
+  // device, or the backing file of a loop device that it is, is a partition of or is built
+  // on. -1 when it is no drive's.
+  virtual int DriveOfFile(const struct stat& target) = 0;
   // Whether the reasons said on standard error keep their UTF-8 characters: the console
   // writes UTF-8. Plain ASCII until told.
   virtual void ReasonsInUtf8(bool utf8) = 0;

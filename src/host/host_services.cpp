@@ -1,6 +1,8 @@
 // Joins the host's drives and console into the one services interface.
 #include "host/host_services.h"
 
+#include <string>
+
 #include "host/console.h"
 #include "host/drives.h"
 
@@ -8,6 +10,14 @@ namespace zonpel {
 
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
   drives_->ReasonsInUtf8(console_->Utf8());
+  // Opening a drive's image for writing would empty it before a sector of it is read:
+  // refused as a file that cannot be created.
+  console_->ForbidOutputFiles([this](const struct stat& file) -> std::string {
+    int drive = drives_->DriveOfFile(file);
+    if (drive < 0) return "";
+    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
+           ":, which the dump would destroy";
+  });
 }
 HostServices::~HostServices() = default;
 
@@ -21,9 +31,6 @@ DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
 void HostServices::WaitKey() { console_->WaitKey(); }
 TextStream& HostServices::Console() { return console_->Console(); }
 TextStream* HostServices::OpenOutputFile(const char* name) {
-  // Opening a drive's image for writing would empty it before a sector of it is read, and
-  // nothing here may ever write to a drive: reported as a file that cannot be created.
-  if (drives_->IsDriveImage(name)) return nullptr;
   return console_->OpenOutputFile(name);
 }
 bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }
