@@ -6,17 +6,20 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/console.h"
 #include "host/interrupt.h"
@@ -141,8 +144,17 @@ struct Pty {
     tcsetattr(slave, TCSANOW, &t);
   }
   ~Pty() {
-    close(master);
+    CloseMaster();
     close(slave);
+  }
+  termios Settings() const {
+    termios now = {};
+    tcgetattr(slave, &now);
+    return now;
+  }
+  void CloseMaster() {
+    if (master >= 0) close(master);
+    master = -1;
   }
   int master = -1;
   int slave = -1;
@@ -185,17 +197,21 @@ TEST(ConsoleHost, KeyWaitOnATerminalDropsTypeAheadTakesOneKeyUnechoedAndRestores
 
 // Each way out of a process that changed the terminal's settings puts them back.
 TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
-  enum class Way { Interrupt, Terminate, Exit, Finish };
+  enum class Way { Signal, Exit, Finish };
   struct Case {
     Way way;
+    int sig;  // the signal raised
     bool signaled;
     int code;  // exit status, or the signal that ended the process
   };
   const Case cases[] = {
-      {Way::Interrupt, false, 1},
-      {Way::Terminate, true, SIGTERM},
-      {Way::Exit, false, 3},
-      {Way::Finish, false, 0},
+      {Way::Signal, SIGINT, false, 1},
+      {Way::Signal, SIGTERM, true, SIGTERM},
+      {Way::Signal, SIGHUP, true, SIGHUP},
+      {Way::Signal, SIGQUIT, true, SIGQUIT},
+      {Way::Signal, SIGALRM, true, SIGALRM},
+      {Way::Exit, 0, false, 3},
+      {Way::Finish, 0, false, 0},
   };
   for (const auto& c : cases) {
     Pty pty;
@@ -211,12 +227,12 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
       RememberTerminal(pty.slave, before, changed);
       tcsetattr(pty.slave, TCSANOW, &changed);
       switch (c.way) {
-        case Way::Interrupt:
-          raise(SIGINT);
+        case Way::Signal: {
+          const rlimit noCore = {0, 0};  // SIGQUIT leaves no core file behind
+          setrlimit(RLIMIT_CORE, &noCore);
+          raise(c.sig);
           break;
-        case Way::Terminate:
-          raise(SIGTERM);
-          break;
+        }
         case Way::Exit:
           std::exit(3);
         case Way::Finish:
@@ -226,87 +242,154 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
       _exit(99);
     }
     int status = 0;
-    ASSERT_TRUE(child.Wait(5000, &status)) << static_cast<int>(c.way);
+    const std::string what = std::to_string(static_cast<int>(c.way)) + " " + std::to_string(c.sig);
+    ASSERT_TRUE(child.Wait(5000, &status)) << what;
     if (c.signaled) {
-      ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(c.way);
-      EXPECT_EQ(WTERMSIG(status), c.code);
+      ASSERT_TRUE(WIFSIGNALED(status)) << what;
+      EXPECT_EQ(WTERMSIG(status), c.code) << what;
     } else {
-      ASSERT_TRUE(WIFEXITED(status)) << static_cast<int>(c.way);
-      EXPECT_EQ(WEXITSTATUS(status), c.code);
+      ASSERT_TRUE(WIFEXITED(status)) << what;
+      EXPECT_EQ(WEXITSTATUS(status), c.code) << what;
     }
     termios after;
     ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
-    EXPECT_TRUE(SameSettings(before, after)) << static_cast<int>(c.way);
+    EXPECT_TRUE(SameSettings(before, after)) << what;
   }
 }
 
-// Ctrl-Z at the key wait: while the process is stopped the terminal has the settings it was
-// found with; once continued, the wait goes on in its key mode and takes one key.
-TEST(ConsoleHost, SuspendedKeyWaitHandsTheTerminalBackAndResumes) {
-  Pty pty;
-  termios before;
-  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
-  int toTest[2], fromTest[2];
-  ASSERT_EQ(pipe(toTest), 0);
-  ASSERT_EQ(pipe(fromTest), 0);
-  // A session of its own with the terminal as its controlling terminal, in which the key wait
-  // runs in a foreground group that a job-control shell (the session leader) would watch.
-  ChildProcess leader(fork());
-  ASSERT_GE(leader.Pid(), 0);
-  if (leader.Pid() == 0) {
-    setsid();
-    ioctl(pty.slave, TIOCSCTTY, 0);
-    pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(pty.slave, getpgrp());
-      signal(SIGTTOU, SIG_DFL);
-      InstallInterruptHandlers();
-      WaitForKey(pty.slave);
+// Pipes that a test closes whatever way it leaves.
+struct Pipes {
+  explicit Pipes(int n) : fds(static_cast<size_t>(n)) {
+    for (auto& p : fds) EXPECT_EQ(pipe(p.data()), 0);
+  }
+  ~Pipes() {
+    for (auto& p : fds)
+      for (int fd : p) close(fd);
+  }
+  int Read(int n) { return fds[static_cast<size_t>(n)][0]; }
+  int Write(int n) { return fds[static_cast<size_t>(n)][1]; }
+  std::vector<std::array<int, 2>> fds;
+};
+
+// Whether fd has a byte within ms, which is then taken.
+bool Takes(int fd, int ms = 5000) {
+  pollfd p = {fd, POLLIN, 0};
+  char c;
+  return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
+}
+
+// Ctrl-Z and fg (SIGCONT): while the process is stopped the terminal has the settings it was
+// found with. Stopped during the key wait, the wait goes on in its key mode once continued
+// and takes one key; stopped later, after an earlier key wait, it is continued with the
+// settings as found: the terminal is in the key mode only while a key is awaited.
+TEST(ConsoleHost, CtrlZAndFgHandTheTerminalBackAndTakeItOnlyForAKeyWait) {
+  for (bool duringTheWait : {true, false}) {
+    SCOPED_TRACE(duringTheWait ? "during the key wait" : "after an earlier key wait");
+    Pty pty;
+    termios before;
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    enum { kStopped, kContinue, kWaited, kGoOn };  // the pipes between test, shell and job
+    Pipes pipes(4);
+    // A session of its own with the terminal as its controlling terminal, in which the job
+    // runs in a foreground group that a job-control shell (the session leader) would watch.
+    ChildProcess leader(fork());
+    ASSERT_GE(leader.Pid(), 0);
+    if (leader.Pid() == 0) {
+      setsid();
+      ioctl(pty.slave, TIOCSCTTY, 0);
+      pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(pty.slave, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        InstallInterruptHandlers();
+        WaitForKey(pty.slave);
+        if (!duringTheWait) {
+          char go;
+          (void)!write(pipes.Write(kWaited), "w", 1);
+          if (read(pipes.Read(kGoOn), &go, 1) != 1) _exit(93);
+        }
+        _exit(0);
+      }
+      setpgid(job, job);
+      for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) _exit(90);
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        if (!WIFSTOPPED(status)) _exit(91);
+        char go;
+        (void)!write(pipes.Write(kStopped), "s", 1);
+        if (read(pipes.Read(kContinue), &go, 1) != 1) _exit(92);
+        kill(job, SIGCONT);
+      }
+    }
+    auto settings = [&] {
+      termios now = {};
+      tcgetattr(pty.master, &now);
+      return now;
+    };
+    auto keyMode = [&] {
+      for (int i = 0; i < 300; ++i) {
+        if ((settings().c_lflag & ICANON) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    };
+    ASSERT_TRUE(keyMode());
+    if (!duringTheWait) {
+      ASSERT_EQ(write(pty.master, "k", 1), 1);
+      ASSERT_TRUE(Takes(pipes.Read(kWaited)));
+      EXPECT_TRUE(SameSettings(before, settings()));
+    }
+    ASSERT_EQ(write(pty.master, "\x1A", 1), 1);  // Ctrl-Z
+    ASSERT_TRUE(Takes(pipes.Read(kStopped)));
+    EXPECT_TRUE(SameSettings(before, settings()));
+    ASSERT_EQ(write(pipes.Write(kContinue), "c", 1), 1);  // fg
+    if (duringTheWait) {
+      ASSERT_TRUE(keyMode());
+      ASSERT_EQ(write(pty.master, "k", 1), 1);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_TRUE(SameSettings(before, settings()));
+      ASSERT_EQ(write(pipes.Write(kGoOn), "g", 1), 1);
+    }
+    int status = 0;
+    ASSERT_TRUE(leader.Wait(5000, &status));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(SameSettings(before, settings()));
+  }
+}
+
+// A key wait whose read fails other than by EINTR (standard input a directory, or a terminal
+// that has hung up) returns, with the terminal's settings back; it never spins or hangs.
+TEST(ConsoleHost, KeyWaitWhoseReadFailsReturns) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "a terminal that hangs up" : "a directory");
+    Pty pty;
+    int fd = terminal ? pty.slave : open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ChildProcess child(fork());
+    ASSERT_GE(child.Pid(), 0);
+    if (child.Pid() == 0) {
+      close(pty.master);
+      WaitForKey(fd);
       _exit(0);
     }
-    setpgid(job, job);
-    for (;;) {
-      int status = 0;
-      if (waitpid(job, &status, WUNTRACED) != job) _exit(90);
-      if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-      if (!WIFSTOPPED(status)) _exit(91);
-      char go;
-      (void)!write(toTest[1], "s", 1);
-      if (read(fromTest[0], &go, 1) != 1) _exit(92);
-      kill(job, SIGCONT);
+    if (terminal) {
+      // Once the key mode is set, the terminal goes away: the read fails with EIO.
+      for (int i = 0; i < 300 && (pty.Settings().c_lflag & ICANON) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(pty.Settings().c_lflag & ICANON, 0u);
+      pty.CloseMaster();
     }
+    int status = 0;
+    ASSERT_TRUE(child.Wait(3000, &status));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (!terminal) close(fd);
   }
-  auto keyMode = [&] {
-    for (int i = 0; i < 300; ++i) {
-      termios now;
-      tcgetattr(pty.master, &now);
-      if ((now.c_lflag & ICANON) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
-  ASSERT_TRUE(keyMode());
-  ASSERT_EQ(write(pty.master, "\x1A", 1), 1);  // Ctrl-Z
-  pollfd p = {toTest[0], POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
-  char stopped;
-  ASSERT_EQ(read(toTest[0], &stopped, 1), 1);
-  termios whileStopped;
-  ASSERT_EQ(tcgetattr(pty.master, &whileStopped), 0);
-  EXPECT_TRUE(SameSettings(before, whileStopped));
-  ASSERT_EQ(write(fromTest[1], "c", 1), 1);
-  ASSERT_TRUE(keyMode());
-  ASSERT_EQ(write(pty.master, "k", 1), 1);
-  int status = 0;
-  ASSERT_TRUE(leader.Wait(5000, &status));
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  termios after;
-  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
-  EXPECT_TRUE(SameSettings(before, after));
-  for (int fd : {toTest[0], toTest[1], fromTest[0], fromTest[1]}) close(fd);
 }
 
 }  // namespace
