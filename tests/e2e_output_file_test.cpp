@@ -1,5 +1,7 @@
-// The -F output file end to end: it is never allowed to replace a drive's own image.
+// The -F output file end to end: it is never allowed to replace a drive's own image, and is
+// made with the mode the user's umask leaves of 0666.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -83,6 +85,39 @@ TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
       RunProgram({"A:", "-L1", "-F/dev/null"}, {"ZONPEL_DRIVE_A=" + drive.Path()}, dir.Path());
   EXPECT_EQ(null.status, 0);
   EXPECT_EQ(null.err, "");
+}
+
+TEST(EndToEndOutputFile, NewFileHas0666LessTheUmask) {
+  ScratchDirectory dir;
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
+  for (mode_t mask : {0022, 0077, 0000, 0027, 0002}) {
+    std::string name = "out" + std::to_string(mask) + ".dmp";
+    mode_t saved = umask(mask);  // the program inherits it
+    ProgramRun run = RunProgram({"A:", "-L1", "-F" + name}, env, dir.Path());
+    umask(saved);
+    EXPECT_EQ(run.status, 0) << mask;
+    struct stat st = {};
+    ASSERT_EQ(stat(dir.File(name).c_str(), &st), 0) << mask;
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+// A drive on a block device (a loop device over an image file): an -F file that is neither
+// the device nor the file behind it gets the dump as any other would.
+TEST(EndToEndOutputFile, DriveOnABlockDeviceStillWritesAnyOtherFile) {
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("disk.img"), ReadWholeFile(FixturePath("floppy144.img")));
+  LoopDevice loop(dir.File("disk.img"), 512);
+  if (loop.Path().empty()) GTEST_SKIP() << "no loop device can be set up here";
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + loop.Path()};
+  ProgramRun plain = RunProgram({"A:", "-L1"}, env, dir.Path());
+  ASSERT_EQ(plain.status, 0);
+  ProgramRun other = RunProgram({"A:", "-L1", "-Fout.dmp"}, env, dir.Path());
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(other.out, "");
+  EXPECT_EQ(other.err, "");
+  const std::vector<uint8_t> file = ReadWholeFile(dir.File("out.dmp"));
+  EXPECT_EQ(std::string(file.begin(), file.end()), plain.out);
 }
 
 }  // namespace
