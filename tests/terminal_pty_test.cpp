@@ -249,6 +249,19 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
       {"LANG alone", {{"LANG", "C.UTF-8"}}, true},
       {"a UTF-8 locale that is not installed", {{"LANG", "xx_YY.utf8@zz"}}, true},
       {"another locale that is not installed", {{"LANG", "xx_YY.EUC-JP"}}, false},
+      {"a locale without a codeset, not installed", {{"LANG", "xx_YY"}}, false},
+      {"a locale without a codeset", {{"LC_ALL", "POSIX"}}, false},
+      {"LC_CTYPE alone", {{"LC_CTYPE", "C.UTF-8"}}, true},
+      {"LC_CTYPE over LANG", {{"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, true},
+      {"LC_ALL over LC_CTYPE", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}}, false},
+      {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LC_CTYPE", "C.UTF-8"}}, true},
+      {"LC_CTYPE not installed, over LANG", {{"LANG", "C"}, {"LC_CTYPE", "xx_YY.UTF-8"}}, true},
+      {"LC_ALL not installed, over LC_CTYPE",
+       {{"LC_CTYPE", "C.UTF-8"}, {"LC_ALL", "xx_YY.ISO-8859-1"}},
+       false},
+      // A value of ZONPEL_CONSOLE that is neither sjis nor utf8 decides nothing.
+      {"unknown setting, UTF-8 locale", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "SJIS"}}, true},
+      {"unknown setting, C locale", {{"LC_ALL", "C"}, {"ZONPEL_CONSOLE", "UTF8"}}, false},
   };
   for (const auto& c : cases) {
     TerminalRun run({}, c.env);
