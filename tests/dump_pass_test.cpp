@@ -242,6 +242,53 @@ TEST(DumpPass, PageModePromptsAndPageHeight) {
   }
 }
 
+// A terminal's stream hands on every write at once; the dump still gives it a whole sector
+// in one write, and in page mode a whole page with its prompt before each key wait.
+TEST(DumpPass, TerminalGetsASectorOrAPageWithItsPromptInOneWrite) {
+  struct Case {
+    uint16_t bytes, cellWidth, count;
+    uint8_t pageMode;
+  };
+  const Case cases[] = {{512, 1, 3, 0}, {512, 4, 3, 0}, {2048, 1, 2, 0},
+                        {512, 1, 2, 1}, {512, 4, 3, 1}, {2048, 4, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bytes << " bytes, CellWidth " << c.cellWidth
+                                      << ", PageMode " << int{c.pageMode});
+    Disk disk(c.bytes, 0x0B1F);
+    disk.dos.console.SetImmediate(true);
+    disk.run.Settings.SectorCount = c.count;
+    disk.run.Settings.PageMode = c.pageMode;
+    disk.run.Settings.CellWidth = c.cellWidth;
+    EXPECT_EQ(RunDumpPass(disk.run), 0);
+    const std::string out = disk.dos.consoleSink.bytes;  // nothing flushed by the test
+    const std::vector<size_t>& ends = disk.dos.consoleSink.putEnds;
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends.back(), out.size());
+    if (c.pageMode == 0) {
+      // After one header, each sector's lines, one write each.
+      size_t sector = c.bytes / (16 * c.cellWidth) * (c.cellWidth == 1 ? 79 : 76);
+      size_t header = out.size() - c.count * sector;
+      std::vector<size_t> expected;
+      for (size_t k = 1; k <= c.count; ++k) expected.push_back(header + k * sector);
+      EXPECT_EQ(ends, expected);
+    } else {
+      // One write per page: at each key wait, what stands on screen came in whole writes
+      // of which the last is the page with its prompt.
+      ASSERT_EQ(ends.size(), static_cast<size_t>(disk.dos.keyWaits) + 1);
+      size_t start = 0;
+      for (size_t k = 0; k < ends.size(); ++k) {
+        std::string piece = out.substr(start, ends[k] - start);
+        EXPECT_EQ(Titles(piece).size(), 1u) << "write " << k;
+        if (k < ends.size() - 1) {
+          EXPECT_EQ(disk.dos.consoleAtKeyWait[k].size(), ends[k]);
+          EXPECT_EQ(piece.substr(piece.size() - kPrompt.size()), kPrompt) << "write " << k;
+        }
+        start = ends[k];
+      }
+    }
+  }
+}
+
 TEST(DumpPass, FileGetsHeadersAndLinesConsoleThePromptsAndFillers) {
   Disk disk(512, 0x0B1F);
   disk.OutputTo("OUT.TXT");

@@ -21,9 +21,12 @@ struct MemorySink : ByteSink {
   std::string bytes;
   // Once bytes holds failAfter bytes, the sink takes nothing more and has failed.
   size_t failAfter = SIZE_MAX;
+  // The size of bytes after each Put: where the stream cut what it handed on.
+  std::vector<size_t> putEnds;
   void Put(const uint8_t* data, size_t size) override {
     if (bytes.size() + size > failAfter) size = failAfter - bytes.size(), failed = true;
     bytes.append(reinterpret_cast<const char*>(data), size);
+    putEnds.push_back(bytes.size());
   }
   bool Failed() const override { return failed; }
   bool failed = false;

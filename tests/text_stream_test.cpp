@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fake_dos.h"
 
@@ -46,6 +48,52 @@ TEST(TextStream, ImmediateStreamHandsEveryWriteOnAtOnce) {
   EXPECT_EQ(sink.bytes, "sector     7\rx\r\n");
   // The sink is not flushed: a converter may hold back half a character until more comes.
   EXPECT_EQ(sink.flushes, 0);
+}
+
+// Each Put that reaches the sink, as it came.
+struct PutsSink : MemorySink {
+  std::vector<std::string> puts;
+  void Put(const uint8_t* data, size_t size) override {
+    puts.emplace_back(reinterpret_cast<const char*>(data), size);
+    MemorySink::Put(data, size);
+  }
+};
+
+TEST(TextStream, HeldTerminalStreamHandsOnEverythingInOnePieceAtTheLastRelease) {
+  PutsSink sink;
+  TextStream stream(sink);
+  stream.SetImmediate(true);
+  stream.Hold();
+  stream.Hold();  // the dump holds standard output twice when it is also the dump's output
+  stream.Write("a\n");
+  char* at = stream.Reserve(4);
+  std::memcpy(at, "b\r\nc", 4);
+  stream.Commit(3);  // only what is committed counts
+  stream.Print("%d", 7);
+  stream.Release();
+  EXPECT_TRUE(sink.puts.empty());
+  stream.Release();
+  EXPECT_EQ(sink.puts, std::vector<std::string>{"a\r\nb\r\n7"});
+  stream.Release();  // one too many changes nothing
+  stream.Write("x");
+  EXPECT_EQ(sink.puts.back(), "x");
+}
+
+TEST(TextStream, ReservedTextGoesOutAsItIsAndAFullBufferDrainsFirst) {
+  PutsSink sink;
+  TextStream stream(sink);
+  std::string head(TextStream::kBufferSize - 10, 'h');
+  stream.Write(head.data(), head.size());
+  // Room for 79 bytes is not there: what is buffered goes first, and the new text starts a
+  // block of its own; its "\n" is not made CR LF again.
+  char* at = stream.Reserve(79);
+  EXPECT_EQ(sink.puts, std::vector<std::string>{head});
+  std::memcpy(at, "line\r\n\n", 7);
+  stream.Commit(7);
+  char* next = stream.Reserve(79);
+  EXPECT_EQ(next, at + 7);
+  stream.Flush();
+  EXPECT_EQ(sink.puts.back(), "line\r\n\n");
 }
 
 TEST(TextStream, LongFormattedTextIsNotCut) {

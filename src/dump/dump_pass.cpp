@@ -50,6 +50,24 @@ bool OutputFailed(RunState& run) {
   return console.Failed();
 }
 
+// On a terminal every write goes out at once. The dump holds its streams instead and hands
+// over what they hold after each sector, so that a terminal gets a sector in one write, and
+// in page mode before each key wait, so that a page and its prompt go out together.
+void HoldStreams(RunState& run) {
+  run.Settings.DumpOutput->Hold();
+  run.Dos.Console().Hold();
+}
+
+void ReleaseStreams(RunState& run) {
+  run.Settings.DumpOutput->Release();
+  run.Dos.Console().Release();
+}
+
+void HandOver(RunState& run) {
+  ReleaseStreams(run);
+  HoldStreams(run);
+}
+
 }  // namespace
 
 uint16_t PagesPerSector(const RunState& run) {
@@ -95,6 +113,7 @@ int RunDumpPass(RunState& run) {
   bool firstPage = true;
   TextStream& console = run.Dos.Console();
 
+  HoldStreams(run);
   while (settings.FirstSector < endSector) {
     // A read may deliver less than a whole sector (a short sector of an emulator image, a
     // forced read of a damaged one); what it leaves out must not show the previous sector's
@@ -110,6 +129,8 @@ int RunDumpPass(RunState& run) {
       if (firstPage || settings.PageMode == 1) {
         if (!firstPage) {
           console.Write(kMorePrompt);
+          HandOver(run);
+          if (OutputFailed(run)) return 1;
           run.Dos.WaitKey();
           if (OutputFailed(run)) return 1;
         }
@@ -121,8 +142,12 @@ int RunDumpPass(RunState& run) {
       // A failed write ends the dump: a dump that looks whole must be whole.
       if (OutputFailed(run)) return 1;
     }
+    // In page mode the sector's last page waits for the prompt that follows it.
+    if (settings.PageMode == 0) HandOver(run);
+    if (OutputFailed(run)) return 1;
     ++settings.FirstSector;
   }
+  ReleaseStreams(run);
 
   // The last block of the file goes out at the close, so its failure is a write failure too.
   if (settings.OutputFileName[0] != '\0' && !run.Dos.CloseOutputFile(settings.DumpOutput)) {
