@@ -103,7 +103,7 @@ TEST(ConsoleUtf8, OneWriteFarLargerThanTheConverterBlock) {
   auto sink = Utf8Sink::Make(out);
   ASSERT_NE(sink, nullptr);
   std::string in, expected;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     in += i % 3 ? "x\x82\xA0" : "\xB1\x81\x7D\r\n";  // x あ, or ｱ ± and a line end
     expected += i % 3 ? "xあ" : "ｱ± \r\n";
   }
@@ -111,8 +111,8 @@ TEST(ConsoleUtf8, OneWriteFarLargerThanTheConverterBlock) {
   sink->Flush();
   ASSERT_EQ(out.bytes.size(), expected.size());
   EXPECT_TRUE(out.bytes == expected);
-  EXPECT_LE(out.largest, 4096u);
-  EXPECT_GT(expected.size(), 20 * 4096u);
+  EXPECT_LE(out.largest, Utf8Sink::kOutSize);
+  EXPECT_GT(expected.size(), Utf8Sink::kOutSize);
 }
 
 // Without a converter from Shift_JIS, a console asked for UTF-8 writes the exact bytes.
@@ -129,6 +129,44 @@ TEST(ConsoleUtf8, WithoutAShiftJisConverterTheConsoleWritesTheExactBytes) {
   close(fds[1]);
   EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), "\x82\xA0\xA1\r\n");
   close(fds[0]);
+}
+
+// ASCII goes through a block at a time: a code at any place in a long ASCII run, also right
+// at the end of a block and as the last byte, comes out as it does on its own.
+TEST(ConsoleUtf8, CodesAnywhereInLongAsciiRunsConvertAsOnTheirOwn) {
+  const std::string codes[] = {"\x82\xA0", "\xA1", "\x82\x41",     "\x82\x20", "\x9F\xFC",
+                               "\x85\x40", "\x80", "\x82\x82\xA0", "\x81\x7D"};
+  MemorySink out;
+  auto sink = Utf8Sink::Make(out);
+  ASSERT_NE(sink, nullptr);
+  auto convert = [&](const std::string& sjis) {
+    out.bytes.clear();
+    sink->Put(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
+    sink->Flush();
+    return out.bytes;
+  };
+  for (const std::string& code : codes) {
+    const std::string alone = Convert(code);
+    for (size_t before = 0; before < 70; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{31}, size_t{40}}) {
+        std::string head(before, 'a'), tail(after, '\n');
+        ASSERT_EQ(convert(head + code + tail), head + alone + tail)
+            << before << " before, " << after << " after";
+      }
+    }
+  }
+}
+
+// Every byte of the stream's block in one Put comes out in one Put, whatever it grows to: a
+// terminal gets a sector in one write.
+TEST(ConsoleUtf8, AWholeStreamBlockGoesOnInOnePut) {
+  MemorySink out;
+  auto sink = Utf8Sink::Make(out);
+  ASSERT_NE(sink, nullptr);
+  std::string block(TextStream::kBufferSize, '\xA1');  // each one byte in, three out
+  sink->Put(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+  ASSERT_EQ(out.putEnds, std::vector<size_t>{3 * block.size()});
+  for (size_t i = 0; i < out.bytes.size(); i += 3) ASSERT_EQ(out.bytes.substr(i, 3), "｡");
 }
 
 TEST(ConsoleUtf8, BannerReadsAsItsJapaneseText) {

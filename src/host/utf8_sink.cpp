@@ -1,20 +1,71 @@
 // Shift_JIS to UTF-8 through tables built with iconv once.
 #include "host/utf8_sink.h"
 
+#include <errno.h>
 #include <iconv.h>
 #include <locale.h>
 #include <wchar.h>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zonpel {
 
 namespace {
 
-constexpr uint8_t kGeta[3] = {0xE3, 0x80, 0x93};         // 〓 U+3013, for a pair
-constexpr uint8_t kReplacement[3] = {0xEF, 0xBF, 0xBD};  // U+FFFD, for a single byte
+#if defined(__SSE2__)
+constexpr ptrdiff_t kBlock = 32;
+
+// Copies 32 bytes from in to out; returns a mask of those from 0x80 up, bit i for byte i.
+inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
+  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+  return static_cast<unsigned>(_mm_movemask_epi8(low)) |
+         static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+}
+#else
+constexpr ptrdiff_t kBlock = 8;
+
+// Copies 8 bytes from in to out; returns a mask of those from 0x80 up, bit i for byte i.
+inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
+  uint64_t eight;
+  std::memcpy(&eight, in, 8);
+  std::memcpy(out, &eight, 8);
+  unsigned mask = 0;
+  for (int i = 0; i < 8; ++i) mask |= ((eight >> (8 * i + 7)) & 1u) << i;
+  return mask;
+}
+#endif
+
+// The character of the UTF-8 sequence of size bytes at u, to be shown: its size, 0 when it
+// is ASCII, beyond the BMP, a control character (C1 codes must never reach a terminal) or a
+// private-use one. *codePoint is the character.
+uint8_t Shown(const uint8_t* u, size_t size, uint32_t* codePoint) {
+  if (size < 2 || size > 3) return 0;
+  uint32_t cp = size == 2 ? ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu)
+                          : ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+  if (cp >= 0x80 && cp <= 0x9F) return 0;
+  if (cp >= 0xE000 && cp <= 0xF8FF) return 0;
+  *codePoint = cp;
+  return static_cast<uint8_t>(size);
+}
+
+// The bytes of the UTF-8 sequence that starts with lead; 0 for a byte that starts none.
+size_t SequenceSize(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
 
 // Converts one code of one or two bytes; returns the UTF-8 size, 0 when there is no
-// character, a private-use one, or a control character (C1 codes must never reach a
-// terminal). *codePoint is the character.
+// character to show. *codePoint is the character.
 uint8_t ConvertOne(iconv_t cd, const uint8_t* code, size_t codeSize, uint8_t out[3],
                    uint32_t* codePoint) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -26,16 +77,62 @@ uint8_t ConvertOne(iconv_t cd, const uint8_t* code, size_t codeSize, uint8_t out
   size_t outLeft = sizeof result;
   if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
     return 0;
-  size_t size = sizeof result - outLeft;
-  if (size < 2 || size > 3) return 0;  // ASCII or beyond the BMP: not a character here
   const auto* u = reinterpret_cast<const uint8_t*>(result);
-  uint32_t cp = size == 2 ? ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu)
-                          : ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
-  if (cp >= 0x80 && cp <= 0x9F) return 0;
-  if (cp >= 0xE000 && cp <= 0xF8FF) return 0;
+  uint8_t size = Shown(u, sizeof result - outLeft, codePoint);
   for (size_t i = 0; i < size; ++i) out[i] = u[i];
-  *codePoint = cp;
-  return static_cast<uint8_t>(size);
+  return size;
+}
+
+constexpr size_t kTrails = 0xFC - 0x40;  // 0x40 to 0xFC without 0x7F
+
+// What ConvertRow found for each trail byte.
+struct RowCode {
+  uint8_t size = 0;  // as ConvertOne returns it
+  uint8_t bytes[3] = {};
+  uint32_t codePoint = 0;
+};
+
+// Converts every pair of a lead byte at once: one call of iconv for the row, and one more
+// for each pair that has no character, so that a sink is made quickly. Each pair gives one
+// character; where iconv does otherwise, returns false and the row is left to ConvertOne.
+bool ConvertRow(iconv_t cd, uint8_t lead, RowCode codes[256]) {
+  char in[2 * kTrails];
+  uint8_t trails[kTrails];
+  size_t n = 0;
+  for (unsigned t = 0x40; t <= 0xFC; ++t) {
+    if (t == 0x7F) continue;
+    trails[n] = static_cast<uint8_t>(t);
+    in[2 * n] = static_cast<char>(lead);
+    in[2 * n + 1] = static_cast<char>(t);
+    ++n;
+  }
+  bool none[kTrails] = {};
+  char out[4 * kTrails];
+  char* inPtr = in;
+  size_t inLeft = sizeof in;
+  char* outPtr = out;
+  size_t outLeft = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  while (inLeft > 0 && iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+    size_t at = static_cast<size_t>(inPtr - in);
+    if (errno != EILSEQ || at % 2 != 0) return false;
+    none[at / 2] = true;  // this pair has no character; go on after it
+    inPtr += 2;
+    inLeft -= 2;
+  }
+  if (inLeft != 0) return false;
+  const auto* u = reinterpret_cast<const uint8_t*>(out);
+  const auto* uEnd = reinterpret_cast<const uint8_t*>(outPtr);
+  for (size_t k = 0; k < n; ++k) {
+    RowCode& c = codes[trails[k]];
+    if (none[k]) continue;
+    size_t size = u < uEnd ? SequenceSize(*u) : 0;
+    if (size == 0 || size > static_cast<size_t>(uEnd - u)) return false;
+    c.size = Shown(u, size, &c.codePoint);
+    for (size_t i = 0; i < c.size; ++i) c.bytes[i] = u[i];
+    u += size;
+  }
+  return u == uEnd;
 }
 
 // The columns that a terminal gives a character: glibc's width in C.UTF-8 when that locale
@@ -78,24 +175,35 @@ bool Utf8Sink::BuildTables(const char* fromCode) {
   uint32_t cp = 0;
   for (unsigned b = 0x80; b <= 0xFF; ++b) {
     Utf8Char& c = singles_[b - 0x80];
-    if (IsLead(static_cast<uint8_t>(b))) continue;  // a lead byte alone has no character
+    if (IsLead(static_cast<uint8_t>(b))) {
+      // A lead byte alone has no character; one with no trail byte after it is U+FFFD.
+      rows_[b - 0x80] = static_cast<uint8_t>(LeadIndex(static_cast<uint8_t>(b)) + 1);
+      continue;
+    }
     uint8_t code = static_cast<uint8_t>(b);
     c.size = ConvertOne(cd, &code, 1, c.bytes, &cp);
-    if (c.size > 0 && widths.Of(cp, 1) != 1) c.size = 0;
+    if (c.size == 0 || widths.Of(cp, 1) != 1) c = kReplacement;
   }
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsLead(static_cast<uint8_t>(lead))) continue;
+    RowCode codes[256];
+    bool whole = ConvertRow(cd, static_cast<uint8_t>(lead), codes);
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      Utf8Char& c = pairs_[LeadIndex(static_cast<uint8_t>(lead))][trail - 0x40];
-      if (!IsTrail(static_cast<uint8_t>(trail))) continue;
-      uint8_t code[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
-      c.size = ConvertOne(cd, code, 2, c.bytes, &cp);
-      if (c.size == 0) continue;
-      int width = widths.Of(cp, 2);
+      Utf8Char& c = pairs_[LeadIndex(static_cast<uint8_t>(lead))][trail];
+      if (!IsTrail(static_cast<uint8_t>(trail))) continue;  // stays size 0: no pair
+      if (whole) {
+        c.size = codes[trail].size;
+        std::memcpy(c.bytes, codes[trail].bytes, sizeof codes[trail].bytes);
+        cp = codes[trail].codePoint;
+      } else {
+        uint8_t code[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
+        c.size = ConvertOne(cd, code, 2, c.bytes, &cp);
+      }
+      int width = c.size == 0 ? 0 : widths.Of(cp, 2);
       if (width == 1) {
         c.bytes[c.size++] = ' ';
       } else if (width != 2) {
-        c.size = 0;  // no columns, or none known: 〓 keeps the two
+        c = kGeta;  // no character, no columns, or none known: 〓 keeps the two
       }
     }
   }
@@ -108,46 +216,76 @@ void Utf8Sink::Drain() {
   used_ = 0;
 }
 
-void Utf8Sink::EmitByte(uint8_t b) {
-  if (used_ == kOutSize) Drain();
-  out_[used_++] = b;
-}
-
-void Utf8Sink::Emit(const Utf8Char& c, bool pair) {
-  if (kOutSize - used_ < sizeof c.bytes) Drain();
-  const uint8_t* bytes = c.size > 0 ? c.bytes : pair ? kGeta : kReplacement;
-  size_t size = c.size > 0 ? c.size : pair ? sizeof kGeta : sizeof kReplacement;
-  for (size_t i = 0; i < size; ++i) out_[used_++] = bytes[i];
-}
-
 void Utf8Sink::Put(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    uint8_t b = data[i];
-    if (leadWaiting_) {
-      leadWaiting_ = false;
-      if (IsTrail(b)) {
-        Emit(pairs_[LeadIndex(lead_)][b - 0x40], true);
-        continue;
-      }
-      // The lead byte had no partner; the byte after it stands for itself.
-      Emit(Utf8Char{}, false);
-    }
-    if (b < 0x80) {
-      EmitByte(b);
-    } else if (IsLead(b)) {
-      leadWaiting_ = true;
-      lead_ = b;
-    } else {
-      Emit(singles_[b - 0x80], false);
-    }
+  const uint8_t* p = data;
+  const uint8_t* const end = data + size;
+  while (p < end) {
+    // Room for the worst case of this piece, three bytes out for every byte in; a Put of a
+    // whole stream block fits at once, so a terminal gets it in one write.
+    if (kOutSize - used_ < kOutSlack + 3) Drain();
+    size_t take = (kOutSize - used_ - kOutSlack) / 3;
+    if (take > static_cast<size_t>(end - p)) take = static_cast<size_t>(end - p);
+    p = Convert(p, p + take, end);
   }
   Drain();
+}
+
+const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop, const uint8_t* end) {
+  uint8_t* o = out_ + used_;
+  if (leadWaiting_ && p < stop) {
+    leadWaiting_ = false;
+    const Utf8Char& c = pairs_[LeadIndex(lead_)][*p];
+    if (c.size != 0) {
+      o = Emit(o, c);
+      ++p;
+    } else {
+      o = Emit(o, kReplacement);  // the lead byte had no partner; this byte stands for itself
+    }
+  }
+  while (p < stop) {
+    // ASCII and control bytes go out as they are, a block at a time while no byte of the
+    // block is 0x80 or above; the slack after the room holds the bytes copied past them.
+    if (stop - p >= kBlock) {
+      unsigned high = CopyBlock(p, o);
+      if (high == 0) {
+        p += kBlock;
+        o += kBlock;
+        continue;
+      }
+      size_t ascii = static_cast<size_t>(__builtin_ctz(high));
+      p += ascii;
+      o += ascii;
+    } else if (*p < 0x80) {
+      *o++ = *p++;
+      continue;
+    }
+    // Codes one after another, until the next ASCII byte.
+    do {
+      uint8_t b = *p++;
+      unsigned row = rows_[b - 0x80];
+      if (row == 0) {
+        o = Emit(o, singles_[b - 0x80]);
+      } else if (p == end) {
+        // The trail byte may come with the next Put.
+        leadWaiting_ = true;
+        lead_ = b;
+      } else if (const Utf8Char& c = pairs_[row - 1][*p]; c.size != 0) {
+        o = Emit(o, c);
+        ++p;
+      } else {
+        o = Emit(o, kReplacement);  // no trail byte: the byte after the lead stands for itself
+      }
+    } while (p < stop && *p >= 0x80);
+  }
+  used_ = static_cast<size_t>(o - out_);
+  return p;
 }
 
 void Utf8Sink::Flush() {
   if (leadWaiting_) {
     leadWaiting_ = false;
-    Emit(Utf8Char{}, false);
+    if (kOutSize - used_ < sizeof kReplacement.bytes) Drain();
+    used_ = static_cast<size_t>(Emit(out_ + used_, kReplacement) - out_);
   }
   Drain();
   next_.Flush();

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/text_stream.h"
@@ -31,15 +32,21 @@ class Utf8Sink : public ByteSink {
   void Flush() override;
   bool Failed() const override { return next_.Failed(); }
 
+  // The sink's block: three bytes out for every byte of a whole stream block (a pair gives at
+  // most four), and slack for the 32 bytes that the ASCII copy may write past the last byte
+  // it takes. The text goes on in pieces no larger than this, a stream block in one piece.
+  static constexpr size_t kOutSlack = 32;
+  static constexpr size_t kOutSize = 3 * TextStream::kBufferSize + kOutSlack;
+
  private:
   struct Utf8Char {
-    uint8_t size;      // 0 for no character: "〓" or U+FFFD is written instead
+    uint8_t size;      // 1 to 4; 0 in pairs_ where the second byte is no trail byte
     uint8_t bytes[4];  // the character, and a blank after a narrow one that stands for a pair
   };
+  static constexpr Utf8Char kGeta = {3, {0xE3, 0x80, 0x93, 0}};         // 〓 U+3013, a pair
+  static constexpr Utf8Char kReplacement = {3, {0xEF, 0xBF, 0xBD, 0}};  // U+FFFD, a byte
 
   static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
-  static constexpr unsigned kTrailCount = 0xFC - 0x40 + 1;
-  static constexpr size_t kOutSize = 4096;
 
   explicit Utf8Sink(ByteSink& next) : next_(next) {}
   bool BuildTables(const char* fromCode);
@@ -48,14 +55,20 @@ class Utf8Sink : public ByteSink {
   static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
   static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
 
-  // A code: its character, or when it has none "〓" for a pair and U+FFFD for a byte.
-  void Emit(const Utf8Char& c, bool pair);
-  void EmitByte(uint8_t b);
+  // Converts the bytes from p up to stop (end is where the Put's bytes end, for a trail byte
+  // after stop) into the buffer, which has room for them; returns where it stopped.
+  const uint8_t* Convert(const uint8_t* p, const uint8_t* stop, const uint8_t* end);
+  static uint8_t* Emit(uint8_t* out, const Utf8Char& c) {
+    std::memcpy(out, c.bytes, sizeof c.bytes);
+    return out + c.size;
+  }
   void Drain();
 
   ByteSink& next_;
-  Utf8Char pairs_[kLeadCount][kTrailCount] = {};
-  Utf8Char singles_[128] = {};  // the bytes 0x80 to 0xFF on their own
+  // By lead byte and the byte after it: the pair's character, "〓" when it has none.
+  Utf8Char pairs_[kLeadCount][256] = {};
+  Utf8Char singles_[128] = {};  // the bytes 0x80 to 0xFF on their own, U+FFFD for none
+  uint8_t rows_[128] = {};      // for 0x80 to 0xFF: 0, or a lead byte's row of pairs_ plus 1
   bool leadWaiting_ = false;
   uint8_t lead_ = 0;
   size_t used_ = 0;
