@@ -251,6 +251,32 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
   }
 }
 
+TEST(ArchiveImagesTest, ImagesThatOnlyStartLikeAPackedFileStayImages) {
+  // A D88 whose name begins "BZh9" or "PK", and a raw image that begins "MZ" as a
+  // self-extracting archive would: each is the image it is.
+  struct Case {
+    const char* image;
+    const char* start;
+    bool sameDump;  // the bytes changed are not in a sector
+  };
+  const Case cases[] = {{"floppy144.d88", "BZh9", true},
+                        {"floppy144.d88", "PK", true},
+                        {"floppy144.img", "MZ", false}};
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.image));
+    ProgramRun before = RunOn(FixturePath(c.image), {"A:", "-L2"});
+    for (size_t i = 0; c.start[i] != '\0'; ++i) bytes[i] = static_cast<uint8_t>(c.start[i]);
+    WriteWholeFile(dir.File("image"), bytes);
+    ProgramRun run = RunOn(dir.File("image"), {"A:", "-L2"});
+    EXPECT_EQ(run.status, 0) << c.start;
+    EXPECT_EQ(run.err, "") << c.start;
+    if (c.sameDump) {
+      EXPECT_TRUE(run.out == before.out) << c.start;
+    }
+  }
+}
+
 TEST(ArchiveImagesTest, StreamsThroughAPipeOrAFifoAreImagesToo) {
   const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
   const std::vector<uint8_t> gz = ReadWholeFile(Packed("floppy144.img.gz"));

@@ -38,7 +38,6 @@ constexpr Mark kMarks[] = {
      "\xFD"
      "7zXZ\0",
      6},
-    {"bzip2 stream", 0, "BZh", 3},
     {"zstd stream", 0, "\x28\xB5\x2F\xFD", 4},
     {"zip archive", 0, "PK\x03\x04", 4},
     {"zip archive", 0, "PK\x05\x06", 4},
@@ -48,6 +47,14 @@ constexpr Mark kMarks[] = {
     {"tar archive", 257, "ustar", 5},
 };
 inline constexpr const char* kSelfExtracting = "self-extracting archive";
+
+// bzip2: "BZh", the block size 1 to 9, then the mark of a first block (the digits of pi)
+// or of the stream's end. "BZh" alone could begin a D88 image's name.
+bool IsBzip2Mark(const uint8_t* head, size_t got) {
+  if (got < 10 || std::memcmp(head, "BZh", 3) != 0 || head[3] < '1' || head[3] > '9') return false;
+  return std::memcmp(head + 4, "\x31\x41\x59\x26\x53\x59", 6) == 0 ||
+         std::memcmp(head + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0;
+}
 
 // LZH headers: "-lh?-" or "-lz?-" two bytes in.
 bool IsLzhMark(const uint8_t* head, size_t got) {
@@ -62,6 +69,7 @@ const char* PackedKind(const uint8_t* head, size_t got) {
       return m.Kind;
     }
   }
+  if (IsBzip2Mark(head, got)) return "bzip2 stream";
   if (IsLzhMark(head, got)) return "LZH archive";
   if (got >= 2 && head[0] == 'M' && head[1] == 'Z') return kSelfExtracting;
   return nullptr;
