@@ -242,6 +242,45 @@ TEST(Pc98ImagesTest, Pc98TableEntriesThatNameNoPartition) {
   }
 }
 
+// A hard disk whose PC-98 table names nothing is read by its MBR, in its own sectors; one
+// whose sector 0 is a boot sector is the drive whole, and has no partitions.
+TEST(Pc98ImagesTest, HardDiskWithAnMbrOrNoTable) {
+  std::vector<uint8_t> fat = ReadWholeFile(FixturePath("pc98_hd_fat.img"));
+  std::vector<uint8_t> bytes = ReadWholeFile(FixturePath("pc98_hd.nhd"));
+  const size_t disk = 512, cylinder = 8 * 33;  // the header's size; sectors of 512 bytes
+  std::fill(bytes.begin() + disk + 512, bytes.begin() + disk + 1024, 0);  // no PC-98 table
+  uint8_t* entry = bytes.data() + disk + 446 + 16;                        // entry 2
+  entry[4] = 0x01;
+  Put32(bytes, disk + 446 + 16 + 8, 2 * cylinder);
+  Put32(bytes, disk + 446 + 16 + 12, 2 * cylinder);
+  bytes[disk + 510] = 0x55;
+  bytes[disk + 511] = 0xAA;
+  MemoryByteSource source(bytes.data(), bytes.size());
+  std::optional<HardDisk> nhd = FindNhdDisk(source);
+  ASSERT_TRUE(nhd);
+  for (int number : {0, 2}) {
+    auto image = OpenHardDisk(source, *nhd, number);
+    ASSERT_TRUE(image) << number;
+    EXPECT_TRUE(Holds(ReadOf(*image, 0), fat, 0, kSector)) << number;
+    EXPECT_TRUE(Holds(ReadOf(*image, 263), fat, 263 * kSector, kSector)) << number;
+  }
+  EXPECT_FALSE(OpenHardDisk(source, *nhd, 1));
+  EXPECT_FALSE(OpenHardDisk(source, *nhd, 5));
+
+  // The FAT volume as the whole disk of a THD: its sector 0 is the boot sector.
+  std::vector<uint8_t> thd(256, 0);
+  thd[0] = 4;  // cylinders of 8 heads, 33 sectors of 256 bytes: the volume's 270336 bytes
+  thd.insert(thd.end(), fat.begin(), fat.end());
+  MemoryByteSource whole(thd.data(), thd.size());
+  std::optional<HardDisk> disk4 = FindThdDisk(whole);
+  ASSERT_TRUE(disk4);
+  auto image = OpenHardDisk(whole, *disk4, 0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->SectorSize(0), 256u);  // the header's, for the whole disk
+  EXPECT_TRUE(Holds(ReadOf(*image, 5), fat, 5 * 256, 256));
+  EXPECT_FALSE(OpenHardDisk(whole, *disk4, 1));
+}
+
 // logical.img: primary 1 non-FAT (sector 64), 2 the extended partition (128, 6016
 // sectors) holding logical drives 5 non-FAT (192), 6 FAT12 (768), 7 FAT12 (2880).
 TEST(Pc98ImagesTest, LogicalDrivesOfTheExtendedPartition) {
