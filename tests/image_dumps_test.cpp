@@ -129,6 +129,42 @@ TEST(ImageDumpsTest, PartitionedDiskDumpsItsFatPartition) {
   }
 }
 
+// Where a floppy container's sectors stop delivering, standard error says why: the NFD's
+// last sector has a data CRC status, and a DIM track that is not stored has no data.
+TEST(ImageDumpsTest, ContainerDumpsSayWhyTheyStop) {
+  ScratchDirectory dir;
+  std::vector<uint8_t> dim = ReadWholeFile(FixturePath("pc98_2hd.dim"));
+  dim[1 + 3] = 0;  // track 3, sectors 0x18 to 0x1F
+  dim.erase(dim.begin() + 256 + 24 * 1024, dim.begin() + 256 + 32 * 1024);
+  WriteWholeFile(dir.File("gap.dim"), dim);
+  struct Case {
+    std::string image;
+    std::vector<std::string> command;
+    const char* first;  // the address of the first line, which the dump shows
+    std::string err;
+  };
+  const Case cases[] = {
+      {FixturePath("pc98_2hd.nfd"),
+       {"A:", "-B4CE", "-L2"},
+       " 033800 ",
+       "zonpel: A: the dump stops at sector 04CF: the image stores a CRC error in its data\n"},
+      {FixturePath("pc98_2hd_r1.nfd"),
+       {"A:", "-B4CE", "-L2"},
+       " 033800 ",
+       "zonpel: A: the dump stops at sector 04CF: the image stores a CRC error in its data\n"},
+      {dir.File("gap.dim"),
+       {"A:", "-B10", "-L10"},
+       " 004000 ",
+       "zonpel: A: the dump stops at sector 0018: the image holds no data for it\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunOnImage(c.image, c.command);
+    EXPECT_EQ(run.status, 0) << c.image;
+    EXPECT_NE(run.out.find(c.first), std::string::npos) << c.image;
+    EXPECT_EQ(run.err, c.err) << c.image;
+  }
+}
+
 // logical.img: a primary non-FAT partition, then logical drives 5 (non-FAT), 6 and 7 (FAT).
 TEST(ImageDumpsTest, LogicalDrivesDumpLikeTheirOwnImages) {
   ScratchDirectory dir;
@@ -174,10 +210,12 @@ TEST(ImageDumpsTest, OffsetDumpsTheRawBytesFromThere) {
 // made of someone else's bytes.
 TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
   ScratchDirectory dir;
+  int made = 0;
   auto changed = [&](const char* base, const std::function<void(std::vector<uint8_t>&)>& change) {
     std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(base));
     change(bytes);
-    std::string path = dir.File(std::string("lying-") + base);
+    // A file of its own for each case: the table is made before any case runs.
+    std::string path = dir.File(std::to_string(++made) + "-" + base);
     WriteWholeFile(path, bytes);
     return path;
   };
@@ -196,11 +234,13 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
     std::vector<std::string> env;
     std::string reason;  // the end of the line on standard error; empty: not looked at
   };
+  // A lying header makes the file raw, whose sector 0 is then no boot sector.
+  const std::string kNotFat = " holds no valid FAT boot sector; -G dumps it anyway";
   const Case cases[] = {
       {"NHD header size past the end",
        changed("pc98_hd.nhd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
        {},
-       ""},
+       kNotFat},
       {"NHD cylinders that overflow",
        changed("pc98_hd.nhd",
                [&](V& b) {
@@ -211,25 +251,25 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
                  b[0x11B] = 0xFF;
                }),
        {},
-       ""},
+       kNotFat},
       {"HDI data size one over",
        changed("pc98_hd.hdi", [&](V& b) { put32(b, 12, 811009); }),
        {},
-       ""},
-      {"THD one cylinder more", changed("pc98_hd.thd", [&](V& b) { b[0] += 1; }), {}, ""},
+       kNotFat},
+      {"THD one cylinder more", changed("pc98_hd.thd", [&](V& b) { b[0] += 1; }), {}, kNotFat},
       {"NFD r0 header size past the end",
        changed("pc98_2hd.nfd", [&](V& b) { put32(b, 0x110, 0xFFFFFFF0); }),
        {},
-       ""},
+       kNotFat},
       {"NFD r1 track block past the end",
        changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x120 + 4 * 3, 0x7FFFFFF0); }),
        {},
-       ""},
+       kNotFat},
       {"NFD r1 sector counts past the end",
        changed("pc98_2hd_r1.nfd", [&](V& b) { put32(b, 0x3C0, 0xFFFFFFFF); }),
        {},
-       ""},
-      {"DIM media type unknown", changed("pc98_2hd.dim", [&](V& b) { b[0] = 4; }), {}, ""},
+       kNotFat},
+      {"DIM media type unknown", changed("pc98_2hd.dim", [&](V& b) { b[0] = 4; }), {}, kNotFat},
       {"PC-98 partition 2 beyond the disk",
        changed("pc98_hd.thd", [&](V& b) { b[256 + 256 + 32 + 10] = 0xFF; }),
        {"ZONPEL_PARTITION_A=2"},
@@ -246,7 +286,21 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
        FixturePath("logical.img"),
        {"ZONPEL_PARTITION_A=8"},
        ": partition 8 does not exist"},
-      {"looping chain with no FAT drive", looping, {}, ""},
+      {"looping chain with no FAT drive",
+       looping,
+       {},
+       " (it looks like a disk whose partition table names no FAT partition); -G dumps it anyway"},
+      {"PC-98 table with no FAT partition",
+       changed("pc98_hd.nhd", [&](V& b) { b[512 + 512 + 32 + 1] = 0x84; }),
+       {},
+       " (it looks like a hard disk whose PC-98 partition table names no FAT partition); -G dumps "
+       "it anyway"},
+      {"PC-98 partition that is not FAT",
+       FixturePath("pc98_hd.nhd"),
+       {"ZONPEL_PARTITION_A=1"},
+       ": partition 1 of " + FixturePath("pc98_hd.nhd") +
+           " holds no valid FAT boot sector; -G "
+           "dumps it anyway"},
       {"a partition of a floppy",
        FixturePath("pc98_2hd.nfd"),
        {"ZONPEL_PARTITION_A=1"},

@@ -85,14 +85,15 @@ TEST(Pc98ImagesTest, NfdStatusesOtherThanACrcErrorDeliverNothing) {
     uint8_t status;
     bool ok;
     size_t delivered;
+    ReadFailure why;
   };
   const Case cases[] = {
-      {"pc98_2hd.nfd", kR0Id, 0x00, true, kSector},
-      {"pc98_2hd.nfd", kR0Id, 0xB0, false, kSector},
-      {"pc98_2hd.nfd", kR0Id, 0xA0, false, 0},
-      {"pc98_2hd.nfd", kR0Id, 0xE0, false, 0},
-      {"pc98_2hd_r1.nfd", kR1Id, 0xB0, false, kSector},
-      {"pc98_2hd_r1.nfd", kR1Id, 0x10, false, 0},
+      {"pc98_2hd.nfd", kR0Id, 0x00, true, kSector, ReadFailure::None},
+      {"pc98_2hd.nfd", kR0Id, 0xB0, false, kSector, ReadFailure::CrcError},
+      {"pc98_2hd.nfd", kR0Id, 0xA0, false, 0, ReadFailure::BadStatus},
+      {"pc98_2hd.nfd", kR0Id, 0xE0, false, 0, ReadFailure::BadStatus},
+      {"pc98_2hd_r1.nfd", kR1Id, 0xB0, false, kSector, ReadFailure::CrcError},
+      {"pc98_2hd_r1.nfd", kR1Id, 0x10, false, 0, ReadFailure::BadStatus},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.image));
@@ -103,6 +104,7 @@ TEST(Pc98ImagesTest, NfdStatusesOtherThanACrcErrorDeliverNothing) {
     ASSERT_TRUE(image);
     Read r = ReadOf(*image, 4);
     EXPECT_EQ(r.result.Ok, c.ok) << c.image << " " << int{c.status};
+    EXPECT_EQ(r.result.Why, c.why) << c.image << " " << int{c.status};
     EXPECT_TRUE(Holds(r, raw, 4 * kSector, c.delivered)) << c.image << " " << int{c.status};
   }
 }

@@ -267,14 +267,15 @@ class ImageDrives : public HostDrives {
       line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" cannot be read: ");
       SayReadFailure(line, d->Boot);
     } else {
-      if (d->Image->Kind() == ImageKind::Partition && d->Choice.Partition != 0) {
+      if (d->Image->IsPartition() && d->Choice.Partition != 0) {
         line.Text("partition ").Number(static_cast<uint32_t>(d->Choice.Partition)).Text(" of ");
-      } else if (d->Image->Kind() == ImageKind::Partition) {
+      } else if (d->Image->IsPartition()) {
         line.Text("the first FAT partition of ");
       }
       line.Path(d->Path.c_str()).Text(" holds no valid FAT boot sector");
-      ImageLook look =
-          d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File) : ImageLook::Unknown;
+      ImageLook look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
+                       : d->Image->IsPartition()          ? ImageLook::Unknown
+                                                 : LookOfHardDisk(d->File, d->Image->Kind());
       if (const char* text = ImageLookText(look))
         line.Text(" (it looks like ").Text(text).Text(")");
       line.Text("; -G dumps it anyway");

@@ -37,23 +37,30 @@ bool MultiplyWithin(uint64_t& a, uint64_t b, uint64_t limit) {
 class RangeImage : public DiskImage {
  public:
   RangeImage(ByteSource& source, uint64_t base, uint64_t length, uint32_t sectorSize,
-             ImageKind kind)
-      : source_(source), base_(base), length_(length), sectorSize_(sectorSize), kind_(kind) {}
+             ImageKind kind, bool partition)
+      : source_(source),
+        base_(base),
+        length_(length),
+        sectorSize_(sectorSize),
+        kind_(kind),
+        partition_(partition) {}
 
   ImageKind Kind() const override { return kind_; }
+  bool IsPartition() const override { return partition_; }
   uint32_t SectorSize(uint32_t) const override { return sectorSize_; }
 
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
                         size_t bufferSize) override {
     if (size == 0) size = sectorSize_;
     uint64_t offset = uint64_t{sector} * size;
-    if (offset >= length_) return {};  // past the end: nothing delivered
+    if (offset >= length_) return {0, false, ReadFailure::PastEnd};  // nothing delivered
     uint64_t there = length_ - offset;
     size_t want = size;
     if (there < want) want = static_cast<size_t>(there);
     if (bufferSize < want) want = bufferSize;
     ByteRead read = source_.ReadAt(base_ + offset, buffer, want);
-    return {read.Got, read.Got == size && read.Error == 0};
+    if (read.Got == size) return {read.Got, true};
+    return FailedRead(read.Got, want, size, bufferSize, read.Error);
   }
 
  private:
@@ -62,6 +69,7 @@ class RangeImage : public DiskImage {
   uint64_t length_;
   uint32_t sectorSize_;
   ImageKind kind_;
+  bool partition_;
 };
 
 // The boot sector's bytes per sector at offset, else fallback.
@@ -75,8 +83,8 @@ uint32_t BootSectorSizeAt(ByteSource& source, uint64_t offset, uint32_t fallback
 }  // namespace
 
 std::unique_ptr<DiskImage> MakeRangeImage(ByteSource& source, uint64_t base, uint64_t length,
-                                          uint32_t sectorSize, ImageKind kind) {
-  return std::make_unique<RangeImage>(source, base, length, sectorSize, kind);
+                                          uint32_t sectorSize, ImageKind kind, bool partition) {
+  return std::make_unique<RangeImage>(source, base, length, sectorSize, kind, partition);
 }
 
 std::optional<HardDisk> FindNhdDisk(ByteSource& source) {
@@ -148,7 +156,7 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source) {
 std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition) {
   auto whole = [&]() -> std::unique_ptr<DiskImage> {
     if (partition != 0) return nullptr;  // a partition was named, and there is none
-    return MakeRangeImage(source, disk.Base, disk.Length, disk.SectorSize, disk.Kind);
+    return MakeRangeImage(source, disk.Base, disk.Length, disk.SectorSize, disk.Kind, false);
   };
   uint8_t first[512] = {};
   uint64_t firstSize = disk.Length < disk.SectorSize ? disk.Length : disk.SectorSize;
@@ -168,7 +176,7 @@ std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk
   if (!part) return whole();
   uint64_t base = disk.Base + part->Start;
   return MakeRangeImage(source, base, part->Length, BootSectorSizeAt(source, base, disk.SectorSize),
-                        disk.Kind);
+                        disk.Kind, true);
 }
 
 }  // namespace zonpel

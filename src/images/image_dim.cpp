@@ -59,19 +59,20 @@ class DimImage : public DiskImage {
   // buffer untouched.
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
                         size_t bufferSize) override {
-    if (sector >= kTracks * layout_.SectorsPerTrack) return {};
+    if (sector >= kTracks * layout_.SectorsPerTrack) return {0, false, ReadFailure::PastEnd};
     int track = storedIndex_[sector / layout_.SectorsPerTrack];
-    if (track < 0) return {};
+    if (track < 0) return {0, false, ReadFailure::NoData};
     uint64_t own = layout_.SectorSize;
     uint64_t offset =
         kHeaderSize +
         (uint64_t(track) * layout_.SectorsPerTrack + sector % layout_.SectorsPerTrack) * own;
-    if (offset + own > source_.Size()) return {};
+    if (offset + own > source_.Size()) return {0, false, ReadFailure::NoData};
     if (size == 0) size = layout_.SectorSize;
     size_t want = size < own ? size : static_cast<size_t>(own);
     if (bufferSize < want) want = bufferSize;
     ByteRead read = source_.ReadAt(offset, buffer, want);
-    return {read.Got, read.Got == size && read.Error == 0};
+    if (read.Got == size) return {read.Got, true};
+    return FailedRead(read.Got, want, size, bufferSize, read.Error);
   }
 
  private:

@@ -68,6 +68,9 @@ class DiskImage {
 
   virtual ImageKind Kind() const = 0;
 
+  // Whether the drive is a partition of the disk that the image holds, not all of it.
+  virtual bool IsPartition() const { return Kind() == ImageKind::Partition; }
+
   // The bytes that one read of logical sector delivers when no size is forced (0 for a
   // sector that does not exist in an image with sectors of their own sizes).
   virtual uint32_t SectorSize(uint32_t sector) const = 0;

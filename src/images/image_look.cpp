@@ -4,6 +4,7 @@
 #include <array>
 
 #include "images/boot_sector.h"
+#include "images/pc98_images.h"
 
 namespace zonpel {
 
@@ -75,6 +76,18 @@ ImageLook LookOfImage(const ImageFile& file) {
   return ImageLook::Unknown;
 }
 
+ImageLook LookOfHardDisk(const ImageFile& file, ImageKind kind) {
+  ByteSource& source = *file.Source;
+  std::optional<HardDisk> disk;
+  if (kind == ImageKind::Nhd) disk = FindNhdDisk(source);
+  if (kind == ImageKind::Hdi) disk = FindHdiDisk(source);
+  if (kind == ImageKind::Thd) disk = FindThdDisk(source);
+  if (!disk) return ImageLook::Unknown;
+  if (HasPc98Table(source, *disk)) return ImageLook::Pc98TableNoFat;
+  if (HasMbr(source, disk->Base)) return ImageLook::PartitionTableNoFat;
+  return ImageLook::Unknown;
+}
+
 const char* ImageLookText(ImageLook look) {
   switch (look) {
     case ImageLook::Iso9660:
@@ -83,6 +96,8 @@ const char* ImageLookText(ImageLook look) {
       return "a disk whose partition table names no FAT partition";
     case ImageLook::Pc98PartitionTable:
       return "a PC-98 hard disk with its partition table in sector 1";
+    case ImageLook::Pc98TableNoFat:
+      return "a hard disk whose PC-98 partition table names no FAT partition";
     case ImageLook::Unknown:
       break;
   }
