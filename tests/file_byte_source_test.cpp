@@ -14,8 +14,6 @@
 namespace zonpel::testing {
 namespace {
 
-constexpr uint8_t kUntouched = '?';
-
 TEST(FileByteSourceTest, ReadsUpToTheEnd) {
   ScratchDirectory dir;
   std::vector<uint8_t> bytes(1000);

@@ -11,6 +11,15 @@
 
 namespace zonpel::testing {
 
+// The drive-space answer of no drive, or of a drive that cannot be read or has no valid
+// boot sector.
+inline constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
+
+inline bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
+  return a.SectorsPerCluster == b.SectorsPerCluster && a.FreeClusters == b.FreeClusters &&
+         a.BytesPerSector == b.BytesPerSector && a.TotalClusters == b.TotalClusters;
+}
+
 // Drives over the variables of env, as the host makes them from the real environment.
 inline std::unique_ptr<HostDrives> DrivesFrom(const std::map<std::string, std::string>& env) {
   return MakeHostDrives([env](const char* name) -> const char* {

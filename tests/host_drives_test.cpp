@@ -10,19 +10,10 @@
 namespace zonpel::testing {
 namespace {
 
-constexpr uint8_t kUntouched = '?';
-
-bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
-  return a.SectorsPerCluster == b.SectorsPerCluster && a.FreeClusters == b.FreeClusters &&
-         a.BytesPerSector == b.BytesPerSector && a.TotalClusters == b.TotalClusters;
-}
-
 std::string Show(const DriveSpace& s) {
   return std::to_string(s.SectorsPerCluster) + "," + std::to_string(s.FreeClusters) + "," +
          std::to_string(s.BytesPerSector) + "," + std::to_string(s.TotalClusters);
 }
-
-constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
 
 struct SpaceCase {
   const char* image;

@@ -18,17 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kUntouched = '?';
-constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
-
-void Put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A FAT12 boot sector of 512-byte sectors: 1 reserved, 2 FATs of 1 sector, 16 root entries
 // (1 sector), one sector per cluster; so total - 4 clusters.
 Bytes BootSector(uint16_t total) {
@@ -70,11 +59,6 @@ Bytes WholeDisk(const std::vector<Entry>& entries, uint32_t sectors) {
   }
   disk[510] = 0x55, disk[511] = 0xAA;
   return disk;
-}
-
-bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
-  return a.SectorsPerCluster == b.SectorsPerCluster && a.FreeClusters == b.FreeClusters &&
-         a.BytesPerSector == b.BytesPerSector && a.TotalClusters == b.TotalClusters;
 }
 
 std::string Show(const DriveSpace& s) {

@@ -13,7 +13,6 @@
 namespace zonpel::testing {
 namespace {
 
-constexpr uint8_t kUntouched = '?';
 constexpr size_t kGuard = 64;
 
 // The kind that the image at path opens as, or nothing when it makes no drive.
@@ -28,14 +27,6 @@ std::optional<ImageKind> KindOf(const std::string& path, int partition = 0) {
   std::unique_ptr<DiskImage> image = OpenDiskImage(file, choice);
   if (!image) return std::nullopt;
   return image->Kind();
-}
-
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 // One read of drive A: into a buffer with a guard behind it. Returns status and bytes; the
@@ -183,7 +174,6 @@ TEST(ImageKindsTest, PartitionOfAWholeDiskImage) {
     uint64_t sectors;
     DriveSpace space;
   };
-  constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
   const Case cases[] = {
       // The first partition is not FAT, so the drive is the second, FAT16 with one file.
       {nullptr, 4096, 16384, {1, 0, 512, 16223}},

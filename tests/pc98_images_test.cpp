@@ -14,16 +14,7 @@
 namespace zonpel::testing {
 namespace {
 
-constexpr uint8_t kUntouched = '?';
 constexpr size_t kSector = 1024;  // of the floppy and of the hard disks' FAT partition
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 struct Read {
   SectorRead result;

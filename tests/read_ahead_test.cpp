@@ -9,10 +9,13 @@
 #include <random>
 #include <vector>
 
+#include "test_support.h"
+
 namespace zonpel {
 namespace {
 
-constexpr uint8_t kUntouched = '?';
+using testing::kUntouched;
+
 constexpr size_t kWindow = ReadAheadByteSource::kWindowSize;
 
 // Bytes in memory that cannot be read from bad on: a read delivers what lies before bad and

@@ -207,6 +207,18 @@ class LoopDevice {
   std::string path_;
 };
 
+// What a buffer holds where a read must not have written.
+inline constexpr uint8_t kUntouched = '?';
+
+// Little-endian fields of crafted images.
+inline void Put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+inline void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 // Every "\n" of text as the text streams write it: CR LF.
 inline std::string CrLf(const std::string& text) {
   std::string out;
