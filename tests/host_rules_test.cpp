@@ -2,6 +2,7 @@
 // of a whole-disk image is the drive, D88 sectors without data among others, FDI images of
 // one sector per track, the ISO 9660 mark only when whole, and the current drive.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -263,6 +264,30 @@ TEST(HostRules, OnlyAWholeIsoMarkMakesSectorsOf2048Bytes) {
     EXPECT_EQ(0, std::memcmp(buffer.data(), disc.data() + c.sectorSize, c.sectorSize)) << c.what;
     EXPECT_EQ(buffer[c.sectorSize], kUntouched) << c.what;
   }
+}
+
+// A file that grows shorter while its drive is open (a copy still being written over, a
+// disk image truncated by another program): a read that ends early delivers what is there
+// and fails; one past the new end fails untouched.
+TEST(HostRules, ReadThatEndsEarlyDeliversWhatIsThereAndFails) {
+  ScratchDirectory dir;
+  Bytes image(400 * 512);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + i / 509);
+  WriteWholeFile(dir.File("shrinking.img"), image);
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", dir.File("shrinking.img")}});
+  Bytes buffer(1024, kUntouched);
+  ASSERT_EQ(drives->AbsoluteDiskRead(0, 0, 1, buffer.data(), buffer.size()), 0);
+  ASSERT_EQ(truncate(dir.File("shrinking.img").c_str(), 300 * 512 + 100), 0);
+  std::fill(buffer.begin(), buffer.end(), kUntouched);
+  EXPECT_EQ(drives->AbsoluteDiskRead(0, 300, 1, buffer.data(), buffer.size()), 1);
+  EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + 300 * 512, 100));
+  EXPECT_EQ(Bytes(buffer.begin() + 100, buffer.end()), Bytes(1024 - 100, kUntouched));
+  std::fill(buffer.begin(), buffer.end(), kUntouched);
+  EXPECT_EQ(drives->AbsoluteDiskRead(0, 350, 1, buffer.data(), buffer.size()), 1);
+  EXPECT_EQ(buffer, Bytes(1024, kUntouched));
+  // What is still there reads as before.
+  EXPECT_EQ(drives->AbsoluteDiskRead(0, 299, 1, buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + 299 * 512, 512));
 }
 
 // Drive number 0 is the letter of ZONPEL_CURRENT_DRIVE, A when that is unset or no letter;
