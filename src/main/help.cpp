@@ -61,9 +61,10 @@ constexpr char kHelpTail[] =
     "Example: ZONPEL_DRIVE_A=floppy.img zonpel A: -L2\n"
     "The manual: man zonpel\n";
 
-constexpr char kVersionText[] = "zonpel " ZONPEL_VERSION
-                                "\n"
-                                "MIT License; see the LICENSE file or /usr/share/doc/zonpel.\n";
+constexpr char kVersionText[] =
+    "zonpel " ZONPEL_VERSION
+    "\n"
+    "MIT License (the LICENSE file; share/doc/zonpel/copyright once installed)\n";
 
 // ・・・, which stands between an option and its meaning in every option line of the usage.
 constexpr char kMeaningMark[] = "\x81\x45\x81\x45\x81\x45";
