@@ -1,10 +1,14 @@
-// The -F output file end to end: it is never allowed to replace a drive's own image, and is
-// made with the mode the user's umask leaves of 0666.
+// The -F output file end to end: it is never allowed to replace a drive's own image, is
+// made with the mode the user's umask leaves of 0666, and may be a FIFO or a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_drive_fixture.h"
@@ -80,11 +84,50 @@ TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
     EXPECT_TRUE(ReadWholeFile(dir.File("disk.img")) == original) << c.name;
     EXPECT_TRUE(ReadWholeFile(dir.File("other.img")) == original) << c.name;
   }
-  // A character device stays an output file like any other.
-  ProgramRun null =
-      RunProgram({"A:", "-L1", "-F/dev/null"}, {"ZONPEL_DRIVE_A=" + drive.Path()}, dir.Path());
+}
+
+TEST(EndToEndOutputFile, CharacterDevicesFifosAndTerminalsStayOutputFiles) {
+  ScratchDirectory dir;
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
+  const std::string dump = RunProgram({"A:", "-L1"}, env, dir.Path()).out;
+  ASSERT_FALSE(dump.empty());
+
+  ProgramRun null = RunProgram({"A:", "-L1", "-F/dev/null"}, env, dir.Path());
   EXPECT_EQ(null.status, 0);
-  EXPECT_EQ(null.err, "");
+  EXPECT_EQ(null.out + null.err, "");
+
+  // A FIFO: its reader gets the dump.
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] {
+    int fd = open(dir.File("fifo").c_str(), O_RDONLY);
+    if (fd >= 0) fromFifo = ReadToEnd(fd);
+    if (fd >= 0) close(fd);
+  });
+  ProgramRun fifo = RunProgram({"A:", "-L1", "-F" + dir.File("fifo")}, env, dir.Path());
+  // Should the program never have opened it, this lets the reader go.
+  int release = open(dir.File("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) close(release);
+  reader.join();
+  EXPECT_EQ(fifo.status, 0);
+  EXPECT_EQ(fifo.err, "");
+  EXPECT_TRUE(fromFifo == dump);
+
+  // A terminal: the dump arrives at its other side (output processing off, so exactly).
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw = {};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  ProgramRun tty = RunProgram({"A:", "-L1", "-F" + std::string(ttyname(slave))}, env, dir.Path());
+  close(slave);
+  // Once the program and this side are closed, the terminal's other side reads to its end.
+  std::string fromTerminal = ReadToEnd(master, 5000);
+  close(master);
+  EXPECT_EQ(tty.status, 0);
+  EXPECT_EQ(tty.err, "");
+  EXPECT_TRUE(fromTerminal == dump);
 }
 
 TEST(EndToEndOutputFile, NewFileHas0666LessTheUmask) {
