@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -556,6 +557,23 @@ TEST(TerminalPty, EveryEndingSignalAtTheKeyWaitPutsTheTerminalBack) {
     EXPECT_EQ(run.EndingSignal(), sig);
     EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings())) << sig;
   }
+}
+
+// SIGQUIT (Ctrl-\\) at the key wait ends the run as SIGQUIT does, with the terminal's settings
+// back; the run is started without core files, so that none is left behind.
+TEST(TerminalPty, CtrlBackslashAtTheKeyWaitQuitsWithTheSettingsAsFound) {
+  rlimit saved = {};
+  getrlimit(RLIMIT_CORE, &saved);
+  const rlimit noCore = {0, saved.rlim_max};
+  setrlimit(RLIMIT_CORE, &noCore);
+  TerminalRun run({"A:", "-P"}, kFloppyUtf8);
+  setrlimit(RLIMIT_CORE, &saved);
+  ASSERT_TRUE(run.ReadUntil("--- More ---"));
+  ASSERT_TRUE(run.WaitForKeyMode());
+  run.Type("\x1C");  // Ctrl-\, which the terminal turns into SIGQUIT
+  EXPECT_EQ(run.Wait(), -1);
+  EXPECT_EQ(run.EndingSignal(), SIGQUIT);
+  EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings()));
 }
 
 TEST(TerminalPty, SignalsIgnoredAtTheStartStayIgnored) {
