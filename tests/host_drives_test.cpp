@@ -35,24 +35,6 @@ TEST(HostDrivesTest, FloppiesAnswerTheirDriveSpace) {
   }
 }
 
-TEST(HostDrivesTest, WholeSectorIsDeliveredAndLaterBytesStay) {
-  std::vector<uint8_t> image = ReadWholeFile(FixturePath("floppy144.img"));
-  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath("floppy144.img")}});
-  const uint16_t sectors[] = {0, 1, 19, 2879};
-  for (uint16_t s : sectors) {
-    std::vector<uint8_t> buffer(2048, kUntouched);
-    ASSERT_EQ(drives->AbsoluteDiskRead(0, s, 1, buffer.data(), buffer.size()), 0) << s;
-    EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + s * 512, 512)) << s;
-    EXPECT_EQ(std::vector<uint8_t>(1536, kUntouched),
-              std::vector<uint8_t>(buffer.begin() + 512, buffer.end()))
-        << s;
-  }
-  // Two sectors in one call land one after the other.
-  std::vector<uint8_t> two(1024, kUntouched);
-  ASSERT_EQ(drives->AbsoluteDiskRead(0, 19, 2, two.data(), two.size()), 0);
-  EXPECT_EQ(0, std::memcmp(two.data(), image.data() + 19 * 512, 1024));
-}
-
 struct ReadCase {
   const char* image;
   uint16_t sector;
@@ -62,8 +44,12 @@ struct ReadCase {
   size_t sectorSize;
 };
 
-TEST(HostDrivesTest, ShortMissingAndOversizedSectors) {
+// Each read delivers its sector's bytes at the start of the buffer and leaves every later
+// byte as it was; short, missing and oversized sectors fail.
+TEST(HostDrivesTest, WholeShortMissingAndOversizedSectors) {
   const ReadCase cases[] = {
+      {"floppy144.img", 0, 2048, 0, 512, 512},    {"floppy144.img", 1, 2048, 0, 512, 512},
+      {"floppy144.img", 19, 2048, 0, 512, 512},   {"floppy144.img", 2879, 2048, 0, 512, 512},
       {"truncated.img", 2878, 2048, 0, 512, 512},  // the last whole sector
       {"truncated.img", 2879, 2048, 1, 256, 512},  // half there: delivered, failure
       {"truncated.img", 2880, 2048, 1, 0, 512},    // past the end: untouched
@@ -84,6 +70,16 @@ TEST(HostDrivesTest, ShortMissingAndOversizedSectors) {
       ASSERT_EQ(buffer[i], expected) << c.image << " sector " << c.sector << " byte " << i;
     }
   }
+}
+
+TEST(HostDrivesTest, TwoSectorsInOneCallLandOneAfterTheOther) {
+  std::vector<uint8_t> image = ReadWholeFile(FixturePath("floppy144.img"));
+  auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", FixturePath("floppy144.img")}});
+  std::vector<uint8_t> two(1024 + 64, kUntouched);
+  ASSERT_EQ(drives->AbsoluteDiskRead(0, 19, 2, two.data(), 1024), 0);
+  EXPECT_EQ(0, std::memcmp(two.data(), image.data() + 19 * 512, 1024));
+  EXPECT_EQ(std::vector<uint8_t>(two.begin() + 1024, two.end()),
+            std::vector<uint8_t>(64, kUntouched));
 }
 
 // A copy of the 1.44 MB floppy's first sectors with one boot-sector field changed.
@@ -143,24 +139,41 @@ TEST(HostDrivesTest, WhatIsNoDrive) {
   }
 }
 
+// Drive number 0 is the letter of ZONPEL_CURRENT_DRIVE, A when that is unset or no letter;
+// with A a 1.44 MB floppy (one sector per cluster) and B a 720 KB one (two), the answer
+// tells which drive it was.
 TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
+  constexpr uint16_t kA = 1, kB = 2, kNoDrive = 0xFFFF;
   struct Case {
     const char* current;  // nullptr: unset
+    bool withA;
     uint8_t number;
-    bool answers;  // the 720 KB floppy on B: exists, A: and others do not
+    uint16_t answer;  // sectors per cluster
   };
   const Case cases[] = {
-      {nullptr, 0, false}, {"B", 0, true},   {"b", 0, true},   {"B:", 0, true},
-      {"BB", 0, false},    {"7", 0, false},  {"", 0, false},   {"B", 2, true},
-      {"B", 1, false},     {"B", 26, false}, {"B", 27, false}, {"B", 255, false},
+      {nullptr, true, 0, kA},     {nullptr, false, 0, kNoDrive},
+      {"B", true, 0, kB},         {"B", false, 0, kB},
+      {"b", true, 0, kB},         {"B:", false, 0, kB},
+      {"A", true, 0, kA},         {"A", false, 0, kNoDrive},
+      {"C", true, 0, kNoDrive},   {"BB", true, 0, kA},
+      {"BB", false, 0, kNoDrive}, {"7", true, 0, kA},
+      {"7", false, 0, kNoDrive},  {"", true, 0, kA},
+      {"", false, 0, kNoDrive},   {"@", true, 0, kA},
+      {"[", true, 0, kA},         {"`", true, 0, kA},
+      {"{", true, 0, kA},         {"B", true, 2, kB},
+      {"B", true, 1, kA},         {"B", false, 1, kNoDrive},
+      {"B", true, 26, kNoDrive},  {"B", true, 27, kNoDrive},
+      {"B", true, 255, kNoDrive},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_B", FixturePath("floppy720.img")},
                                               {"ZONPEL_DRIVE_Z", FixturePath("notfat.bin")}};
+    if (c.withA) env["ZONPEL_DRIVE_A"] = FixturePath("floppy144.img");
     if (c.current != nullptr) env["ZONPEL_CURRENT_DRIVE"] = c.current;
     DriveSpace space = DrivesFrom(env)->QueryDriveSpace(c.number);
-    EXPECT_EQ(space.SectorsPerCluster, c.answers ? 2 : 0xFFFF)
-        << (c.current ? c.current : "unset") << " number " << int{c.number};
+    EXPECT_EQ(space.SectorsPerCluster, c.answer)
+        << (c.current ? c.current : "unset") << (c.withA ? " with A" : " without A") << " number "
+        << int{c.number};
   }
   // An empty value is read no further than its terminator (a sanitizer build shows a read
   // past this one-byte allocation).

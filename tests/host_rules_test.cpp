@@ -1,6 +1,6 @@
 // The host's rules over small crafted images, each made to show one rule: which partition
 // of a whole-disk image is the drive, D88 sectors without data among others, FDI images of
-// one sector per track, the ISO 9660 mark only when whole, and the current drive.
+// one sector per track, the ISO 9660 mark only when whole, and a file that grows shorter.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -288,34 +288,6 @@ TEST(HostRules, ReadThatEndsEarlyDeliversWhatIsThereAndFails) {
   // What is still there reads as before.
   EXPECT_EQ(drives->AbsoluteDiskRead(0, 299, 1, buffer.data(), buffer.size()), 0);
   EXPECT_EQ(0, std::memcmp(buffer.data(), image.data() + 299 * 512, 512));
-}
-
-// Drive number 0 is the letter of ZONPEL_CURRENT_DRIVE, A when that is unset or no letter;
-// with A a 1.44 MB floppy and B a 720 KB one, the answer tells which drive it was.
-TEST(HostRules, CurrentDriveWithAndWithoutDriveA) {
-  constexpr uint16_t kA = 1, kB = 2, kNoDrive = 0xFFFF;
-  struct Case {
-    const char* current;  // nullptr: unset
-    bool withA;
-    uint16_t answer;  // sectors per cluster of drive number 0
-  };
-  const Case cases[] = {
-      {nullptr, true, kA},    {nullptr, false, kNoDrive},
-      {"B", true, kB},        {"B", false, kB},
-      {"b", true, kB},        {"A", true, kA},
-      {"A", false, kNoDrive}, {"7", true, kA},
-      {"7", false, kNoDrive}, {"", true, kA},
-      {"", false, kNoDrive},  {"C", true, kNoDrive},
-      {"@", true, kA},        {"[", true, kA},
-      {"`", true, kA},        {"{", true, kA},
-  };
-  for (const Case& c : cases) {
-    std::map<std::string, std::string> env = {{"ZONPEL_DRIVE_B", FixturePath("floppy720.img")}};
-    if (c.withA) env["ZONPEL_DRIVE_A"] = FixturePath("floppy144.img");
-    if (c.current != nullptr) env["ZONPEL_CURRENT_DRIVE"] = c.current;
-    EXPECT_EQ(DrivesFrom(env)->QueryDriveSpace(0).SectorsPerCluster, c.answer)
-        << (c.current ? c.current : "unset") << (c.withA ? " with A" : " without A");
-  }
 }
 
 }  // namespace
