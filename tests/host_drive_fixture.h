@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#include "host_windows/drives.h"
+#else
 #include "host/drives.h"
+#endif
 #include "test_support.h"
 
 namespace zonpel::testing {

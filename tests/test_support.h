@@ -5,17 +5,23 @@
 #pragma once
 
 #include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#ifdef _WIN32
+#include <process.h>
+#endif
+#ifndef _WIN32  // the Windows build's tests have no children, loop devices or terminals here
+#include <fcntl.h>
 #include <iconv.h>
 #include <linux/loop.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -70,11 +76,23 @@ class ScratchDirectory {
     std::error_code error;
     std::filesystem::path base = std::filesystem::temp_directory_path(error);
     if (error) throw std::runtime_error("no temporary directory: " + error.message());
+#ifdef _WIN32
+    static unsigned counter = 0;
+    std::filesystem::path made;
+    for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+      std::filesystem::path p =
+          base / ("zonpel-" + std::to_string(_getpid()) + "-" + std::to_string(++counter));
+      if (std::filesystem::create_directory(p, error)) made = p;
+    }
+    if (made.empty()) throw std::runtime_error("cannot make a scratch directory");
+    path_ = made.string();
+#else
     std::string pattern = (base / "zonpel-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("cannot make a scratch directory " + pattern + ": " +
                                std::strerror(errno));
     path_ = pattern;
+#endif
   }
   ~ScratchDirectory() {
     std::error_code ignored;
@@ -90,6 +108,7 @@ class ScratchDirectory {
   std::string path_;
 };
 
+#ifndef _WIN32
 // A forked child that cannot outlive the test: the destructor kills it (and the process
 // group it leads, if any) and reaps it, whatever way the test leaves.
 class ChildProcess {
@@ -207,6 +226,8 @@ class LoopDevice {
   std::string path_;
 };
 
+#endif  // _WIN32
+
 // What a buffer holds where a read must not have written.
 inline constexpr uint8_t kUntouched = '?';
 
@@ -235,11 +256,13 @@ inline size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+#ifndef _WIN32
 inline bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
+#endif
 
 // The program's messages on standard output, as bytes.
 // 出力ファイルが作れません｡\r\n
@@ -264,7 +287,14 @@ inline std::string ProgressLine(unsigned sector) {
 // One line of Shift_JIS text as UTF-8 for a failure message: bytes that are no character and
 // every control byte (CR included) shown as \xNN.
 inline std::string ShiftJisLineForHumans(const std::string& line) {
+#ifdef _WIN32  // no converter here: every byte above ASCII shows as \xNN
+  using iconv_t = void*;
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  auto iconv = [](iconv_t, char**, size_t*, char**, size_t*) { return size_t{0}; };
+  auto iconv_close = [](iconv_t) {};
+#else
   iconv_t cd = iconv_open("UTF-8", "CP932");
+#endif
   std::string out;
   for (size_t i = 0; i < line.size();) {
     auto b = static_cast<uint8_t>(line[i]);

@@ -1,0 +1,41 @@
+# The tests of the Windows build, cross-built and run under Wine (the toolchain file's
+# emulator): the platform-neutral unit tests of tests/, and the Windows host's own tests of
+# tests/windows/, in one program that ctest runs once.
+
+# GoogleTest from source: Debian's googletest package ships it in /usr/src/googletest.
+set(ZONPEL_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${ZONPEL_GOOGLETEST_DIR} googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# A test of tests/ is platform-neutral when it includes nothing of the Linux host and no
+# POSIX header; those are built here too, and new ones join by themselves. The drives of
+# host_drive_fixture.h are the Windows host's here, so the tests of the image kinds through
+# the drives run over the Windows drives.
+file(GLOB ZONPEL_ALL_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
+set(ZONPEL_NEUTRAL_TESTS)
+foreach(test ${ZONPEL_ALL_TESTS})
+  file(STRINGS ${test} includes REGEX "^#include")
+  set(neutral TRUE)
+  foreach(line ${includes})
+    if(line MATCHES "[<\"](host/|sys/|unistd|fcntl|pty|poll|termios|signal|langinfo|iconv|run_program)")
+      set(neutral FALSE)
+    endif()
+  endforeach()
+  if(neutral)
+    list(APPEND ZONPEL_NEUTRAL_TESTS ${test})
+  endif()
+endforeach()
+# Tests of the Linux host that include no header of its own: loop devices and links.
+list(REMOVE_ITEM ZONPEL_NEUTRAL_TESTS ${PROJECT_SOURCE_DIR}/tests/host_drives_test.cpp)
+file(GLOB ZONPEL_WINDOWS_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*.cpp)
+
+add_executable(zonpel_tests ${ZONPEL_NEUTRAL_TESTS} ${ZONPEL_WINDOWS_TESTS})
+target_link_libraries(zonpel_tests PRIVATE zonpel_core gtest gtest_main)
+target_include_directories(zonpel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(zonpel_tests PRIVATE
+  ZONPEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  ZONPEL_BINARY="$<TARGET_FILE:zonpel>")
+add_dependencies(zonpel_tests zonpel)
+add_test(NAME windows_tests COMMAND zonpel_tests --gtest_brief=1)
+set_tests_properties(windows_tests PROPERTIES TIMEOUT 300)

@@ -1,0 +1,175 @@
+// The Windows console: standard output through an optional converter, output files as exact
+// bytes, the key wait, and the end of the run.
+#include "host_windows/console.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "host_windows/console_sink.h"
+#include "host_windows/interrupt.h"
+#include "host_windows/keyboard.h"
+#include "host_windows/wide_text.h"
+
+namespace zonpel {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// Whether name is a disk or a volume: the geometry request works on those, not on a file.
+bool IsDiskDevice(const std::wstring& name) {
+  HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DISK_GEOMETRY geometry;
+  DWORD got = 0;
+  bool disk = DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
+                              sizeof geometry, &got, nullptr) != 0;
+  CloseHandle(h);
+  return disk;
+}
+
+struct OutputFile {
+  OutputFile(HANDLE h, const char* name) : sink(h, name), stream(sink) {}
+  HandleSink sink;
+  TextStream stream;
+};
+
+class WindowsConsole : public HostConsole {
+ public:
+  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer)
+      : outSink_(out), in_(in) {
+    ByteSink* sink = &outSink_;
+    if (output != ConsoleOutput::ShiftJis) {
+      if (writer == nullptr && output == ConsoleOutput::Wide) {
+        ownWriter_ = std::make_unique<ConsoleWriter>(out);
+      } else if (writer == nullptr) {
+        ownWriter_ = std::make_unique<Utf8Writer>(outSink_);
+      }
+      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_);
+      if (converter_) sink = converter_.get();
+    }
+    console_ = std::make_unique<TextStream>(*sink);
+    console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
+  }
+
+  ~WindowsConsole() override { CloseAll(); }
+
+  TextStream& Console() override { return *console_; }
+
+  TextStream* OpenOutputFile(const char* name) override {
+    std::wstring wide = WideFromUtf8(name);
+    if (!wide.empty() && IsDiskDevice(wide)) {
+      ReportProblem(std::string(name) +
+                    ": is a disk or volume; a dump written onto it would destroy it");
+      return nullptr;
+    }
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      ReportProblem(std::string(name) +
+                    ": cannot create the output file: " + SystemReason(GetLastError()));
+      return nullptr;
+    }
+    files_.push_back(std::make_unique<OutputFile>(h, name));
+    return &files_.back()->stream;
+  }
+
+  bool CloseOutputFile(TextStream* stream) override {
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+      if (&(*it)->stream != stream) continue;
+      (*it)->stream.Flush();
+      bool ok = (*it)->sink.Close();
+      files_.erase(it);
+      return ok;
+    }
+    return true;
+  }
+
+  void WaitKey() override {
+    console_->Flush();
+    WaitForKey(in_);
+  }
+
+  bool Finish() override {
+    console_->Flush();
+    bool ok = !console_->Failed();
+    if (!CloseAll()) ok = false;
+    RestoreConsoleMode();
+    return ok;
+  }
+
+ private:
+  bool CloseAll() {
+    bool ok = true;
+    while (!files_.empty()) {
+      if (!CloseOutputFile(&files_.back()->stream)) ok = false;
+    }
+    return ok;
+  }
+
+  HandleSink outSink_;
+  HANDLE in_;
+  std::unique_ptr<WideWriter> ownWriter_;
+  std::unique_ptr<ShiftJisWideSink> converter_;
+  std::unique_ptr<TextStream> console_;
+  std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+}  // namespace
+
+ConsoleOutput ChooseConsoleOutput(const char* setting, bool isConsole) {
+  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleOutput::ShiftJis;
+  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleOutput::Utf8;
+  return isConsole ? ConsoleOutput::Wide : ConsoleOutput::ShiftJis;
+}
+
+std::unique_ptr<HostConsole> MakeHostConsole() {
+  InstallInterruptHandlers();
+  // The text stream makes its own CR LF; nothing of the C runtime may add another.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
+  ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
+  return MakeHostConsole(out, in, output);
+}
+
+std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
+                                             WideWriter* writer) {
+  return std::make_unique<WindowsConsole>(out, in, output, writer);
+}
+
+void ReportProblem(const std::string& message) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  std::string line = "zonpel: " + message + "\r\n";
+  if (IsConsole(err)) {
+    std::wstring wide = WideFromUtf8(line);
+    ConsoleWriter(err).Write(wide.c_str(), wide.size());
+    return;
+  }
+  std::string ascii;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : line) {
+    if ((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n') {
+      ascii += static_cast<char>(c);
+    } else {
+      ascii += "\\x";
+      ascii += kHex[c >> 4];
+      ascii += kHex[c & 0xF];
+    }
+  }
+  HandleSink(err).Put(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
+}
+
+}  // namespace zonpel

@@ -1,0 +1,254 @@
+// The Windows host's drives: each drive letter's image file, disk or volume opened
+// read-only and shared on first use, its kind detected, and the two disk services served
+// over it.
+#include "host_windows/drives.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_windows/console.h"
+#include "host_windows/handle_byte_source.h"
+#include "host_windows/wide_text.h"
+#include "images/boot_sector.h"
+#include "images/image_kinds.h"
+
+namespace zonpel {
+
+namespace {
+
+inline constexpr int kDriveLetters = 26;
+inline constexpr uint16_t kCap = 0xFFFF;
+
+// A decimal number from low to high, or 0 when text is anything else.
+uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
+  if (text == nullptr || *text == '\0') return 0;
+  uint32_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(*p - '0');
+    if (value > high) return 0;
+  }
+  return value >= low ? value : 0;
+}
+
+uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
+
+struct Drive {
+  char Letter = 'A';
+  bool Named = false;             // ZONPEL_DRIVE_X is set
+  std::string Path;               // UTF-8; empty: no drive
+  uint32_t ForcedSectorSize = 0;  // 0: the image's own
+  int Partition = 0;              // 0: the first FAT partition
+  bool Opened = false;
+  std::unique_ptr<ByteSource> Source;  // the image reads through it, so it goes last
+  std::unique_ptr<DiskImage> Image;
+};
+
+// The identity of an open file: its volume and its index there.
+struct FileIdentity {
+  DWORD Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+class WindowsDrives : public HostDrives {
+ public:
+  explicit WindowsDrives(const EnvironmentLookup& lookup) {
+    for (int i = 0; i < kDriveLetters; ++i) {
+      char letter = static_cast<char>('A' + i);
+      Drive& d = drives_[i];
+      d.Letter = letter;
+      const char* path = lookup((std::string("ZONPEL_DRIVE_") + letter).c_str());
+      d.Named = path != nullptr;
+      d.Path = path != nullptr ? std::string(path) : Utf8FromWide(RealDrivePath(letter));
+      d.ForcedSectorSize =
+          ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
+      d.Partition = static_cast<int>(
+          ParseSetting(lookup((std::string("ZONPEL_PARTITION_") + letter).c_str()), 1, 4));
+    }
+    // "C" or "C:", either case; anything else leaves A.
+    const char* current = lookup("ZONPEL_CURRENT_DRIVE");
+    if (current != nullptr && current[0] != '\0' &&
+        (current[1] == '\0' || (current[1] == ':' && current[2] == '\0'))) {
+      char c = current[0];
+      if (c >= 'A' && c <= 'Z') current_ = static_cast<uint8_t>(c - 'A');
+      if (c >= 'a' && c <= 'z') current_ = static_cast<uint8_t>(c - 'a');
+    }
+  }
+
+  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                       size_t bufferSize) override {
+    Drive* d = Open(drive);
+    if (d == nullptr) return 1;
+    size_t at = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      SectorRead read = d->Image->ReadSector(uint32_t{first} + i, d->ForcedSectorSize, buffer + at,
+                                             bufferSize - at);
+      if (!read.Ok) return 1;
+      at += read.Delivered;
+    }
+    return 0;
+  }
+
+  DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
+    constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
+    uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
+    Drive* d = Open(index);
+    if (d == nullptr) return kNone;
+    // Sector 0 is read as a read of the drive delivers it, so a drive whose first sector
+    // fails is refused here as DOS refuses an unreadable one.
+    uint32_t size = d->ForcedSectorSize != 0 ? d->ForcedSectorSize : d->Image->SectorSize(0);
+    if (size == 0) return kNone;
+    std::vector<uint8_t> sector(size);
+    SectorRead read = d->Image->ReadSector(0, d->ForcedSectorSize, sector.data(), size);
+    BootSector boot;
+    if (!read.Ok || !ParseBootSector(sector.data(), read.Delivered, boot)) return kNone;
+    // Free clusters: nothing reads them, and counting them would walk the whole FAT.
+    return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
+  }
+
+  bool IsDriveImage(const char* path) override {
+    std::optional<FileIdentity> target = IdentityOf(WideFromUtf8(path));
+    if (!target) return false;  // a file yet to be made
+    for (const Drive& d : drives_) {
+      if (!d.Named || d.Path.empty()) continue;
+      if (IdentityOf(WideFromUtf8(d.Path)) == target) return true;
+    }
+    return false;
+  }
+
+ private:
+  // The drive of index with its image open, or nullptr when there is no such drive.
+  Drive* Open(uint8_t index) {
+    if (index >= kDriveLetters) return nullptr;
+    Drive& d = drives_[index];
+    if (!d.Opened) {
+      d.Opened = true;
+      OpenImage(d);
+    }
+    return d.Image ? &d : nullptr;
+  }
+
+  static void Refuse(const Drive& d, const std::string& why) {
+    std::string name = d.Named ? "ZONPEL_DRIVE_" + std::string(1, d.Letter) + " (" + d.Path + ")"
+                               : "drive " + std::string(1, d.Letter) + ": (" + d.Path + ")";
+    ReportProblem(name + ": " + why);
+  }
+
+  static void OpenImage(Drive& d) {
+    if (d.Path.empty()) return;  // set but empty: no drive, as asked
+    std::wstring path = WideFromUtf8(d.Path);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (d.Named && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      Refuse(d, "is a folder, not a disk image");
+      return;
+    }
+    // Shared for writing too: a drive that Windows has mounted is open for writing already.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      if (!d.Named && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) {
+        Refuse(d, "no such drive, and ZONPEL_DRIVE_" + std::string(1, d.Letter) + " is not set");
+      } else if (code == ERROR_ACCESS_DENIED && !d.Named) {
+        Refuse(d, "reading a drive directly needs administrator rights (" + SystemReason(code) +
+                      "); run zonpel from an elevated prompt, or name an image of it in "
+                      "ZONPEL_DRIVE_" +
+                      std::string(1, d.Letter));
+      } else {
+        Refuse(d, "cannot be opened: " + SystemReason(code));
+      }
+      return;
+    }
+    ImageFile file;
+    DISK_GEOMETRY geometry = {};
+    DWORD got = 0;
+    if (DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry, sizeof geometry,
+                        &got, nullptr)) {
+      // A disk or volume: its bytes, read in whole sectors of its own size.
+      uint32_t sectorSize = geometry.BytesPerSector;
+      if (sectorSize < 128 || sectorSize > DeviceHandleSource::kBounceSize ||
+          (sectorSize & (sectorSize - 1)) != 0) {
+        Refuse(d, "reports a sector size of " + std::to_string(sectorSize) + " bytes");
+        CloseHandle(h);
+        return;
+      }
+      GET_LENGTH_INFORMATION length = {};
+      uint64_t size = 0;
+      if (DeviceIoControl(h, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length, &got,
+                          nullptr)) {
+        size = static_cast<uint64_t>(length.Length.QuadPart);
+      } else {
+        size = static_cast<uint64_t>(geometry.Cylinders.QuadPart) * geometry.TracksPerCylinder *
+               geometry.SectorsPerTrack * sectorSize;
+      }
+      // The sectors past the end of the volume's file system are read too.
+      DeviceIoControl(h, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &got, nullptr);
+      file.BlockDevice = true;
+      file.LogicalBlockSize = sectorSize;
+      d.Source = std::make_unique<DeviceHandleSource>(h, size, sectorSize);
+    } else if (GetLastError() == ERROR_NOT_READY) {
+      Refuse(d, "is not ready (no disk in the drive?)");
+      CloseHandle(h);
+      return;
+    } else {
+      LARGE_INTEGER size = {};
+      if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
+        Refuse(d, "is not a file or a disk");
+        CloseHandle(h);
+        return;
+      }
+      d.Source = std::make_unique<FileHandleSource>(h, static_cast<uint64_t>(size.QuadPart));
+    }
+    file.Source = d.Source.get();
+    d.Image = OpenDiskImage(file, d.Partition);
+    if (!d.Image) {
+      Refuse(d, "holds no partition " + std::to_string(d.Partition));
+      d.Source.reset();
+    }
+  }
+
+  std::array<Drive, kDriveLetters> drives_;
+  uint8_t current_ = 0;
+};
+
+}  // namespace
+
+std::wstring RealDrivePath(char letter) {
+  return std::wstring(L"\\\\.\\") + static_cast<wchar_t>(letter) + L":";
+}
+
+std::unique_ptr<HostDrives> MakeHostDrives() {
+  // The values live as long as the lookup, which the constructor alone uses.
+  std::map<std::string, std::string> values;
+  return MakeHostDrives([&values](const char* name) -> const char* {
+    std::optional<std::string> value = EnvironmentUtf8(name);
+    if (!value) return nullptr;
+    return values.insert_or_assign(name, *value).first->second.c_str();
+  });
+}
+
+std::unique_ptr<HostDrives> MakeHostDrives(const EnvironmentLookup& lookup) {
+  return std::make_unique<WindowsDrives>(lookup);
+}
+
+}  // namespace zonpel

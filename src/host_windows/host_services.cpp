@@ -1,0 +1,40 @@
+// Joins the Windows host's drives and console into the one services interface.
+#include "host_windows/host_services.h"
+
+#include "host_windows/console.h"
+#include "host_windows/drives.h"
+#include "host_windows/wide_text.h"
+
+namespace zonpel {
+
+HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {}
+HostServices::~HostServices() = default;
+
+int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                                   size_t bufferSize) {
+  return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
+}
+DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
+  return drives_->QueryDriveSpace(driveNumber);
+}
+void HostServices::WaitKey() { console_->WaitKey(); }
+TextStream& HostServices::Console() { return console_->Console(); }
+TextStream* HostServices::OpenOutputFile(const char* name) {
+  // Opening a drive's image for writing would empty it before a sector of it is read, and
+  // nothing here may ever write to a drive: reported as a file that cannot be created.
+  if (drives_->IsDriveImage(name)) return nullptr;
+  return console_->OpenOutputFile(name);
+}
+bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }
+bool HostServices::Finish() { return console_->Finish(); }
+
+char** HostServices::Arguments(int& argc) {
+  words_ = CommandLineUtf8();
+  argv_.clear();
+  for (std::string& word : words_) argv_.push_back(word.data());
+  argv_.push_back(nullptr);
+  argc = static_cast<int>(words_.size());
+  return argv_.data();
+}
+
+}  // namespace zonpel

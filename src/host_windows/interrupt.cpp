@@ -1,0 +1,59 @@
+// The console control handler and the input mode it puts back.
+//
+// Windows runs the handler on a thread of its own, so the mode to restore lives here, in
+// one process-wide record, and nowhere else.
+#include "host_windows/interrupt.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace zonpel {
+
+namespace {
+
+struct SavedMode {
+  std::atomic<HANDLE> input{nullptr};  // nullptr: nothing to put back
+  std::atomic<DWORD> mode{0};
+};
+
+SavedMode g_saved;
+bool g_installed = false;
+
+void RestoreAtExit() { RestoreConsoleMode(); }
+
+}  // namespace
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      RestoreConsoleMode();
+      // At once: no exit handlers, no flushing of anything still buffered.
+      TerminateProcess(GetCurrentProcess(), 1);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void InstallInterruptHandlers() {
+  if (g_installed) return;
+  g_installed = true;
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  std::atexit(RestoreAtExit);
+}
+
+void RememberConsoleMode(HANDLE input, DWORD saved) {
+  // The handle is set last, so the handler never sees it with another mode.
+  g_saved.input.store(nullptr);
+  g_saved.mode.store(saved);
+  g_saved.input.store(input);
+}
+
+void RestoreConsoleMode() {
+  HANDLE input = g_saved.input.exchange(nullptr);
+  if (input != nullptr) SetConsoleMode(input, g_saved.mode.load());
+}
+
+}  // namespace zonpel

@@ -1,0 +1,28 @@
+// Ctrl-C, Ctrl-Break and the console's input mode on every way out of the process.
+//
+// Ctrl-C and Ctrl-Break end the process at once with status 1: nothing more is written and
+// buffered text is dropped, but a console input mode changed for a key wait is put back
+// first. Closing the console window does the same. A process started with Ctrl-C ignored
+// keeps ignoring it.
+#pragma once
+
+#include <windows.h>
+
+namespace zonpel {
+
+// Installs the console control handler and the exit hook. Calling it again does nothing.
+void InstallInterruptHandlers();
+
+// What the handler does with one console control event: for Ctrl-C, Ctrl-Break and the
+// console's close, the console mode is put back and the process ends with status 1; any
+// other event returns FALSE (not handled).
+BOOL WINAPI OnConsoleControl(DWORD event);
+
+// Records that the console input handle had the mode saved before it was changed for a key
+// wait, so that every way out of the process puts it back.
+void RememberConsoleMode(HANDLE input, DWORD saved);
+
+// Puts the recorded mode back, if any, and forgets it. Safe on the handler's thread.
+void RestoreConsoleMode();
+
+}  // namespace zonpel
