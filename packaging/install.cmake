@@ -8,6 +8,12 @@
 # The package compresses the manuals and adds its changelog (packaging/deb_prebuild.cmake).
 include(GNUInstallDirs)
 
+# The Windows build packs a zip instead (packaging/windows_zip.cmake).
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/packaging/windows_zip.cmake)
+  return()
+endif()
+
 install(TARGETS zonpel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/zonpel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/man/ja/zonpel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)

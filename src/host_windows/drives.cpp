@@ -17,6 +17,7 @@
 #include "host_windows/wide_text.h"
 #include "images/boot_sector.h"
 #include "images/image_kinds.h"
+#include "images/pc98_images.h"
 
 namespace zonpel {
 
@@ -37,6 +38,19 @@ uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
   return value >= low ? value : 0;
 }
 
+// A decimal byte offset that fits in 64 bits; false when text is anything else.
+bool ParseOffset(const char* text, uint64_t& value) {
+  if (*text == '\0') return false;
+  value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
 struct Drive {
@@ -44,7 +58,8 @@ struct Drive {
   bool Named = false;             // ZONPEL_DRIVE_X is set
   std::string Path;               // UTF-8; empty: no drive
   uint32_t ForcedSectorSize = 0;  // 0: the image's own
-  int Partition = 0;              // 0: the first FAT partition
+  DriveChoice Choice;             // partition and offset
+  std::string BadSetting;         // why a partition or offset that is set is not valid
   bool Opened = false;
   std::unique_ptr<ByteSource> Source;  // the image reads through it, so it goes last
   std::unique_ptr<DiskImage> Image;
@@ -81,8 +96,23 @@ class WindowsDrives : public HostDrives {
       d.Path = path != nullptr ? std::string(path) : Utf8FromWide(RealDrivePath(letter));
       d.ForcedSectorSize =
           ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
-      d.Partition = static_cast<int>(
-          ParseSetting(lookup((std::string("ZONPEL_PARTITION_") + letter).c_str()), 1, 4));
+      // A partition or offset that is set but wrong makes no drive: a user who asked for
+      // partition 5 must never be shown partition 1.
+      std::string name = std::string("ZONPEL_PARTITION_") + letter;
+      const char* partition = lookup(name.c_str());
+      if (partition != nullptr && *partition != '\0') {
+        d.Choice.Partition = static_cast<int>(ParseSetting(partition, 1, kMaxPartitionNumber));
+        if (d.Choice.Partition == 0)
+          d.BadSetting = name + "=" + partition + ": not a partition number from 1 to " +
+                         std::to_string(kMaxPartitionNumber);
+      }
+      name = std::string("ZONPEL_OFFSET_") + letter;
+      const char* offset = lookup(name.c_str());
+      if (offset != nullptr && *offset != '\0') {
+        d.Choice.HasOffset = true;
+        if (!ParseOffset(offset, d.Choice.Offset))
+          d.BadSetting = name + "=" + offset + ": not a byte offset in decimal digits";
+      }
     }
     // "C" or "C:", either case; anything else leaves A.
     const char* current = lookup("ZONPEL_CURRENT_DRIVE");
@@ -155,6 +185,10 @@ class WindowsDrives : public HostDrives {
 
   static void OpenImage(Drive& d) {
     if (d.Path.empty()) return;  // set but empty: no drive, as asked
+    if (!d.BadSetting.empty()) {
+      ReportProblem(std::string(1, d.Letter) + ": " + d.BadSetting);
+      return;
+    }
     std::wstring path = WideFromUtf8(d.Path);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (d.Named && attributes != INVALID_FILE_ATTRIBUTES &&
@@ -220,9 +254,15 @@ class WindowsDrives : public HostDrives {
       d.Source = std::make_unique<FileHandleSource>(h, static_cast<uint64_t>(size.QuadPart));
     }
     file.Source = d.Source.get();
-    d.Image = OpenDiskImage(file, d.Partition);
+    d.Image = OpenDiskImage(file, d.Choice);
     if (!d.Image) {
-      Refuse(d, "holds no partition " + std::to_string(d.Partition));
+      if (d.Choice.HasOffset) {
+        Refuse(d, "offset " + std::to_string(d.Choice.Offset) +
+                      " is at or past the end of the image (" + std::to_string(d.Source->Size()) +
+                      " bytes)");
+      } else {
+        Refuse(d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
+      }
       d.Source.reset();
     }
   }

@@ -4,7 +4,8 @@
 //                           empty: no drive X
 //   ZONPEL_CURRENT_DRIVE    the letter of drive number 0 (A when unset)
 //   ZONPEL_SECTOR_SIZE_X    1 to 65535: the bytes one read of a sector of X delivers
-//   ZONPEL_PARTITION_X      1 to 4: the partition of a whole-disk image that X is
+//   ZONPEL_PARTITION_X      the partition of a whole-disk image that X is
+//   ZONPEL_OFFSET_X         the byte from which on the file is X, a raw disk
 #pragma once
 
 #include <cstddef>
