@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failing_run.h"
@@ -97,6 +98,39 @@ TEST(EndToEndFailures, AClosedPipeEndsTheRunQuietly) {
       EXPECT_EQ(o.signal, SIGPIPE);
     }
     EXPECT_EQ(o.err, "");
+  }
+}
+
+TEST(EndToEndFailures, AFifoWhoseReaderLeavesIsAFailedOutputFile) {
+  // The reader takes a little of the dump and goes; the rest cannot be written. As for
+  // standard output, SIGPIPE ends zonpel quietly unless it is ignored.
+  for (bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as usual");
+    ScratchDirectory dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+      int fd = open(fifo.c_str(), O_RDONLY);
+      char some[100];
+      if (fd >= 0 && read(fd, some, sizeof some) < 0) ADD_FAILURE() << "no dump in the FIFO";
+      if (fd >= 0) close(fd);
+    });
+    RunSetup s;
+    s.args = {"A:", "-F" + fifo};
+    s.env = {kFloppy};
+    if (ignored) s.ignoredSignals = {SIGPIPE};
+    RunOutcome o = RunWith(s);
+    int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // in case zonpel never opened it
+    if (release >= 0) close(release);
+    reader.join();
+    if (ignored) {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.out, kCannotWriteFile);
+      EXPECT_EQ(o.err, "zonpel: " + fifo + ": cannot write: Broken pipe\n");
+    } else {
+      EXPECT_EQ(o.signal, SIGPIPE);
+      EXPECT_EQ(o.out + o.err, "");
+    }
   }
 }
 
