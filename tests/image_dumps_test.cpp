@@ -62,31 +62,39 @@ TEST(ImageDumpsTest, EmulatorImagesDumpLikeTheirRawImage) {
 // The PC-98 containers: the floppies (whose last sector, beyond the FAT's clusters, has a
 // data CRC status) and the hard disks, whose drive is the FAT partition of their PC-98
 // table. Forced mode reads past the clusters to the end of the disk.
-TEST(ImageDumpsTest, Pc98ContainersDumpLikeTheirRawImage) {
-  struct Case {
-    const char* image;
-    const char* raw;
-  };
-  const Case cases[] = {
-      {"pc98_2hd.nfd", "pc98_2hd.img"},   {"pc98_2hd_r1.nfd", "pc98_2hd.img"},
-      {"pc98_2hd.dim", "pc98_2hd.img"},   {"pc98_hd.nhd", "pc98_hd_fat.img"},
-      {"pc98_hd.hdi", "pc98_hd_fat.img"}, {"pc98_hd.thd", "pc98_hd_fat.img"},
-  };
+struct ContainerCase {
+  const char* name;  // of the test
+  const char* image;
+  const char* raw;
+};
+
+class Pc98Container : public ::testing::TestWithParam<ContainerCase> {};
+
+TEST_P(Pc98Container, DumpsLikeItsRawImage) {
+  const ContainerCase& c = GetParam();
   const std::vector<std::vector<std::string>> commands = {
       {"A:"}, {"A:", "-D"}, {"A:", "-G", "-D"}, {"A:", "-G"}};
-  for (const Case& c : cases) {
-    for (const auto& command : commands) {
-      ProgramRun raw = RunOnImage(FixturePath(c.raw), command);
-      ProgramRun image = RunOnImage(FixturePath(c.image), command);
-      std::string what =
-          std::string(c.image) + " " + command[1 % command.size()] + " " + command.back();
-      EXPECT_EQ(raw.status, 0) << what;
-      EXPECT_EQ(image.status, 0) << what;
-      EXPECT_FALSE(raw.out.empty()) << what;
-      EXPECT_TRUE(image.out == raw.out) << what;  // the whole dump, byte for byte
-    }
+  for (const auto& command : commands) {
+    ProgramRun raw = RunOnImage(FixturePath(c.raw), command);
+    ProgramRun image = RunOnImage(FixturePath(c.image), command);
+    std::string what =
+        std::string(c.image) + " " + command[1 % command.size()] + " " + command.back();
+    EXPECT_EQ(raw.status, 0) << what;
+    EXPECT_EQ(image.status, 0) << what;
+    EXPECT_FALSE(raw.out.empty()) << what;
+    EXPECT_TRUE(image.out == raw.out) << what;  // the whole dump, byte for byte
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageDumps, Pc98Container,
+    ::testing::Values(ContainerCase{"NfdR0", "pc98_2hd.nfd", "pc98_2hd.img"},
+                      ContainerCase{"NfdR1", "pc98_2hd_r1.nfd", "pc98_2hd.img"},
+                      ContainerCase{"Dim", "pc98_2hd.dim", "pc98_2hd.img"},
+                      ContainerCase{"Nhd", "pc98_hd.nhd", "pc98_hd_fat.img"},
+                      ContainerCase{"Hdi", "pc98_hd.hdi", "pc98_hd_fat.img"},
+                      ContainerCase{"Thd", "pc98_hd.thd", "pc98_hd_fat.img"}),
+    [](const ::testing::TestParamInfo<ContainerCase>& info) { return info.param.name; });
 
 TEST(ImageDumpsTest, DamagedD88EndsWhereItsDataEnds) {
   const std::string raw = FixturePath("floppy144.img");
