@@ -1,14 +1,16 @@
-// Times the dump line alone: every line of a 65535-sector, 512-byte-sector dump, formatted
-// and written through a text stream to /dev/null, under each character code and layout.
-// Not part of the build; made by hand against the core library of a build directory:
-//   g++ -std=c++20 -O2 -Isrc bench/dump_line_bench.cpp build/libzonpel_core.a -o dump_line_bench
-// The sector holds random bytes, the hardest case for the filters.
-#include <fcntl.h>
-#include <unistd.h>
+// Google Benchmark of the dump line alone: the lines of one sector, formatted into a text
+// stream whose sink drops them, under each character code and layout. Every iteration draws
+// a fresh random sector, so that the branch predictor cannot learn one; a Shift_JIS text
+// case shows Japanese text at a new offset each time. Not a test; built on request:
+//
+//   cmake --build build --target dump_line_bench && build/dump_line_bench
+//
+// Items are bytes of the sector, so the rate is the dump's speed over the drive's bytes.
+#include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <random>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "core/run_state.h"
 #include "core/services.h"
@@ -18,20 +20,12 @@ namespace {
 
 using namespace zonpel;
 
-struct FdSink : ByteSink {
-  int fd;
-  explicit FdSink(int f) : fd(f) {}
-  void Put(const uint8_t* data, size_t size) override {
-    while (size > 0) {
-      ssize_t n = write(fd, data, size);
-      if (n <= 0) return;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-  }
+// Takes the stream's blocks and drops them.
+struct DropSink : ByteSink {
+  void Put(const uint8_t* data, size_t size) override { benchmark::DoNotOptimize(data + size); }
 };
 
-// Only the console is used, for page mode's fillers, which this run never prints.
+// Only the console is used, for page mode's fillers, which these runs never print.
 class NullDos : public DosServices {
  public:
   explicit NullDos(TextStream& console) : console_(console) {}
@@ -40,49 +34,106 @@ class NullDos : public DosServices {
   void WaitKey() override {}
   TextStream& Console() override { return console_; }
   TextStream* OpenOutputFile(const char*) override { return nullptr; }
-  void CloseOutputFile(TextStream*) override {}
+  bool CloseOutputFile(TextStream*) override { return true; }
 
  private:
   TextStream& console_;
 };
 
-}  // namespace
+// xorshift64*: cheap enough that a fresh sector costs little next to dumping it.
+struct Random {
+  uint64_t state = 0x9E3779B97F4A7C15;
+  uint64_t Next() {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1D;
+  }
+};
 
-int main() {
-  int fd = open("/dev/null", O_WRONLY);
-  FdSink sink(fd);
-  TextStream output(sink);
-  TextStream console(sink);
-  NullDos dos(console);
-  RunState run(dos);
-  run.Settings.DumpOutput = &output;
-  run.Geometry.BytesPerSector = 512;
-  std::mt19937 random(7);
-  for (uint8_t& b : run.Buffer) b = static_cast<uint8_t>(random());
+// Shift_JIS text: 日本語のテキスト、ｶﾀｶﾅ and ASCII 0123456789 ダンプの速さを測ります。
+const std::string kText =
+    "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x81\x41\xb6\xc0\xb6\xc5"
+    " and ASCII 0123456789 \x83\x5f\x83\x93\x83\x76\x82\xcc\x91\xac\x82\xb3\x82\xf0\x91\xaa"
+    "\x82\xe8\x82\xdc\x82\xb7\x81\x42\r\n";
 
-  const char* codes[] = {"ascii", "shift_jis", "jis"};
-  for (uint16_t width : {1, 4}) {
-    for (int code = 0; code < 3; ++code) {
-      run.Settings.CellWidth = width;
-      run.Settings.Code = static_cast<CharCode>(code);
-      uint16_t pages = width == 1 ? 2 : 1;
-      // The best of a few rounds, the machine being shared.
-      double seconds = 1e9;
-      for (int round = 0; round < 5; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        for (unsigned sector = 0; sector < 65535; ++sector) {
-          for (uint16_t page = 1; page <= pages; ++page)
-            for (uint16_t slot = 0; slot < 16; ++slot) PrintDumpLine(run, page, slot);
-        }
-        output.Flush();
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (t < seconds) seconds = t;
-      }
-      std::printf("layout %s, %-9s: %.3f s for 32 MiB (%.1f ns per 16 bytes)\n",
-                  width == 1 ? "hex " : "-C  ", codes[code], seconds,
-                  seconds * 1e9 / (65535.0 * 32));
+struct Setup {
+  DropSink sink;
+  TextStream output{sink};
+  TextStream console{sink};
+  NullDos dos{console};
+  RunState run{dos};
+  Random random;
+  std::string text;
+
+  Setup(uint16_t cellWidth, CharCode code) {
+    run.Settings.DumpOutput = &output;
+    run.Settings.CellWidth = cellWidth;
+    run.Settings.Code = code;
+    run.Geometry.BytesPerSector = 512;
+    while (text.size() < 2 * 512) text += kText;
+  }
+
+  void RandomSector() {
+    for (size_t i = 0; i < 512; i += 8) {
+      uint64_t v = random.Next();
+      std::memcpy(run.Buffer.data() + i, &v, 8);
     }
   }
-  close(fd);
-  return 0;
+
+  void TextSector() {
+    size_t at = random.Next() % kText.size();
+    std::memcpy(run.Buffer.data(), text.data() + at, 512);
+  }
+
+  void DumpSector() {
+    uint16_t pages = run.Settings.CellWidth == 1 ? 2 : 1;
+    for (uint16_t page = 1; page <= pages; ++page)
+      for (uint16_t slot = 0; slot < 16; ++slot) PrintDumpLine(run, page, slot);
+  }
+};
+
+void Dump(benchmark::State& state, uint16_t cellWidth, CharCode code, bool text) {
+  Setup s(cellWidth, code);
+  for (auto _ : state) {
+    if (text) {
+      s.TextSector();
+    } else {
+      s.RandomSector();
+    }
+    s.DumpSector();
+  }
+  s.output.Flush();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
 }
+
+// The cost of drawing the sectors alone, to take from the others.
+void DrawOnly(benchmark::State& state, bool text) {
+  Setup s(1, CharCode::ShiftJis);
+  for (auto _ : state) {
+    if (text) {
+      s.TextSector();
+    } else {
+      s.RandomSector();
+    }
+    benchmark::DoNotOptimize(s.run.Buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
+}
+
+BENCHMARK_CAPTURE(DrawOnly, random, false);
+BENCHMARK_CAPTURE(DrawOnly, text, true);
+BENCHMARK_CAPTURE(Dump, hex_shift_jis_random, 1, CharCode::ShiftJis, false);
+BENCHMARK_CAPTURE(Dump, hex_ascii_random, 1, CharCode::Ascii, false);
+BENCHMARK_CAPTURE(Dump, hex_jis_random, 1, CharCode::Jis, false);
+BENCHMARK_CAPTURE(Dump, chars_shift_jis_random, 4, CharCode::ShiftJis, false);
+BENCHMARK_CAPTURE(Dump, chars_ascii_random, 4, CharCode::Ascii, false);
+BENCHMARK_CAPTURE(Dump, chars_jis_random, 4, CharCode::Jis, false);
+BENCHMARK_CAPTURE(Dump, hex_shift_jis_text, 1, CharCode::ShiftJis, true);
+BENCHMARK_CAPTURE(Dump, hex_jis_text, 1, CharCode::Jis, true);
+BENCHMARK_CAPTURE(Dump, chars_shift_jis_text, 4, CharCode::ShiftJis, true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
