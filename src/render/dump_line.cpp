@@ -11,6 +11,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define ZONPEL_SSSE3_CELLS 1
+#endif
+
 #include "render/filters.h"
 
 namespace zonpel {
@@ -69,6 +74,10 @@ static_assert(kAddressChars + kCharCellsChars + kColumnLead + kLineChars == kCha
 static_assert(kCharLineChars + 2 <= kDumpLineSize);
 // The last cell's pad byte lands before the character column, inside the buffer.
 static_assert(kAddressChars + kHexCellsChars + 1 <= kDumpLineSize);
+// The cells by shuffles write 64 bytes, all inside the line, the last ones where the column
+// goes.
+static_assert(kAddressChars + 64 <= kDumpLineSize);
+static_assert(kHexCellsChars + kColumnLead + kHexBytes >= 64);
 
 // The end of the sector's bytes in the buffer. A sector larger than the buffer is shown only
 // as far as the buffer holds it, so that no line reads past the buffer.
@@ -130,9 +139,53 @@ bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
 
 // The hex layout's two groups of eight cells for the slot, written at out; the line's 16
 // bytes go to run.Text. Returns the position after the cells.
+#if ZONPEL_SSSE3_CELLS
+// The two groups of cells with byte shuffles, where the processor has them (nearly every
+// x86-64 one does; the table's loop serves the others): the 32 hex digits of the 16 bytes
+// come from one lookup each, then four shuffles put them in their columns between blanks.
+// Writes 64 bytes at out, the last 12 of them past the cells, where the column goes next.
+// Picks the digits for 16 columns at at, a blank where picks leaves 0.
+__attribute__((target("ssse3"))) inline void PutColumns(char* at, __m128i digitsOf, __m128i picks) {
+  __m128i cells = _mm_shuffle_epi8(digitsOf, picks);
+  __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(cells, _mm_setzero_si128()), _mm_set1_epi8(' '));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(cells, blank));
+}
+
+__attribute__((target("ssse3"))) void PrintCellsByShuffles(const uint8_t* bytes, char* out) {
+  constexpr char Z = -128;  // a lane that the shuffle leaves 0, for a blank
+  const __m128i digits =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+  __m128i first = _mm_unpacklo_epi8(high, low);   // the digits of bytes 0 to 7
+  __m128i second = _mm_unpackhi_epi8(high, low);  // of bytes 8 to 15
+  PutColumns(out, first, _mm_setr_epi8(Z, Z, Z, 0, 1, Z, 2, 3, Z, 4, 5, Z, 6, 7, Z, 8));
+  // Columns 16 to 31 take digits of both groups.
+  __m128i middle = _mm_or_si128(
+      _mm_shuffle_epi8(first, _mm_setr_epi8(9, Z, 10, 11, Z, 12, 13, Z, 14, 15, Z, Z, Z, Z, Z, Z)),
+      _mm_shuffle_epi8(second, _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 1, Z)));
+  PutColumns(out + 16, middle, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  PutColumns(out + 32, second, _mm_setr_epi8(2, 3, Z, 4, 5, Z, 6, 7, Z, 8, 9, Z, 10, 11, Z, 12));
+  PutColumns(out + 48, second, _mm_setr_epi8(13, Z, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+}
+
+const bool kHaveShuffles = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
 char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
   const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, slot)} * kHexBytes;
   std::memcpy(run.Text.data(), bytes, kHexBytes);
+#if ZONPEL_SSSE3_CELLS
+  if (kHaveShuffles) {
+    PrintCellsByShuffles(bytes, out);
+    return out + kHexCellsChars;
+  }
+#endif
   out[0] = ' ';
   out[1] = ' ';
   PrintCellGroup(bytes, out + 2);

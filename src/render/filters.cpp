@@ -216,17 +216,21 @@ void JisWhole(LineText& text) {
   uint64_t jisBytes = 0;
   for (int c = 0; c < kChunks; ++c) jisBytes |= Bits(InRange(Load(text, c), 0x21, 0x7E), c);
   uint64_t firsts = PairOpeners(jisBytes) & (jisBytes >> 1);
-  uint64_t seconds = firsts << 1;
   const __m128i period = _mm_set1_epi8(kPeriod);
-  // The byte before each lane, for the second bytes of pairs; position 0 is never one.
+  // The byte before each lane, and whether it opened a pair: the lanes of second bytes are
+  // those of first bytes one further on. Position 0 is never a second byte.
   __m128i carried = _mm_setzero_si128();
+  __m128i carriedFirst = _mm_setzero_si128();
   for (int c = 0; c < kChunks; ++c) {
     __m128i v = Load(text, c);
     __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), carried);
     carried = _mm_srli_si128(v, 15);
-    __m128i out = Select(Lanes(jisBytes, c), v, period);
-    out = Select(Lanes(firsts, c), JisLeads(v), out);
-    out = Select(Lanes(seconds, c), JisTrails(before, v), out);
+    __m128i first = Lanes(firsts, c);
+    __m128i second = _mm_or_si128(_mm_slli_si128(first, 1), carriedFirst);
+    carriedFirst = _mm_srli_si128(first, 15);
+    __m128i out = Select(InRange(v, 0x21, 0x7E), v, period);
+    out = Select(first, JisLeads(v), out);
+    out = Select(second, JisTrails(before, v), out);
     Store(text, c, out);
   }
   text[16 * kChunks] = 0;
