@@ -305,6 +305,46 @@ TEST_F(DumpLine, SectorLargerThanTheBufferStopsAtTheBufferEnd) {
   EXPECT_EQ(Console(), LineEnds(128));
 }
 
+// A whole page at once (four lines filtered together, formatted into the stream in one
+// piece) gives what its sixteen slots give one by one: the same bytes on both streams, the
+// same address, wrapping included, and the same LineText after it.
+TEST_F(DumpLine, WholePageGivesWhatItsSixteenSlotsGive) {
+  std::mt19937 random(2026);
+  FakeDos slotDos;
+  RunState slotRun(slotDos);
+  MemorySink slotOutputSink;
+  TextStream slotOutput(slotOutputSink);
+  slotRun.Settings.DumpOutput = &slotOutput;
+  const uint16_t sizes[] = {512, 2048, 496, 256, 128, 2032, 4096};
+  for (int round = 0; round < 600; ++round) {
+    run.Geometry.BytesPerSector = sizes[round % 7];
+    run.Settings.CellWidth = (round / 7) % 3 == 2 ? 4 : 1;
+    run.Settings.Code = static_cast<CharCode>((round / 21) % 3);
+    run.Settings.PageMode = static_cast<uint8_t>(random() % 2);
+    for (uint8_t& b : run.Buffer) {
+      unsigned r = random();
+      b = r % 4 == 0 ? static_cast<uint8_t>(r >> 8) : static_cast<uint8_t>(0x20 + (r >> 8) % 0x80);
+    }
+    run.LineAddress = static_cast<uint16_t>(round % 5 == 0 ? 0xFFF8 + random() % 8 : random());
+    slotRun.Geometry = run.Geometry;
+    slotRun.Settings.CellWidth = run.Settings.CellWidth;
+    slotRun.Settings.Code = run.Settings.Code;
+    slotRun.Settings.PageMode = run.Settings.PageMode;
+    slotRun.Buffer = run.Buffer;
+    slotRun.LineAddress = run.LineAddress;
+    for (uint16_t page = 1; page <= 9; ++page) {
+      PrintDumpPage(run, page);
+      for (uint16_t slot = 0; slot < 16; ++slot) PrintDumpLine(slotRun, page, slot);
+      ASSERT_EQ(run.LineAddress, slotRun.LineAddress) << "round " << round << " page " << page;
+      ASSERT_EQ(run.Text, slotRun.Text) << "round " << round << " page " << page;
+    }
+  }
+  slotOutput.Flush();
+  ASSERT_GT(slotOutputSink.bytes.size(), 100000u);
+  EXPECT_TRUE(Output() == slotOutputSink.bytes);
+  EXPECT_TRUE(Console() == slotDos.ConsoleBytes());
+}
+
 TEST_F(DumpLine, TableFormatterMatchesFormattedWritesOnRandomSectors) {
   std::mt19937 random(1987);
   MemorySink referenceOutputSink, referenceConsoleSink;

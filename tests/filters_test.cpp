@@ -256,18 +256,20 @@ void StepwiseAscii(LineText& text, uint16_t n) {
   text[n] = 0;
 }
 
-// The filters take a whole line of 16 or 64 bytes at once, on masks of the bytes' kinds;
-// they must agree with the rules byte by byte on every line, pairs across the 16-byte
-// pieces of a wide line and at its last position included.
+// The filters take a whole line of 16 or 64 bytes at once, on masks of the bytes' kinds,
+// and four hex lines of 16 at once the same way; they must agree with the rules byte by
+// byte on every line, pairs across the 16-byte pieces of a wide line, at its last position
+// and (for four lines) at each line's end and start included.
 TEST(Filters, WholeLinesAgreeWithTheStepwiseRules) {
   struct Pair {
     Filter filter;
     Filter stepwise;
+    CharCode code;
     const char* name;
   };
-  const Pair filters[] = {{FilterAscii, StepwiseAscii, "ascii"},
-                          {FilterShiftJis, StepwiseShiftJis, "shift_jis"},
-                          {FilterJis, StepwiseJis, "jis"}};
+  const Pair filters[] = {{FilterAscii, StepwiseAscii, CharCode::Ascii, "ascii"},
+                          {FilterShiftJis, StepwiseShiftJis, CharCode::ShiftJis, "shift_jis"},
+                          {FilterJis, StepwiseJis, CharCode::Jis, "jis"}};
   auto expectSame = [&](const LineText& line, uint16_t n) {
     for (const Pair& f : filters) {
       LineText ours = line, theirs = line;
@@ -278,6 +280,20 @@ TEST(Filters, WholeLinesAgreeWithTheStepwiseRules) {
           << f.name << " on " << Hex(Bytes(line.begin(), line.begin() + n)) << "\n"
           << Hex(Bytes(ours.begin(), ours.begin() + n)) << "\n"
           << Hex(Bytes(theirs.begin(), theirs.begin() + n));
+      if (n != 64) continue;
+      // The same 64 bytes as four hex lines of 16, each filtered by itself.
+      LineText four = line, apart = line;
+      FilterFourHexLines(f.code, four);
+      for (int k = 0; k < 4; ++k) {
+        LineText one{};
+        std::copy(apart.begin() + 16 * k, apart.begin() + 16 * k + 16, one.begin());
+        f.stepwise(one, 16);
+        std::copy(one.begin(), one.begin() + 16, apart.begin() + 16 * k);
+      }
+      ASSERT_TRUE(std::equal(four.begin(), four.begin() + 64, apart.begin()))
+          << f.name << " four lines of " << Hex(Bytes(line.begin(), line.begin() + 64)) << "\n"
+          << Hex(Bytes(four.begin(), four.begin() + 64)) << "\n"
+          << Hex(Bytes(apart.begin(), apart.begin() + 64));
     }
   };
   // A run of bytes that pair (lead bytes, JIS bytes) of every length at every position,

@@ -137,7 +137,7 @@ int RunDumpPass(RunState& run) {
         PrintPageHeader(run, page);
         firstPage = false;
       }
-      for (uint16_t slot = 0; slot < kSlotsPerPage; ++slot) PrintDumpLine(run, page, slot);
+      PrintDumpPage(run, page);  // the sixteen slots, PrintDumpLine for each
       if (settings.PageMode == 1) console.Write(kPageFiller);
       // A failed write ends the dump: a dump that looks whole must be whole.
       if (OutputFailed(run)) return 1;

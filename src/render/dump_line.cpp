@@ -121,10 +121,10 @@ void FilterText(RunState& run, uint16_t count) {
 }
 
 // "  ", the count filtered characters and CR LF; a constant count is copied in whole moves.
-inline char* PrintColumn(const LineText& text, size_t count, char* out) {
+inline char* PrintColumn(const uint8_t* text, size_t count, char* out) {
   out[0] = ' ';
   out[1] = ' ';
-  std::memcpy(out + kColumnLead, text.data(), count);
+  std::memcpy(out + kColumnLead, text, count);
   out += kColumnLead + count;
   out[0] = '\r';
   out[1] = '\n';
@@ -137,8 +137,6 @@ bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
   return line * run.Settings.CellWidth < static_cast<unsigned>(SectorEnd(run) / 16);
 }
 
-// The hex layout's two groups of eight cells for the slot, written at out; the line's 16
-// bytes go to run.Text. Returns the position after the cells.
 #if ZONPEL_SSSE3_CELLS
 // The two groups of cells with byte shuffles, where the processor has them (nearly every
 // x86-64 one does; the table's loop serves the others): the 32 hex digits of the 16 bytes
@@ -177,9 +175,9 @@ const bool kHaveShuffles = [] {
 }();
 #endif
 
-char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
-  const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, slot)} * kHexBytes;
-  std::memcpy(run.Text.data(), bytes, kHexBytes);
+// The two groups of cells of the 16 bytes at bytes, written at out; returns the position
+// after them.
+char* PrintCells(const uint8_t* bytes, char* out) {
 #if ZONPEL_SSSE3_CELLS
   if (kHaveShuffles) {
     PrintCellsByShuffles(bytes, out);
@@ -193,6 +191,14 @@ char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
   out[kGroupChars + 1] = ' ';
   PrintCellGroup(bytes + 8, out + kGroupChars + 2);
   return out + kHexCellsChars;
+}
+
+// The hex layout's two groups of eight cells for the slot, written at out; the line's 16
+// bytes go to run.Text. Returns the position after the cells.
+char* PrintHexCells(RunState& run, uint16_t page, uint16_t slot, char* out) {
+  const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, slot)} * kHexBytes;
+  std::memcpy(run.Text.data(), bytes, kHexBytes);
+  return PrintCells(bytes, out);
 }
 
 // The character-only layout's blank, written at out; the line's bytes (64, fewer for a last
@@ -219,13 +225,13 @@ size_t FormatDumpLine(RunState& run, uint16_t page, uint16_t slot, char* line) {
   if (run.Settings.CellWidth == 1) {
     out = PrintHexCells(run, page, slot, out);
     FilterText(run, kHexBytes);
-    out = PrintColumn(run.Text, kHexBytes, out);
+    out = PrintColumn(run.Text.data(), kHexBytes, out);
   } else {
     uint16_t count = 0;
     out = CopyCharCells(run, page, slot, out, count);
     FilterText(run, count);
-    out = count == kLineChars ? PrintColumn(run.Text, kLineChars, out)
-                              : PrintColumn(run.Text, count, out);
+    out = count == kLineChars ? PrintColumn(run.Text.data(), kLineChars, out)
+                              : PrintColumn(run.Text.data(), count, out);
   }
   return static_cast<size_t>(out - line);
 }
@@ -240,6 +246,35 @@ void PrintDumpLine(RunState& run, uint16_t page, uint16_t slot) {
   }
   TextStream& output = *run.Settings.DumpOutput;
   output.Commit(FormatDumpLine(run, page, slot, output.Reserve(kDumpLineSize)));
+}
+
+void PrintDumpPage(RunState& run, uint16_t page) {
+  constexpr uint16_t kSlots = 16;
+  if (run.Settings.CellWidth != 1 || !SlotHoldsLine(run, page, kSlots - 1)) {
+    for (uint16_t slot = 0; slot < kSlots; ++slot) PrintDumpLine(run, page, slot);
+    return;
+  }
+  // Sixteen whole hex lines: filtered four at a time, formatted one after another straight
+  // into the stream's buffer, each just as PrintDumpLine makes it.
+  constexpr size_t kLineSize = kHexLineChars + 2;
+  TextStream& output = *run.Settings.DumpOutput;
+  char* line = output.Reserve(kSlots * kLineSize);
+  const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, 0)} * kHexBytes;
+  LineText four;
+  for (size_t quarter = 0; quarter < 4; ++quarter, bytes += 4 * kHexBytes) {
+    std::memcpy(four.data(), bytes, 4 * kHexBytes);
+    FilterFourHexLines(run.Settings.Code, four);
+    for (size_t k = 0; k < 4; ++k) {
+      char* out = PrintAddress(run.LineAddress, line);
+      run.LineAddress = static_cast<uint16_t>(run.LineAddress + 1);
+      out = PrintCells(bytes + k * kHexBytes, out);
+      line = PrintColumn(four.data() + k * kHexBytes, kHexBytes, out);
+    }
+  }
+  // run.Text as the page's last line leaves it.
+  std::memcpy(run.Text.data(), four.data() + 3 * kHexBytes, kHexBytes);
+  run.Text[kHexBytes] = 0;
+  output.Commit(kSlots * kLineSize);
 }
 
 }  // namespace zonpel

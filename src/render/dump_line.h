@@ -17,4 +17,7 @@ inline constexpr size_t kCharLineChars = 74;
 // standard output in page mode and nothing otherwise.
 void PrintDumpLine(RunState& run, uint16_t page, uint16_t slot);
 
+// Prints the sixteen slots of page, exactly as PrintDumpLine does them one by one.
+void PrintDumpPage(RunState& run, uint16_t page);
+
 }  // namespace zonpel

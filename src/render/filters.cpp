@@ -9,6 +9,8 @@
 // lengths (the cut last line of an odd-sized sector) go byte by byte through the same rules.
 #include "render/filters.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -106,26 +108,53 @@ void JisByStep(LineText& text, uint16_t n) {
 // open a pair whose second byte is the next position. Adding a run's lowest bit to it
 // clears the whole run; that picks out the runs that start at an odd position, whose
 // openers are the odd positions, while the others open at the even positions.
+//
+// The masks may hold several lines, each in a lane of its own: a lane's first bit starts a
+// run whatever the bit before it, the sum carries nothing into the next lane, and no pair
+// reaches past a lane's last bit. Lanes are given by their first and their last bits.
 constexpr uint64_t kEvenBits = 0x5555555555555555;
 
-constexpr uint64_t PairOpeners(uint64_t run) {
-  uint64_t starts = run & ~(run << 1);
-  uint64_t oddRuns = run & ~(run + (starts & ~kEvenBits));
+struct Lanes {
+  uint64_t firsts;
+  uint64_t lasts;
+};
+constexpr Lanes kOneLine = {1, 0};  // a line of 16 or 64 bytes: its end is the mask's end
+constexpr Lanes kFourLines = {0x0001000100010001, 0x8000800080008000};
+
+// a + b within each lane, without the carries from one lane into the next.
+constexpr uint64_t LaneSum(uint64_t a, uint64_t b, uint64_t lasts) {
+  return ((a & ~lasts) + (b & ~lasts)) ^ ((a ^ b) & lasts);
+}
+
+constexpr uint64_t PairOpeners(uint64_t run, Lanes lanes = kOneLine) {
+  uint64_t starts = run & (~(run << 1) | lanes.firsts);
+  uint64_t oddRuns = run & ~LaneSum(run, starts & ~kEvenBits, lanes.lasts);
   return ((run & ~oddRuns) & kEvenBits) | (oddRuns & ~kEvenBits);
+}
+
+// The openers whose next position, on the same line, is in seconds.
+constexpr uint64_t Pairs(uint64_t run, uint64_t seconds, Lanes lanes) {
+  return PairOpeners(run, lanes) & (seconds >> 1) & ~lanes.lasts;
 }
 
 static_assert(PairOpeners(0b111) == 0b101);          // 81 81 81: the third opens again
 static_assert(PairOpeners(0b0110) == 0b0010);        // a run from position 1
 static_assert(PairOpeners(0b1101110) == 0b0101010);  // two runs, each from its start
 static_assert(PairOpeners(~uint64_t{0}) == kEvenBits);
+// A run across two lines of four is two runs; one that starts at an odd position and ends
+// at a line's end carries nothing into the next line.
+static_assert(PairOpeners(0x0001'8000, kFourLines) == 0x0001'8000);
+static_assert(PairOpeners(0x0003'E000, kFourLines) == 0x0001'A000);
+static_assert(PairOpeners(0xFFFF'FFFF'FFFF'FFFF, kFourLines) == kEvenBits);
+static_assert(Pairs(0x8000, 0x1'0000, kFourLines) == 0);  // no pair across the line's end
 
 // What the Shift_JIS filter keeps, from the masks of a line: shown are printable ASCII
 // bytes (0x20 to 0x7E) outside a pair, and both bytes of every pair whose lead byte (0x81 to
 // 0x9F, opening) is followed on the line by a byte that can be its trail (0x40 to 0xFC but
 // 0x7F). A lead byte without a trail, also the line's last, is dropped; the byte after it is
 // then judged as ASCII, which is all that a byte that cannot be a trail can be shown as.
-constexpr uint64_t ShiftJisKeeps(uint64_t ascii, uint64_t leads, uint64_t trails) {
-  uint64_t pairs = PairOpeners(leads) & (trails >> 1);
+constexpr uint64_t ShiftJisKeeps(uint64_t ascii, uint64_t leads, uint64_t trails, Lanes lanes) {
+  uint64_t pairs = Pairs(leads, trails, lanes);
   return ascii | pairs | (pairs << 1);
 }
 
@@ -143,7 +172,7 @@ inline uint64_t Bits(__m128i lanes, int chunk) {
 }
 
 // Sixteen bits of a mask as sixteen 0xFF or 0x00 lanes.
-inline __m128i Lanes(uint64_t mask, int chunk) {
+inline __m128i MaskLanes(uint64_t mask, int chunk) {
   const __m128i kBitOfLane =
       _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
   uint64_t low = (mask >> (16 * chunk)) & 0xFF;
@@ -176,7 +205,7 @@ void AsciiWhole(LineText& text) {
   text[16 * kChunks] = 0;
 }
 
-template <int kChunks>
+template <int kChunks, const Lanes& kLanes = kOneLine>
 void ShiftJisWhole(LineText& text) {
   uint64_t ascii = 0, leads = 0, trails = 0;
   for (int c = 0; c < kChunks; ++c) {
@@ -186,9 +215,10 @@ void ShiftJisWhole(LineText& text) {
     __m128i notDelete = _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_set1_epi8(-1));
     trails |= Bits(_mm_and_si128(InRange(v, 0x40, 0xFC), notDelete), c);
   }
-  uint64_t keeps = ShiftJisKeeps(ascii, leads, trails);
+  uint64_t keeps = ShiftJisKeeps(ascii, leads, trails, kLanes);
   const __m128i period = _mm_set1_epi8(kPeriod);
-  for (int c = 0; c < kChunks; ++c) Store(text, c, Select(Lanes(keeps, c), Load(text, c), period));
+  for (int c = 0; c < kChunks; ++c)
+    Store(text, c, Select(MaskLanes(keeps, c), Load(text, c), period));
   text[16 * kChunks] = 0;
 }
 
@@ -211,11 +241,11 @@ inline __m128i JisTrails(__m128i j1, __m128i j2) {
   return Select(odd, oddTrail, evenTrail);
 }
 
-template <int kChunks>
+template <int kChunks, const Lanes& kLanes = kOneLine>
 void JisWhole(LineText& text) {
   uint64_t jisBytes = 0;
   for (int c = 0; c < kChunks; ++c) jisBytes |= Bits(InRange(Load(text, c), 0x21, 0x7E), c);
-  uint64_t firsts = PairOpeners(jisBytes) & (jisBytes >> 1);
+  uint64_t firsts = Pairs(jisBytes, jisBytes, kLanes);
   const __m128i period = _mm_set1_epi8(kPeriod);
   // The byte before each lane, and whether it opened a pair: the lanes of second bytes are
   // those of first bytes one further on. Position 0 is never a second byte.
@@ -225,7 +255,7 @@ void JisWhole(LineText& text) {
     __m128i v = Load(text, c);
     __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), carried);
     carried = _mm_srli_si128(v, 15);
-    __m128i first = Lanes(firsts, c);
+    __m128i first = MaskLanes(firsts, c);
     __m128i second = _mm_or_si128(_mm_slli_si128(first, 1), carriedFirst);
     carriedFirst = _mm_srli_si128(first, 15);
     __m128i out = Select(InRange(v, 0x21, 0x7E), v, period);
@@ -262,6 +292,36 @@ void FilterJis(LineText& text, uint16_t n) {
   if (n == 64) return JisWhole<4>(text);
 #endif
   JisByStep(text, n);
+}
+
+void FilterFourHexLines(CharCode code, LineText& text) {
+#if defined(__SSE2__)
+  switch (code) {
+    case CharCode::Ascii:
+      return AsciiWhole<4>(text);
+    case CharCode::ShiftJis:
+      return ShiftJisWhole<4, kFourLines>(text);
+    case CharCode::Jis:
+      return JisWhole<4, kFourLines>(text);
+  }
+#endif
+  for (size_t line = 0; line < 4; ++line) {
+    LineText one;
+    std::memcpy(one.data(), text.data() + 16 * line, 16);
+    switch (code) {
+      case CharCode::Ascii:
+        AsciiByStep(one, 16);
+        break;
+      case CharCode::ShiftJis:
+        ShiftJisByStep(one, 16);
+        break;
+      case CharCode::Jis:
+        JisByStep(one, 16);
+        break;
+    }
+    std::memcpy(text.data() + 16 * line, one.data(), 16);
+  }
+  text[64] = 0;
 }
 
 uint16_t JisToShiftJis(uint16_t code) {

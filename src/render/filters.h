@@ -12,6 +12,10 @@ void FilterAscii(LineText& text, uint16_t n);
 void FilterShiftJis(LineText& text, uint16_t n);
 void FilterJis(LineText& text, uint16_t n);
 
+// Filters the 64 bytes of text as four lines of 16, each by itself as the filter of code
+// does it, and puts a NUL at 64: a dump page's hex lines four at a time.
+void FilterFourHexLines(CharCode code, LineText& text);
+
 // JIS X 0208 code (first byte high) to Shift_JIS (lead byte high).
 uint16_t JisToShiftJis(uint16_t code);
 
