@@ -3,7 +3,9 @@
 // drive and its reason on standard error; the temporary copy is gone however zonpel ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,7 +51,10 @@ ProgramRun RunOn(const std::string& path, std::vector<std::string> args,
 // reaped at the end of the test at the latest.
 class Child {
  public:
-  Child(std::vector<std::string> args, std::vector<std::string> env, int in, int out) {
+  // With smallTmpfs, the child mounts a tmpfs of 64 KiB there in a mount namespace of its
+  // own, which ends with it, and exits with kNoMount when it cannot.
+  Child(std::vector<std::string> args, std::vector<std::string> env, int in, int out, int err = -1,
+        const std::string& smallTmpfs = "") {
     args.insert(args.begin(), ZONPEL_BINARY);
     env.push_back("LC_ALL=C");
     std::vector<char*> argv, envp;
@@ -58,7 +64,13 @@ class Child {
     envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      int err = open("/dev/null", O_WRONLY);
+      if (!smallTmpfs.empty() && (unshare(CLONE_NEWNS) != 0 ||
+                                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                  mount("zonpel-test", smallTmpfs.c_str(), "tmpfs",
+                                        MS_NOSUID | MS_NODEV, "size=64k") != 0)) {
+        _exit(kNoMount);
+      }
+      if (err < 0) err = open("/dev/null", O_WRONLY);
       if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
@@ -71,6 +83,7 @@ class Child {
     }
   }
   pid_t Pid() const { return pid_; }
+  static constexpr int kNoMount = 126;
 
   // The wait status once the child ends within 20 seconds, else -1 (it is then killed).
   int Wait() {
@@ -138,13 +151,15 @@ ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ProgramRun run;
   {
-    Child child(std::move(args), std::move(env), in, out);
+    // The writer goes last, after the program is killed and reaped, should it hang.
     Writer writer(pipeWrite, fifo ? path : "", bytes);
+    Child child(std::move(args), std::move(env), in, out);
+    // The program holds the read end now: the writer must see the pipe close when it ends.
+    close(in);
+    close(out);
     int status = child.Wait();
     run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  close(in);
-  close(out);
   std::vector<uint8_t> text = ReadWholeFile(outPath);
   run.out.assign(text.begin(), text.end());
   EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
@@ -174,11 +189,14 @@ TEST(ArchiveImagesTest, PackedImagesDumpLikeThePlainImage) {
        "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"},
   };
   const std::vector<std::vector<std::string>> commands = {{"A:"}, {"A:", "-D"}};
+  std::map<std::string, ProgramRun> plains;  // each plain image's run, by image and command
   for (const Case& c : cases) {
     for (const auto& command : commands) {
       std::vector<std::string> env;
       if (c.member != nullptr) env.push_back(std::string("ZONPEL_MEMBER_A=") + c.member);
-      ProgramRun plain = RunOn(FixturePath(c.plain), command);
+      const std::string key = std::string(c.plain) + " " + command.back();
+      if (plains.count(key) == 0) plains[key] = RunOn(FixturePath(c.plain), command);
+      const ProgramRun& plain = plains[key];
       ProgramRun packed = RunOn(FixturePath(c.packed), command, env);
       std::string what = std::string(c.packed) + " " + command.back();
       EXPECT_EQ(plain.status, 0) << what;
@@ -321,6 +339,47 @@ TEST(ArchiveImagesTest, CopiesStopAtTheLimit) {
   ProgramRun raised =
       RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=99999999999999999999"});
   EXPECT_TRUE(raised.out == plain.out);
+}
+
+TEST(ArchiveImagesTest, ATemporaryFileThatCannotBeMadeOrFilledSaysWhy) {
+  ScratchDirectory dir;
+  ProgramRun none = RunOn("", {"A:"});
+  ProgramRun missing = RunProgram(
+      {"A:"}, {"ZONPEL_DRIVE_A=" + Packed("floppy144.img.gz"), "TMPDIR=" + dir.File("gone")},
+      dir.Path());
+  EXPECT_TRUE(missing.out == none.out);
+  EXPECT_NE(missing.err.find("floppy144.img.gz: cannot make a temporary file in " +
+                             dir.File("gone") + ": No such file or directory\n"),
+            std::string::npos)
+      << missing.err;
+
+  // 1 MiB that is no zeros, through a pipe, into a file system of 64 KiB.
+  std::vector<uint8_t> bytes(1 << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  ScratchDirectory small, capture;
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const std::string errPath = capture.File("err");
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int status = -1;
+  {
+    Writer writer(ends[1], "", bytes);
+    Child child({"A:"}, {"ZONPEL_DRIVE_A=/dev/stdin", "TMPDIR=" + small.Path()}, ends[0], out, err,
+                small.Path());
+    close(ends[0]);  // the program's alone, so that the writer stops when it ends
+    close(out);
+    close(err);
+    status = child.Wait();
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == Child::kNoMount) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  EXPECT_NE(status, -1);
+  std::vector<uint8_t> text = ReadWholeFile(errPath);
+  EXPECT_NE(std::string(text.begin(), text.end())
+                .find("/dev/stdin: cannot write the temporary copy (No space left on device)\n"),
+            std::string::npos);
 }
 
 // Whether the process holds a file open in directory: the nameless copy shows there in its
