@@ -22,7 +22,11 @@ TextStream& HostServices::Console() { return console_->Console(); }
 TextStream* HostServices::OpenOutputFile(const char* name) {
   // Opening a drive's image for writing would empty it before a sector of it is read, and
   // nothing here may ever write to a drive: reported as a file that cannot be created.
-  if (drives_->IsDriveImage(name)) return nullptr;
+  if (drives_->IsDriveImage(name)) {
+    ReportProblem(std::string(name) +
+                  ": cannot create the output file: it is the image of a drive being read");
+    return nullptr;
+  }
   return console_->OpenOutputFile(name);
 }
 bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }

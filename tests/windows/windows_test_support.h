@@ -1,9 +1,12 @@
 // Small helpers of the Windows host's tests: pipes, a scratch folder, whole files by UTF-8
-// name, and paths of the source tree as Windows (and Wine) sees them.
+// name (named apart from test_support.h's, which take their paths in the ANSI code page
+// here), and paths of the source tree as Windows (and Wine) sees them.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "host_windows/wide_text.h"
@@ -51,7 +54,8 @@ inline void WriteNamedFile(const std::string& utf8Path, const std::string& bytes
 }
 
 inline std::string ReadNamedFile(const std::string& utf8Path) {
-  HANDLE h = CreateFileW(WideFromUtf8(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  HANDLE h = CreateFileW(WideFromUtf8(utf8Path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "(missing)";
   std::string bytes;
@@ -101,7 +105,9 @@ class ScratchFolder {
 
 // A path of the build machine as Windows sees it: under Wine, the Unix root is drive Z:.
 inline std::string WindowsPath(const std::string& path) {
-  return !path.empty() && path[0] == '/' ? "Z:" + path : path;
+  std::string windows = !path.empty() && path[0] == '/' ? "Z:" + path : path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 }  // namespace zonpel::testing

@@ -1,0 +1,53 @@
+// Whole runs of zonpel.exe compared byte for byte with the golden files of tests/golden/,
+// the same cases as the Linux program's: standard output redirected to a file gets the exact
+// Shift_JIS bytes, the -F file too, and the key waits read one byte each from standard input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "golden_cases.h"
+#include "windows_program.h"
+#include "windows_test_support.h"
+
+namespace {
+
+using zonpel::testing::GoldenCase;
+using zonpel::testing::WindowsPath;
+
+std::string Source(const std::string& relative) {
+  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
+}
+
+class WindowsGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(WindowsGolden, RunMatchesTheGoldenFiles) {
+  const GoldenCase& c = GetParam();
+  zonpel::testing::ScratchFolder dir;
+  std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
+  // No ZONPEL_CONSOLE: redirected output is exact bytes by itself on Windows.
+  zonpel::testing::WindowsRun run = zonpel::testing::RunWindowsProgram(
+      c.args, {drive + "=" + Source(c.image)}, dir.Path(), c.keys);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string golden = Source("tests/golden/") + c.golden;
+  EXPECT_TRUE(run.out == zonpel::testing::ReadNamedFile(golden + ".out"))
+      << "standard output differs from " << golden << ".out";
+  std::vector<std::string> made = zonpel::testing::FolderNames(dir.Path());
+  if (c.file == nullptr) {
+    EXPECT_TRUE(made.empty());
+  } else {
+    EXPECT_EQ(made, std::vector<std::string>{c.file});
+    EXPECT_TRUE(zonpel::testing::ReadNamedFile(dir.Utf8Path(c.file)) ==
+                zonpel::testing::ReadNamedFile(golden + ".file"))
+        << c.file << " differs from " << golden << ".file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRuns, WindowsGolden, ::testing::ValuesIn(zonpel::testing::kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

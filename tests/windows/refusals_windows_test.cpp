@@ -1,0 +1,92 @@
+// zonpel.exe end to end where Windows differs: an image named by a Japanese path, a letter
+// with no variable (the real drive, which is not there), and the refusals with their reasons
+// on standard error while standard output keeps the messages' exact bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "windows_program.h"
+#include "windows_test_support.h"
+
+namespace {
+
+using zonpel::testing::ReadNamedFile;
+using zonpel::testing::RunWindowsProgram;
+using zonpel::testing::ScratchFolder;
+using zonpel::testing::WindowsPath;
+using zonpel::testing::WindowsRun;
+
+std::string Source(const std::string& relative) {
+  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
+}
+
+TEST(WindowsRuns, AnImageOfAJapaneseNameIsOpenedByItsUnicodeName) {
+  ScratchFolder dir;
+  // "ディスク.img" in UTF-8.
+  const std::string image = dir.Utf8Path("\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.img");
+  zonpel::testing::WriteNamedFile(image, ReadNamedFile(Source("samples/floppy.img")));
+  WindowsRun run = RunWindowsProgram({"A:", "-L2"}, {"ZONPEL_DRIVE_A=" + image}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out == ReadNamedFile(Source("tests/golden/first_sectors.out")));
+}
+
+TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
+  ScratchFolder dir;
+  const std::string floppy = Source("samples/floppy.img");
+  const std::string before = ReadNamedFile(floppy);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string out;     // standard output, exactly
+    std::string reason;  // a part of the line on standard error
+  } cases[] = {
+      {"a letter with no variable is the real drive, here not there",
+       {"Q:"},
+       {},
+       zonpel::testing::kCannotDumpBytes,
+       "zonpel: drive Q: (\\\\.\\Q:): no such drive, and ZONPEL_DRIVE_Q is not set\r\n"},
+      {"a variable set but empty: no drive",
+       {"A:"},
+       {"ZONPEL_DRIVE_A="},
+       zonpel::testing::kCannotDumpBytes,
+       ""},
+      {"an image that does not exist",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + dir.Utf8Path("none.img")},
+       zonpel::testing::kCannotDumpBytes,
+       "none.img): cannot be opened: "},
+      {"a folder",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + dir.Path()},
+       zonpel::testing::kCannotDumpBytes,
+       "is a folder, not a disk image"},
+      {"a partition number that is not one",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + floppy, "ZONPEL_PARTITION_A=9x"},
+       zonpel::testing::kCannotDumpBytes,
+       "zonpel: A: ZONPEL_PARTITION_A=9x: not a partition number from 1 to 68\r\n"},
+      {"the -F file is the drive's own image",
+       {"A:", "-F" + floppy},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       "cannot create the output file: it is the image of a drive being read"},
+      {"the -F file in a folder that does not exist",
+       {"A:", "-F" + dir.Utf8Path("none\\x.DMP")},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       "x.DMP: cannot create the output file: "},
+  };
+  for (const Case& c : cases) {
+    WindowsRun run = RunWindowsProgram(c.args, c.env, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+  }
+  EXPECT_TRUE(ReadNamedFile(floppy) == before) << "the image was written to";
+}
+
+}  // namespace
