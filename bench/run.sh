@@ -6,6 +6,7 @@
 #
 #   bench/run.sh [path/to/zonpel]      (default: build/zonpel under the repository)
 #   ROUNDS=11 SLOW_ROUNDS=3 bench/run.sh build/zonpel
+#   SECTIONS="1 2" bench/run.sh      (only those parts; "table" is the README's table)
 #
 # Needs mkfs.fat and mcopy (dosfstools, mtools), iconv, script (util-linux), strace and GNU
 # time (/usr/bin/time) for the terminal and memory parts, and xxd, hexdump, od and hexyl for
@@ -20,6 +21,8 @@ root=$(dirname "$here")
 zonpel=$(realpath "${1:-$root/build/zonpel}")
 rounds=${ROUNDS:-7}
 slow_rounds=${SLOW_ROUNDS:-3}
+sections=" ${SECTIONS:-1 2 3 4 5 6 table} "
+wants() { [[ "$sections" == *" $1 "* ]]; }
 
 if [ ! -x "$zonpel" ]; then
   echo "no zonpel program at $zonpel (build it, or pass its path)" >&2
@@ -130,14 +133,17 @@ echo
 full() { zonpel_on mixed.img; }
 xxd_mixed() { xxd "$work/mixed.img"; }
 cat_output() { cat "$work/mixed.out"; }
-echo "== 1. full default dump of the mixed image to /dev/null"
-if has xxd; then pair "zonpel / xxd" 0.15 1 "$rounds" full xxd_mixed; fi
-pair "zonpel / cat of zonpel's output" 2.5 1 "$rounds" full cat_output
-echo
+if wants 1; then
+  echo "== 1. full default dump of the mixed image to /dev/null"
+  if has xxd; then pair "zonpel / xxd" 0.15 1 "$rounds" full xxd_mixed; fi
+  pair "zonpel / cat of zonpel's output" 2.5 1 "$rounds" full cat_output
+  echo
+fi
 
 # 2. The other character codes and the character-only layout against the default.
-echo "== 2. -0, -2 and -C against the default dump"
+wants 2 && echo "== 2. -0, -2 and -C against the default dump"
 for data in random text; do
+  wants 2 || break
   eval "default_$data() { zonpel_on $data.img; }"
   eval "ascii_$data() { zonpel_on $data.img -0; }"
   eval "jis_$data() { zonpel_on $data.img -2; }"
@@ -146,28 +152,34 @@ for data in random text; do
   pair "-2 / default, $data" 1.1 1 "$rounds" "jis_$data" "default_$data"
   pair "-C / default, $data" 1.1 1 "$rounds" "chars_$data" "default_$data"
 done
-echo
+wants 2 && echo
 
 # 3. The UTF-8 console against the Shift_JIS bytes, both into a pipe.
 utf8_pipe() { ZONPEL_CONSOLE=utf8 ZONPEL_DRIVE_A="$work/mixed.img" "$zonpel" A: | cat >/dev/null; }
 sjis_pipe() { ZONPEL_CONSOLE=sjis ZONPEL_DRIVE_A="$work/mixed.img" "$zonpel" A: | cat >/dev/null; }
-echo "== 3. ZONPEL_CONSOLE=utf8 into a pipe"
-pair "utf8 / sjis, into a pipe" 1.3 1 "$rounds" utf8_pipe sjis_pipe
-echo
+if wants 3; then
+  echo "== 3. ZONPEL_CONSOLE=utf8 into a pipe"
+  pair "utf8 / sjis, into a pipe" 1.3 1 "$rounds" utf8_pipe sjis_pipe
+  echo
+fi
 
 # 4. A large FAT32 volume costs no more than a floppy before the first line.
 one_fat32() { zonpel_on fat32.img -L1; }
 one_floppy() { zonpel_on floppy.img -L1; }
 status_fat32() { zonpel_on fat32.img -D; }
 status_floppy() { zonpel_on floppy.img -D; }
-echo "== 4. a sparse 2 GiB FAT32 image against a 1.44 MB floppy (20 runs a time)"
-pair "-L1, FAT32 / floppy" 1.2 20 "$rounds" one_fat32 one_floppy
-pair "-D, FAT32 / floppy" 1.2 20 "$rounds" status_fat32 status_floppy
-echo
+if wants 4; then
+  echo "== 4. a sparse 2 GiB FAT32 image against a 1.44 MB floppy (20 runs a time)"
+  pair "-L1, FAT32 / floppy" 1.2 20 "$rounds" one_fat32 one_floppy
+  pair "-D, FAT32 / floppy" 1.2 20 "$rounds" status_fat32 status_floppy
+  echo
+fi
 
 # 5. Peak resident memory, the same for every size of drive.
-echo "== 5. peak resident memory of a full dump (GNU time, maximum resident set)"
-if [ -x /usr/bin/time ]; then
+wants 5 && echo "== 5. peak resident memory of a full dump (GNU time, maximum resident set)"
+if ! wants 5; then
+  :
+elif [ -x /usr/bin/time ]; then
   peaks=""
   for img in floppy.img mixed.img big2048.img; do
     kb=$(ZONPEL_DRIVE_A="$work/$img" /usr/bin/time -f %M "$zonpel" A: 2>&1 >/dev/null | tail -1)
@@ -180,11 +192,13 @@ if [ -x /usr/bin/time ]; then
 else
   echo "no /usr/bin/time: skipped"
 fi
-echo
+wants 5 && echo
 
 # 6. On a terminal: one write per sector, and the progress lines each at once.
-echo "== 6. writes to a terminal (under script, counted by strace)"
-if has script && has strace; then
+wants 6 && echo "== 6. writes to a terminal (under script, counted by strace)"
+if ! wants 6; then
+  :
+elif has script && has strace; then
   terminal_writes() {  # console, keys to type, log file, then zonpel's options
     local console=$1 keys=$2 log=$3
     shift 3
@@ -206,9 +220,10 @@ if has script && has strace; then
 else
   echo "no script or strace: skipped"
 fi
-echo
+wants 6 && echo
 
 # The comparison table of the README: each tool against zonpel on the mixed image.
+wants table || exit 0
 echo "== the README table: the same full dump by each tool, to /dev/null, as a multiple of zonpel"
 printf '%-28s %9s\n' "tool" "time / zonpel"
 printf '%-28s %9s\n' "zonpel A:" "1.00"

@@ -140,17 +140,11 @@ bool SlotHoldsLine(const RunState& run, uint16_t page, uint16_t slot) {
 #if ZONPEL_SSSE3_CELLS
 // The two groups of cells with byte shuffles, where the processor has them (nearly every
 // x86-64 one does; the table's loop serves the others): the 32 hex digits of the 16 bytes
-// come from one lookup each, then four shuffles put them in their columns between blanks.
+// come from one lookup each, then shuffles put them in their columns, between blanks.
 // Writes 64 bytes at out, the last 12 of them past the cells, where the column goes next.
-// Picks the digits for 16 columns at at, a blank where picks leaves 0.
-__attribute__((target("ssse3"))) inline void PutColumns(char* at, __m128i digitsOf, __m128i picks) {
-  __m128i cells = _mm_shuffle_epi8(digitsOf, picks);
-  __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(cells, _mm_setzero_si128()), _mm_set1_epi8(' '));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(cells, blank));
-}
-
 __attribute__((target("ssse3"))) void PrintCellsByShuffles(const uint8_t* bytes, char* out) {
   constexpr char Z = -128;  // a lane that the shuffle leaves 0, for a blank
+  constexpr char B = ' ';
   const __m128i digits =
       _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -159,14 +153,25 @@ __attribute__((target("ssse3"))) void PrintCellsByShuffles(const uint8_t* bytes,
   __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
   __m128i first = _mm_unpacklo_epi8(high, low);   // the digits of bytes 0 to 7
   __m128i second = _mm_unpackhi_epi8(high, low);  // of bytes 8 to 15
-  PutColumns(out, first, _mm_setr_epi8(Z, Z, Z, 0, 1, Z, 2, 3, Z, 4, 5, Z, 6, 7, Z, 8));
-  // Columns 16 to 31 take digits of both groups.
-  __m128i middle = _mm_or_si128(
-      _mm_shuffle_epi8(first, _mm_setr_epi8(9, Z, 10, 11, Z, 12, 13, Z, 14, 15, Z, Z, Z, Z, Z, Z)),
-      _mm_shuffle_epi8(second, _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 1, Z)));
-  PutColumns(out + 16, middle, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-  PutColumns(out + 32, second, _mm_setr_epi8(2, 3, Z, 4, 5, Z, 6, 7, Z, 8, 9, Z, 10, 11, Z, 12));
-  PutColumns(out + 48, second, _mm_setr_epi8(13, Z, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z));
+  auto* at = reinterpret_cast<__m128i*>(out);
+  // Columns 0 to 15, 16 to 31 (digits of both groups), 32 to 47 and 48 to 51.
+  __m128i columns[4] = {
+      _mm_or_si128(
+          _mm_shuffle_epi8(first, _mm_setr_epi8(Z, Z, Z, 0, 1, Z, 2, 3, Z, 4, 5, Z, 6, 7, Z, 8)),
+          _mm_setr_epi8(B, B, B, 0, 0, B, 0, 0, B, 0, 0, B, 0, 0, B, 0)),
+      _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(9, Z, 10, 11, Z, 12, 13, Z,
+                                                                      14, 15, Z, Z, Z, Z, Z, Z)),
+                                _mm_shuffle_epi8(second, _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z,
+                                                                       Z, Z, Z, 0, 1, Z))),
+                   _mm_setr_epi8(0, B, 0, 0, B, 0, 0, B, 0, 0, B, B, B, 0, 0, B)),
+      _mm_or_si128(_mm_shuffle_epi8(
+                       second, _mm_setr_epi8(2, 3, Z, 4, 5, Z, 6, 7, Z, 8, 9, Z, 10, 11, Z, 12)),
+                   _mm_setr_epi8(0, 0, B, 0, 0, B, 0, 0, B, 0, 0, B, 0, 0, B, 0)),
+      _mm_or_si128(_mm_shuffle_epi8(
+                       second, _mm_setr_epi8(13, Z, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z)),
+                   _mm_setr_epi8(0, B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)),
+  };
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(at + i, columns[i]);
 }
 
 const bool kHaveShuffles = [] {

@@ -198,6 +198,7 @@ inline void Store(LineText& text, int chunk, __m128i v) {
 template <int kChunks>
 void AsciiWhole(LineText& text) {
   const __m128i period = _mm_set1_epi8(kPeriod);
+#pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
     __m128i v = Load(text, c);
     Store(text, c, Select(InRange(v, 0x20, 0x7E), v, period));
@@ -208,6 +209,7 @@ void AsciiWhole(LineText& text) {
 template <int kChunks, const Lanes& kLanes = kOneLine>
 void ShiftJisWhole(LineText& text) {
   uint64_t ascii = 0, leads = 0, trails = 0;
+#pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
     __m128i v = Load(text, c);
     ascii |= Bits(InRange(v, 0x20, 0x7E), c);
@@ -217,6 +219,7 @@ void ShiftJisWhole(LineText& text) {
   }
   uint64_t keeps = ShiftJisKeeps(ascii, leads, trails, kLanes);
   const __m128i period = _mm_set1_epi8(kPeriod);
+#pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c)
     Store(text, c, Select(MaskLanes(keeps, c), Load(text, c), period));
   text[16 * kChunks] = 0;
@@ -243,24 +246,36 @@ inline __m128i JisTrails(__m128i j1, __m128i j2) {
 
 template <int kChunks, const Lanes& kLanes = kOneLine>
 void JisWhole(LineText& text) {
+  __m128i v[kChunks], jis[kChunks];
   uint64_t jisBytes = 0;
-  for (int c = 0; c < kChunks; ++c) jisBytes |= Bits(InRange(Load(text, c), 0x21, 0x7E), c);
+#pragma GCC unroll 4
+  for (int c = 0; c < kChunks; ++c) {
+    v[c] = Load(text, c);
+    jis[c] = InRange(v[c], 0x21, 0x7E);
+    jisBytes |= Bits(jis[c], c);
+  }
   uint64_t firsts = Pairs(jisBytes, jisBytes, kLanes);
   const __m128i period = _mm_set1_epi8(kPeriod);
   // The byte before each lane, and whether it opened a pair: the lanes of second bytes are
-  // those of first bytes one further on. Position 0 is never a second byte.
+  // those of first bytes one further on. Position 0 of a line is never a second byte, so
+  // when every piece starts a line of its own nothing is carried from the piece before.
+  constexpr bool kCarry = kLanes.firsts == kOneLine.firsts && kChunks > 1;
   __m128i carried = _mm_setzero_si128();
   __m128i carriedFirst = _mm_setzero_si128();
+#pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
-    __m128i v = Load(text, c);
-    __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), carried);
-    carried = _mm_srli_si128(v, 15);
+    __m128i before = _mm_slli_si128(v[c], 1);
     __m128i first = MaskLanes(firsts, c);
-    __m128i second = _mm_or_si128(_mm_slli_si128(first, 1), carriedFirst);
-    carriedFirst = _mm_srli_si128(first, 15);
-    __m128i out = Select(InRange(v, 0x21, 0x7E), v, period);
-    out = Select(first, JisLeads(v), out);
-    out = Select(second, JisTrails(before, v), out);
+    __m128i second = _mm_slli_si128(first, 1);
+    if constexpr (kCarry) {
+      before = _mm_or_si128(before, carried);
+      second = _mm_or_si128(second, carriedFirst);
+      carried = _mm_srli_si128(v[c], 15);
+      carriedFirst = _mm_srli_si128(first, 15);
+    }
+    __m128i out = Select(jis[c], v[c], period);
+    out = Select(first, JisLeads(v[c]), out);
+    out = Select(second, JisTrails(before, v[c]), out);
     Store(text, c, out);
   }
   text[16 * kChunks] = 0;
