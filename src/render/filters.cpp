@@ -175,11 +175,12 @@ inline uint64_t Bits(__m128i lanes, int chunk) {
 inline __m128i MaskLanes(uint64_t mask, int chunk) {
   const __m128i kBitOfLane =
       _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-  uint64_t low = (mask >> (16 * chunk)) & 0xFF;
-  uint64_t high = (mask >> (16 * chunk + 8)) & 0xFF;
-  constexpr uint64_t kEveryByte = 0x0101010101010101;
-  __m128i spread = _mm_set_epi64x(static_cast<long long>(high * kEveryByte),
-                                  static_cast<long long>(low * kEveryByte));
+  // The two bytes of the piece's mask, each spread over eight lanes by unpacking it with
+  // itself three times.
+  __m128i spread = _mm_cvtsi32_si128(static_cast<int>((mask >> (16 * chunk)) & 0xFFFF));
+  spread = _mm_unpacklo_epi8(spread, spread);
+  spread = _mm_unpacklo_epi16(spread, spread);
+  spread = _mm_unpacklo_epi32(spread, spread);
   return _mm_cmpeq_epi8(_mm_and_si128(spread, kBitOfLane), kBitOfLane);
 }
 
