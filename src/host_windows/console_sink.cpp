@@ -129,7 +129,9 @@ void ShiftJisWideSink::Emit(wchar_t c) {
   out_[used_++] = c;
 }
 
-void ShiftJisWideSink::EmitCode(wchar_t c) { Emit(c != 0 ? c : kGeta); }
+void ShiftJisWideSink::EmitPair(wchar_t c) { Emit(c != 0 ? c : kGeta); }
+
+void ShiftJisWideSink::EmitSingle(wchar_t c) { Emit(c != 0 ? c : kReplacement); }
 
 void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
@@ -137,11 +139,11 @@ void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
     if (leadWaiting_) {
       leadWaiting_ = false;
       if (IsTrail(b)) {
-        EmitCode(pairs_[LeadIndex(lead_)][b - 0x40]);
+        EmitPair(pairs_[LeadIndex(lead_)][b - 0x40]);
         continue;
       }
       // The lead byte had no partner; the byte after it stands for itself.
-      EmitCode(0);
+      EmitSingle(0);
     }
     if (b < 0x80) {
       Emit(static_cast<wchar_t>(b));
@@ -149,7 +151,7 @@ void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
       leadWaiting_ = true;
       lead_ = b;
     } else {
-      EmitCode(singles_[b - 0x80]);
+      EmitSingle(singles_[b - 0x80]);
     }
   }
   Drain();
@@ -158,7 +160,7 @@ void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
 void ShiftJisWideSink::Flush() {
   if (leadWaiting_) {
     leadWaiting_ = false;
-    EmitCode(0);
+    EmitSingle(0);
   }
   Drain();
 }

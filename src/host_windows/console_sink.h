@@ -75,17 +75,18 @@ class Utf8Writer : public WideWriter {
 // console, so that the text reads right whatever the console's code page.
 //
 // Every code is converted once, when the sink is made, into a table. ASCII and control
-// bytes pass unchanged (CR LF must reach the console). A pair or a single byte that has no
-// character, or only a private-use or C1 control one, becomes "〓" (U+3013), two columns
-// wide like the pair it stands for, so the columns of a dump stay aligned. A lead byte at
-// the end of one Put waits for the trail byte of the next.
+// bytes pass unchanged (CR LF must reach the console). Each code keeps the columns of its
+// bytes, so the columns of a dump stay aligned: a pair that has no character, or only a
+// private-use one, becomes "〓" (U+3013, two columns); a single byte or a lone lead byte
+// that has none (or only a private-use or C1 control one) becomes U+FFFD, one column. A
+// lead byte at the end of one Put waits for the trail byte of the next.
 class ShiftJisWideSink : public ByteSink {
  public:
   // Returns nullptr when Windows has no converter for code page 932.
   static std::unique_ptr<ShiftJisWideSink> Make(WideWriter& writer);
 
   void Put(const uint8_t* data, size_t size) override;
-  // A lead byte still waiting becomes "〓"; then everything goes to the writer.
+  // A lead byte still waiting becomes U+FFFD; then everything goes to the writer.
   void Flush() override;
   bool Failed() const override { return writer_.Failed(); }
 
@@ -93,7 +94,8 @@ class ShiftJisWideSink : public ByteSink {
   static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
   static constexpr unsigned kTrailCount = 0xFC - 0x40 + 1;
   static constexpr size_t kOutSize = 4096;
-  static constexpr wchar_t kGeta = 0x3013;  // 〓
+  static constexpr wchar_t kGeta = 0x3013;         // 〓, two columns like a pair
+  static constexpr wchar_t kReplacement = 0xFFFD;  // one column like a single byte
 
   explicit ShiftJisWideSink(WideWriter& writer) : writer_(writer) {}
   bool BuildTables();
@@ -102,8 +104,9 @@ class ShiftJisWideSink : public ByteSink {
   static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
   static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
 
-  void Emit(wchar_t c);      // as it is
-  void EmitCode(wchar_t c);  // a table's entry: 0 becomes "〓"
+  void Emit(wchar_t c);        // as it is
+  void EmitPair(wchar_t c);    // a pair's table entry: 0 becomes "〓"
+  void EmitSingle(wchar_t c);  // a single byte's or a lone lead's: 0 becomes U+FFFD
   void Drain();
 
   WideWriter& writer_;

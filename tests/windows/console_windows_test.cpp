@@ -41,11 +41,12 @@ const ConversionCase kConversions[] = {
     {"extensions", "\x87\x40\xFA\x40", L"\x2460\x2170"},
     // The minus sign of the messages, 0x81 0x7C.
     {"minus sign", "\x81\x7C", L"\xFF0D"},
-    // A pair with no character, a user-defined (private-use) pair, and the single bytes
-    // 0x80 (a C1 control), 0xA0 and 0xFD (private use): each "〓".
-    {"no character", "\x85\x40\xF0\x40\x80\xA0\xFD", L"\x3013\x3013\x3013\x3013\x3013"},
-    // A lead byte without a trail byte: "〓", then the next byte for itself.
-    {"lone lead", "\x82 x", L"\x3013 x"},
+    // A pair with no character and a user-defined (private-use) pair: each "〓", two
+    // columns; the single bytes 0x80 (a C1 control), 0xA0 and 0xFD (private use): each
+    // U+FFFD, one column.
+    {"no character", "\x85\x40\xF0\x40\x80\xA0\xFD", L"\x3013\x3013\xFFFD\xFFFD\xFFFD"},
+    // A lead byte without a trail byte: U+FFFD, then the next byte for itself.
+    {"lone lead", "\x82 x", L"\xFFFD x"},
     // Control bytes other than LF pass as they are.
     {"controls", std::string("\r\t\x1B\0", 4), std::wstring(L"\r\t\x1B\0", 4)},
 };
@@ -71,10 +72,10 @@ TEST(WindowsConsole, APairSplitBetweenWritesIsOneCharacter) {
   EXPECT_EQ(writer.text, L"a");
   console->Console().Write("\x5F", 1);
   EXPECT_EQ(writer.text, L"a\x30C0");
-  // A lead byte still waiting at the end becomes "〓".
+  // A lead byte still waiting at the end becomes U+FFFD.
   console->Console().Write("\x83", 1);
   console->Finish();
-  EXPECT_EQ(writer.text, L"a\x30C0\x3013");
+  EXPECT_EQ(writer.text, L"a\x30C0\xFFFD");
 }
 
 TEST(WindowsConsole, RedirectedOutputGetsTheExactBytesAndUtf8OnRequest) {
