@@ -39,3 +39,15 @@ target_compile_definitions(zonpel_tests PRIVATE
 add_dependencies(zonpel_tests zonpel)
 add_test(NAME windows_tests COMMAND zonpel_tests --gtest_brief=1)
 set_tests_properties(windows_tests PROPERTIES TIMEOUT 300)
+
+# The console path end to end: zonpel.exe under Wine on a pseudo-terminal, where Wine gives
+# it a real console (Unicode output, the key wait, Ctrl-C).
+find_program(ZONPEL_PYTHON3 python3)
+if(ZONPEL_PYTHON3)
+  add_test(NAME windows_console
+    COMMAND ${ZONPEL_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/windows/console_pty_test.py
+      ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(windows_console PROPERTIES TIMEOUT 300)
+else()
+  message(STATUS "python3 not found: the console test of zonpel.exe is left out")
+endif()

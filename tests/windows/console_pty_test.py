@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""zonpel.exe at a console: Wine gives a program started on a terminal a console, so this
+runs the real console path end to end. The page is written as Unicode (WriteConsoleW), the
+prompt waits for one key, an arrow key is consumed whole, and Ctrl-C ends the run with
+status 1.
+
+    console_pty_test.py WINE_RUN ZONPEL_EXE SOURCE_DIR
+"""
+import os
+import pty
+import select
+import signal
+import sys
+import time
+
+WINE_RUN, EXE, SOURCE = sys.argv[1:4]
+PROMPT = "--- More ---".encode()
+# The character column of the first line of SJIS.TXT on the sample floppy.
+TEXT = "ぞんぺるの見本デ".encode("utf-8")
+failures = []
+checks = 0
+
+
+class Run:
+    """zonpel.exe A: -P on a pseudo-terminal; killed at the end whatever happens."""
+
+    def __init__(self):
+        env = dict(os.environ, ZONPEL_DRIVE_A=os.path.join(SOURCE, "samples", "floppy.img"))
+        env.pop("ZONPEL_CONSOLE", None)
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(WINE_RUN, [WINE_RUN, EXE, "A:", "-P", "-B21", "-L2"], env)
+        self.out = b""
+        self.status = None
+
+    def read_until(self, count, seconds):
+        """Reads until the prompt has been shown count times; False on a timeout."""
+        end = time.time() + seconds
+        while self.out.count(PROMPT) < count and time.time() < end:
+            if select.select([self.fd], [], [], 0.1)[0]:
+                try:
+                    self.out += os.read(self.fd, 65536)
+                except OSError:
+                    return False
+        return self.out.count(PROMPT) >= count
+
+    def ended(self, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+                return True
+            if select.select([self.fd], [], [], 0.1)[0]:
+                try:
+                    self.out += os.read(self.fd, 65536)
+                except OSError:
+                    pass
+        return False
+
+    def kill(self):
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+def check(ok, what):
+    global checks
+    checks += 1
+    print(("ok: " if ok else "FAILED: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+# Keys: an arrow (three bytes at the terminal, one key at the console), then two letters.
+run = Run()
+try:
+    check(run.read_until(1, 90), "the first page and its prompt")
+    check(TEXT in run.out, "the Japanese text reaches the console as Unicode")
+    check(not run.ended(1), "the prompt waits for a key")
+    os.write(run.fd, b"\x1b[B")
+    check(run.read_until(2, 20), "the arrow key shows the next page")
+    check(not run.ended(1), "nothing of the arrow key is left for the next prompt")
+    os.write(run.fd, b"x")
+    check(run.read_until(3, 20), "a letter shows the next page")
+    os.write(run.fd, b"y")
+    check(run.ended(20) and run.status == 0, "the last key ends the run with status 0")
+finally:
+    run.kill()
+
+run = Run()
+try:
+    check(run.read_until(1, 90), "the prompt of a run to interrupt")
+    os.write(run.fd, b"\x03")
+    check(run.ended(20) and run.status == 1, "Ctrl-C at the prompt ends the run with status 1")
+    check(run.out.count(PROMPT) == 1, "nothing more is shown after Ctrl-C")
+finally:
+    run.kill()
+
+print(f"{checks - len(failures)} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)
