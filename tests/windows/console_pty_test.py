@@ -58,6 +58,24 @@ class Run:
                     pass
         return False
 
+    def press(self, key, count, seconds=30):
+        """Types key until the prompt has been shown count times (keys typed before the wait
+        has begun are dropped, as they must be, so a key may need typing again)."""
+        end = time.time() + seconds
+        while time.time() < end:
+            os.write(self.fd, key)
+            if self.read_until(count, 5):
+                return True
+        return False
+
+    def press_to_end(self, key, seconds=30):
+        end = time.time() + seconds
+        while time.time() < end:
+            os.write(self.fd, key)
+            if self.ended(5):
+                return True
+        return False
+
     def kill(self):
         if self.status is None:
             os.kill(self.pid, signal.SIGKILL)
@@ -79,21 +97,19 @@ try:
     check(run.read_until(1, 90), "the first page and its prompt")
     check(TEXT in run.out, "the Japanese text reaches the console as Unicode")
     check(not run.ended(1), "the prompt waits for a key")
-    os.write(run.fd, b"\x1b[B")
-    check(run.read_until(2, 20), "the arrow key shows the next page")
-    check(not run.ended(1), "nothing of the arrow key is left for the next prompt")
-    os.write(run.fd, b"x")
-    check(run.read_until(3, 20), "a letter shows the next page")
-    os.write(run.fd, b"y")
-    check(run.ended(20) and run.status == 0, "the last key ends the run with status 0")
+    check(run.press(b"\x1b[B", 2), "the arrow key shows the next page")
+    check(not run.ended(1) and run.out.count(PROMPT) == 2,
+          "nothing of the arrow key is left for the next prompt")
+    check(run.press(b"x", 3), "a letter shows the next page")
+    check(run.press_to_end(b"y") and run.status == 0, "the last key ends the run with status 0")
 finally:
     run.kill()
 
 run = Run()
 try:
     check(run.read_until(1, 90), "the prompt of a run to interrupt")
-    os.write(run.fd, b"\x03")
-    check(run.ended(20) and run.status == 1, "Ctrl-C at the prompt ends the run with status 1")
+    check(run.press_to_end(b"\x03") and run.status == 1,
+          "Ctrl-C at the prompt ends the run with status 1")
     check(run.out.count(PROMPT) == 1, "nothing more is shown after Ctrl-C")
 finally:
     run.kill()
