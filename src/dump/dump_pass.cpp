@@ -16,7 +16,6 @@ namespace zonpel {
 
 namespace {
 
-constexpr uint16_t kSlotsPerPage = 16;
 constexpr uint16_t kBytesPerCellGroup = 16;
 
 // "\n\nドライブ名 :%c セクタ番号 :%04X／%04X  ページ :%u／%u\n +----+   +---...---"
