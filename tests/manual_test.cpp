@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -29,12 +28,16 @@ std::set<std::string> Variables() {
   std::set<std::string> names = {
       "ZONPEL_DRIVE_",  "ZONPEL_CURRENT_DRIVE", "ZONPEL_SECTOR_SIZE_", "ZONPEL_PARTITION_",
       "ZONPEL_OFFSET_", "ZONPEL_MEMBER_",       "ZONPEL_CONSOLE",      "TMPDIR"};
-  const std::regex literal("\"(ZONPEL_[A-Z_]+)\"");
   for (const auto& entry : fs::recursive_directory_iterator(kSourceDir + "/src")) {
     if (!entry.is_regular_file()) continue;
     const std::string text = ReadText(entry.path().string());
-    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
-      names.insert((*it)[1].str());
+    for (size_t at = text.find("\"ZONPEL_"); at != std::string::npos;
+         at = text.find("\"ZONPEL_", at + 1)) {
+      size_t end = at + 1;
+      while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || text[end] == '_'))
+        ++end;
+      if (end < text.size() && text[end] == '"') names.insert(text.substr(at + 1, end - at - 1));
+    }
   }
   return names;
 }
@@ -50,8 +53,13 @@ TEST_P(Manual, DescribesEveryOptionOfTheUsage) {
   ASSERT_EQ(letters.size(), 11u);
   for (char letter : letters) {
     // An option's entry: a tag line such as ".B \-P" or ".BI \-B hex".
-    const std::regex entry(std::string("\n\\.B[IR]? \\\\-") + letter + "[ \\n]");
-    EXPECT_TRUE(std::regex_search(text_, entry)) << "no entry for -" << letter;
+    bool found = false;
+    for (const char* tag : {"\n.B \\-", "\n.BI \\-", "\n.BR \\-"}) {
+      for (const char* after : {" ", "\n"}) {
+        found = found || text_.find(tag + std::string(1, letter) + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(found) << "no entry for -" << letter;
   }
   for (const char* word : {"\\-\\-help", "\\-\\-version", "\\-O"})
     EXPECT_NE(text_.find(word), std::string::npos) << word;
