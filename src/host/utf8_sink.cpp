@@ -177,7 +177,7 @@ bool Utf8Sink::BuildTables(const char* fromCode) {
     Utf8Char& c = singles_[b - 0x80];
     if (IsLead(static_cast<uint8_t>(b))) {
       // A lead byte alone has no character; one with no trail byte after it is U+FFFD.
-      rows_[b - 0x80] = static_cast<uint8_t>(LeadIndex(static_cast<uint8_t>(b)) + 1);
+      rows_[b - 0x80] = static_cast<uint16_t>(LeadIndex(static_cast<uint8_t>(b)) * 256);
       continue;
     }
     uint8_t code = static_cast<uint8_t>(b);
@@ -189,7 +189,7 @@ bool Utf8Sink::BuildTables(const char* fromCode) {
     RowCode codes[256];
     bool whole = ConvertRow(cd, static_cast<uint8_t>(lead), codes);
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      Utf8Char& c = pairs_[LeadIndex(static_cast<uint8_t>(lead))][trail];
+      Utf8Char& c = pairs_[LeadIndex(static_cast<uint8_t>(lead)) * 256 + trail];
       if (!IsTrail(static_cast<uint8_t>(trail))) continue;  // stays size 0: no pair
       if (whole) {
         c.size = codes[trail].size;
@@ -219,29 +219,48 @@ void Utf8Sink::Drain() {
 void Utf8Sink::Put(const uint8_t* data, size_t size) {
   const uint8_t* p = data;
   const uint8_t* const end = data + size;
+  if (kOutSize - used_ < kOutSlack + 3) Drain();
+  if (leadWaiting_ && p < end) {
+    leadWaiting_ = false;
+    const Utf8Char& c = pairs_[LeadIndex(lead_) * 256 + *p];
+    if (c.size != 0) {
+      used_ = static_cast<size_t>(Emit(out_ + used_, c) - out_);
+      ++p;
+    } else {
+      // The lead byte had no partner; this byte stands for itself.
+      used_ = static_cast<size_t>(Emit(out_ + used_, kReplacement) - out_);
+    }
+  }
   while (p < end) {
     // Room for the worst case of this piece, three bytes out for every byte in; a Put of a
     // whole stream block fits at once, so a terminal gets it in one write.
     if (kOutSize - used_ < kOutSlack + 3) Drain();
     size_t take = (kOutSize - used_ - kOutSlack) / 3;
-    if (take > static_cast<size_t>(end - p)) take = static_cast<size_t>(end - p);
-    p = Convert(p, p + take, end);
+    if (take >= static_cast<size_t>(end - p)) {
+      // The last byte is left to itself, so that a pair's trail byte is always there to be
+      // read; a lead byte there waits for the next Put.
+      p = Convert(p, end - 1);
+      if (p == end - 1) ConvertLast(*p++);
+    } else {
+      p = Convert(p, p + take);
+    }
   }
   Drain();
 }
 
-const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop, const uint8_t* end) {
-  uint8_t* o = out_ + used_;
-  if (leadWaiting_ && p < stop) {
-    leadWaiting_ = false;
-    const Utf8Char& c = pairs_[LeadIndex(lead_)][*p];
-    if (c.size != 0) {
-      o = Emit(o, c);
-      ++p;
-    } else {
-      o = Emit(o, kReplacement);  // the lead byte had no partner; this byte stands for itself
-    }
+void Utf8Sink::ConvertLast(uint8_t b) {
+  if (b < 0x80) {
+    out_[used_++] = b;
+  } else if (rows_[b - 0x80] != kNoRow) {
+    leadWaiting_ = true;
+    lead_ = b;
+  } else {
+    used_ = static_cast<size_t>(Emit(out_ + used_, singles_[b - 0x80]) - out_);
   }
+}
+
+const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop) {
+  uint8_t* o = out_ + used_;
   while (p < stop) {
     // ASCII and control bytes go out as they are, a block at a time while no byte of the
     // block is 0x80 or above; the slack after the room holds the bytes copied past them.
@@ -259,17 +278,14 @@ const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop, const ui
       *o++ = *p++;
       continue;
     }
-    // Codes one after another, until the next ASCII byte.
+    // Codes one after another, until the next ASCII byte; the byte after a lead byte before
+    // stop is always there.
     do {
       uint8_t b = *p++;
       unsigned row = rows_[b - 0x80];
-      if (row == 0) {
+      if (row == kNoRow) {
         o = Emit(o, singles_[b - 0x80]);
-      } else if (p == end) {
-        // The trail byte may come with the next Put.
-        leadWaiting_ = true;
-        lead_ = b;
-      } else if (const Utf8Char& c = pairs_[row - 1][*p]; c.size != 0) {
+      } else if (const Utf8Char& c = pairs_[row + *p]; c.size != 0) {
         o = Emit(o, c);
         ++p;
       } else {

@@ -48,16 +48,21 @@ class Utf8Sink : public ByteSink {
 
   static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
 
-  explicit Utf8Sink(ByteSink& next) : next_(next) {}
+  explicit Utf8Sink(ByteSink& next) : next_(next) {
+    for (uint16_t& row : rows_) row = kNoRow;
+  }
   bool BuildTables(const char* fromCode);
 
   static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
   static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
   static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
 
-  // Converts the bytes from p up to stop (end is where the Put's bytes end, for a trail byte
-  // after stop) into the buffer, which has room for them; returns where it stopped.
-  const uint8_t* Convert(const uint8_t* p, const uint8_t* stop, const uint8_t* end);
+  // Converts the codes that start from p up to stop into the buffer, which has room for
+  // them; a pair that starts before stop may take the byte at stop, which must be there.
+  // Returns where it stopped: stop, or one past it.
+  const uint8_t* Convert(const uint8_t* p, const uint8_t* stop);
+  // The last byte of a Put, when no code before it took it.
+  void ConvertLast(uint8_t b);
   static uint8_t* Emit(uint8_t* out, const Utf8Char& c) {
     std::memcpy(out, c.bytes, sizeof c.bytes);
     return out + c.size;
@@ -65,10 +70,13 @@ class Utf8Sink : public ByteSink {
   void Drain();
 
   ByteSink& next_;
-  // By lead byte and the byte after it: the pair's character, "〓" when it has none.
-  Utf8Char pairs_[kLeadCount][256] = {};
+  // By lead byte (its row of 256) and the byte after it: the pair's character, "〓" when it
+  // has none.
+  Utf8Char pairs_[kLeadCount * 256] = {};
   Utf8Char singles_[128] = {};  // the bytes 0x80 to 0xFF on their own, U+FFFD for none
-  uint8_t rows_[128] = {};      // for 0x80 to 0xFF: 0, or a lead byte's row of pairs_ plus 1
+  // For 0x80 to 0xFF: where a lead byte's row of pairs_ starts, or kNoRow.
+  static constexpr uint16_t kNoRow = 0xFFFF;
+  uint16_t rows_[128];
   bool leadWaiting_ = false;
   uint8_t lead_ = 0;
   size_t used_ = 0;
