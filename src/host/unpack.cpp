@@ -353,7 +353,6 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
   }
 
   int chosen = -1;
-  std::string chosenName;
   for (; r != ARCHIVE_EOF; r = archive_read_next_header(a, &e)) {
     if (Failed(r)) {
       if (chosen >= 0) close(chosen);
