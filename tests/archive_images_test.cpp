@@ -412,8 +412,9 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
       {Way::HangUp, "floppy144.d88.zip", SIGHUP, "out", -1},
   };
   for (const Case& c : cases) {
-    ScratchDirectory dir, tmp;
+    ScratchDirectory dir, tmp, images;
     const std::string what = std::to_string(static_cast<int>(c.way));
+    WriteWholeFile(images.File(c.image), ReadWholeFile(Packed(c.image)));
     int keys[2];
     ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);  // no key ever comes
     std::string outPath = c.out[0] == '/' ? c.out : dir.File(c.out);
@@ -422,7 +423,7 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
     std::vector<std::string> args = {"A:"};
     if (c.signal != 0) args.push_back("-P");
     {
-      Child child(args, {"ZONPEL_DRIVE_A=" + Packed(c.image), "TMPDIR=" + tmp.Path()}, keys[0],
+      Child child(args, {"ZONPEL_DRIVE_A=" + images.File(c.image), "TMPDIR=" + tmp.Path()}, keys[0],
                   out);
       if (c.signal != 0) {
         bool copied = false;
@@ -447,6 +448,13 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
     close(keys[1]);
     close(out);
     EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << what;
+    // Nothing was written next to the image.
+    size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(images.Path())) {
+      EXPECT_EQ(entry.path().filename(), c.image) << what;
+      ++beside;
+    }
+    EXPECT_EQ(beside, 1u) << what;
   }
 }
 
