@@ -37,6 +37,11 @@ bool IsDiskDevice(const std::wstring& name) {
   return disk;
 }
 
+HANDLE OpenNul(DWORD access) {
+  return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
 struct OutputFile {
   OutputFile(HANDLE h, const char* name) : sink(h, name), stream(sink) {}
   HandleSink sink;
@@ -137,8 +142,12 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   // The text stream makes its own CR LF; nothing of the C runtime may add another.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  // A standard handle that zonpel starts without (a program started with none) is the NUL
+  // device, as if the output were thrown away and the input at its end.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) out = OpenNul(GENERIC_WRITE);
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) in = OpenNul(GENERIC_READ);
   std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
   ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
   return MakeHostConsole(out, in, output);

@@ -33,6 +33,16 @@ TEST(WindowsRuns, AnImageOfAJapaneseNameIsOpenedByItsUnicodeName) {
   EXPECT_TRUE(run.out == ReadNamedFile(Source("tests/golden/first_sectors.out")));
 }
 
+TEST(WindowsRuns, AProgramStartedWithoutStandardHandlesStillWritesItsFile) {
+  ScratchFolder dir;
+  WindowsRun run =
+      RunWindowsProgram({"a:", "-P", "-F", "-C", "-B21", "-L2"},
+                        {"ZONPEL_DRIVE_A=" + Source("samples/floppy.img")}, dir.Path(), "", true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(ReadNamedFile(dir.Utf8Path("a_DRIVE.DMP")) ==
+              ReadNamedFile(Source("tests/golden/file_page_mode.file")));
+}
+
 TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
   ScratchFolder dir;
   const std::string floppy = Source("samples/floppy.img");

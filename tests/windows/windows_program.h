@@ -1,7 +1,8 @@
 // Runs the built zonpel.exe as a Windows user would, for end-to-end tests: given arguments,
 // exactly the given environment (and SystemRoot), a working folder, bytes on standard
 // input from a file; standard output and standard error caught in files, the exit status
-// returned. A run that does not end within its bound is ended and shows status -1.
+// returned. A run that does not end within its bound is ended and shows status -1. With
+// noStdHandles the program starts with none, and with no console either.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +25,8 @@ inline std::string ZonpelExe() { return WindowsPath(ZONPEL_BINARY); }
 
 inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
                                     std::vector<std::string> env, const std::string& cwd,
-                                    const std::string& input = "", DWORD boundMs = 60000) {
+                                    const std::string& input = "", bool noStdHandles = false,
+                                    DWORD boundMs = 60000) {
   ScratchFolder capture;
   const std::string inPath = capture.Utf8Path("stdin"), outPath = capture.Utf8Path("stdout"),
                     errPath = capture.Utf8Path("stderr");
@@ -48,14 +50,15 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
+  startup.hStdInput = noStdHandles ? nullptr : in;
+  startup.hStdOutput = noStdHandles ? nullptr : out;
+  startup.hStdError = noStdHandles ? nullptr : err;
   PROCESS_INFORMATION process = {};
   WindowsRun run;
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                     WideFromUtf8(cwd).c_str(), &startup, &process)) {
+  if (CreateProcessW(
+          nullptr, command.data(), nullptr, nullptr, TRUE,
+          CREATE_UNICODE_ENVIRONMENT | (noStdHandles ? DETACHED_PROCESS : CREATE_NO_WINDOW),
+          block.data(), WideFromUtf8(cwd).c_str(), &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, boundMs) == WAIT_OBJECT_0) {
       DWORD code = 0;
       if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<long>(code);
