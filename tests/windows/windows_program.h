@@ -1,8 +1,9 @@
 // Runs the built zonpel.exe as a Windows user would, for end-to-end tests: given arguments,
 // exactly the given environment (and SystemRoot), a working folder, bytes on standard
 // input from a file; standard output and standard error caught in files, the exit status
-// returned. A run that does not end within its bound is ended and shows status -1. With
-// noStdHandles the program starts with none, and with no console either.
+// returned. A run that does not end within its bound is ended and shows status -1. The
+// program has no console (a console of its own would outlive it a little and keep its
+// files open); with noStdHandles it starts without standard handles too.
 #pragma once
 
 #include <windows.h>
@@ -55,10 +56,9 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   startup.hStdError = noStdHandles ? nullptr : err;
   PROCESS_INFORMATION process = {};
   WindowsRun run;
-  if (CreateProcessW(
-          nullptr, command.data(), nullptr, nullptr, TRUE,
-          CREATE_UNICODE_ENVIRONMENT | (noStdHandles ? DETACHED_PROCESS : CREATE_NO_WINDOW),
-          block.data(), WideFromUtf8(cwd).c_str(), &startup, &process)) {
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
+                     WideFromUtf8(cwd).c_str(), &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, boundMs) == WAIT_OBJECT_0) {
       DWORD code = 0;
       if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<long>(code);

@@ -72,10 +72,14 @@ class ScratchFolder {
   ScratchFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
+    // Process numbers come back soon under Wine, and a folder that an earlier run left must
+    // not be taken: the name is tried until the folder is a new one.
     static unsigned counter = 0;
-    path_ = Utf8FromWide(base) + "zonpel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++counter);
-    CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      path_ = Utf8FromWide(base) + "zonpel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount64()) + "-" + std::to_string(++counter);
+      if (CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) break;
+    }
   }
   ~ScratchFolder() { RemoveTree(WideFromUtf8(path_)); }
   const std::string& Path() const { return path_; }
