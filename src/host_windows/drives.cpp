@@ -7,6 +7,7 @@
 #include <winioctl.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "host_windows/wide_text.h"
 #include "images/boot_sector.h"
 #include "images/image_kinds.h"
+#include "images/image_look.h"
 #include "images/pc98_images.h"
 
 namespace zonpel {
@@ -61,6 +63,11 @@ struct Drive {
   DriveChoice Choice;             // partition and offset
   std::string BadSetting;         // why a partition or offset that is set is not valid
   bool Opened = false;
+  bool Reported = false;  // opening it said on standard error why there is no drive
+  bool BootRead = false;  // the drive space read sector 0, as Boot tells
+  SectorRead Boot;
+  SectorRead LastFailure;  // the last read that failed
+  ImageFile File;
   std::unique_ptr<ByteSource> Source;  // the image reads through it, so it goes last
   std::unique_ptr<DiskImage> Image;
 };
@@ -132,7 +139,10 @@ class WindowsDrives : public HostDrives {
     for (uint32_t i = 0; i < count; ++i) {
       SectorRead read = d->Image->ReadSector(uint32_t{first} + i, d->ForcedSectorSize, buffer + at,
                                              bufferSize - at);
-      if (!read.Ok) return 1;
+      if (!read.Ok) {
+        d->LastFailure = read;
+        return 1;
+      }
       at += read.Delivered;
     }
     return 0;
@@ -141,6 +151,7 @@ class WindowsDrives : public HostDrives {
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
     constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
     uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
+    queried_ = index;
     Drive* d = Open(index);
     if (d == nullptr) return kNone;
     // Sector 0 is read as a read of the drive delivers it, so a drive whose first sector
@@ -149,10 +160,61 @@ class WindowsDrives : public HostDrives {
     if (size == 0) return kNone;
     std::vector<uint8_t> sector(size);
     SectorRead read = d->Image->ReadSector(0, d->ForcedSectorSize, sector.data(), size);
+    d->BootRead = true;
+    d->Boot = read;
     BootSector boot;
     if (!read.Ok || !ParseBootSector(sector.data(), read.Delivered, boot)) return kNone;
     // Free clusters: nothing reads them, and counting them would walk the whole FAT.
     return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
+  }
+
+  void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override {
+    // In normal mode the refusal comes from the drive space, which the current drive may
+    // have answered for drive number 0.
+    uint8_t index =
+        why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
+    std::string line = DriveName(index) + " ";
+    const Drive* d = index < kDriveLetters ? &drives_[index] : nullptr;
+    if (d != nullptr && d->Reported && why != Refusal::SectorTooLarge) return;
+    if (why == Refusal::SectorTooLarge) {
+      line += "its sectors of " + std::to_string(bytesPerSector) +
+              " bytes are larger than the 2048 bytes that zonpel can dump";
+    } else if (why == Refusal::NoSectorSize) {
+      line += "the drive gives no sector size";
+    } else if (d == nullptr || !d->Image) {
+      line += "there is no such drive";
+    } else if (why == Refusal::NothingRead) {
+      line += "sector 0 of " + d->Path + " delivers nothing: " + FailureText(d->LastFailure);
+    } else if (d->BootRead && !d->Boot.Ok) {
+      line += "sector 0 of " + d->Path + " cannot be read: " + FailureText(d->Boot);
+    } else {
+      if (d->Image->IsPartition() && d->Choice.Partition != 0) {
+        line += "partition " + std::to_string(d->Choice.Partition) + " of ";
+      } else if (d->Image->IsPartition()) {
+        line += "the first FAT partition of ";
+      }
+      line += d->Path + " holds no valid FAT boot sector";
+      ImageLook look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
+                       : d->Image->IsPartition()          ? ImageLook::Unknown
+                                                 : LookOfHardDisk(d->File, d->Image->Kind());
+      if (const char* text = ImageLookText(look))
+        line += std::string(" (it looks like ") + text + ")";
+      line += "; -G dumps it anyway";
+    }
+    ReportProblem(line);
+  }
+
+  void ExplainEndOfDump(uint8_t drive, uint16_t sector) override {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", sector);
+    std::string line = DriveName(drive) + " the dump stops at sector " + hex + ": ";
+    if (drive < kDriveLetters && drives_[drive].Reported) return;
+    if (drive >= kDriveLetters || !drives_[drive].Image) {
+      line += "there is no such drive";
+    } else {
+      line += FailureText(drives_[drive].LastFailure);
+    }
+    ReportProblem(line);
   }
 
   bool IsDriveImage(const char* path) override {
@@ -177,10 +239,30 @@ class WindowsDrives : public HostDrives {
     return d.Image ? &d : nullptr;
   }
 
-  static void Refuse(const Drive& d, const std::string& why) {
-    std::string name = d.Named ? "ZONPEL_DRIVE_" + std::string(1, d.Letter) + " (" + d.Path + ")"
-                               : "drive " + std::string(1, d.Letter) + ": (" + d.Path + ")";
-    ReportProblem(name + ": " + why);
+  // Says on standard error why drive d has no image: "zonpel: A: PATH: WHY" for an image,
+  // "zonpel: A: the drive \\.\A: WHY" for a real drive.
+  static void Refuse(Drive& d, const std::string& why) {
+    std::string letter(1, d.Letter);
+    ReportProblem(letter + ": " + (d.Named ? d.Path + ": " : "the drive " + d.Path + " ") + why);
+    d.Reported = true;
+  }
+
+  // "A:" for a drive index of 0 to 25, else "drive 204".
+  static std::string DriveName(uint8_t index) {
+    return index < kDriveLetters ? std::string(1, static_cast<char>('A' + index)) + ":"
+                                 : "drive " + std::to_string(index);
+  }
+
+  static std::string FailureText(const SectorRead& read) {
+    if (read.Why == ReadFailure::DeviceError) {
+      return std::string(ReadFailureText(read.Why)) + SystemReason(static_cast<DWORD>(read.Error));
+    }
+    if (read.Why == ReadFailure::BadStatus) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X", read.Status);
+      return std::string("the image stores controller status 0x") + hex + " for it";
+    }
+    return ReadFailureText(read.Why);
   }
 
   static void OpenImage(Drive& d) {
@@ -202,11 +284,11 @@ class WindowsDrives : public HostDrives {
     if (h == INVALID_HANDLE_VALUE) {
       DWORD code = GetLastError();
       if (!d.Named && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)) {
-        Refuse(d, "no such drive, and ZONPEL_DRIVE_" + std::string(1, d.Letter) + " is not set");
+        Refuse(d, "does not exist, and ZONPEL_DRIVE_" + std::string(1, d.Letter) + " is not set");
       } else if (code == ERROR_ACCESS_DENIED && !d.Named) {
-        Refuse(d, "reading a drive directly needs administrator rights (" + SystemReason(code) +
-                      "); run zonpel from an elevated prompt, or name an image of it in "
-                      "ZONPEL_DRIVE_" +
+        Refuse(d, "cannot be read: " + SystemReason(code) +
+                      "; reading a drive directly needs administrator rights: run zonpel from "
+                      "an elevated prompt, or name an image of it in ZONPEL_DRIVE_" +
                       std::string(1, d.Letter));
       } else {
         Refuse(d, "cannot be opened: " + SystemReason(code));
@@ -254,6 +336,7 @@ class WindowsDrives : public HostDrives {
       d.Source = std::make_unique<FileHandleSource>(h, static_cast<uint64_t>(size.QuadPart));
     }
     file.Source = d.Source.get();
+    d.File = file;
     d.Image = OpenDiskImage(file, d.Choice);
     if (!d.Image) {
       if (d.Choice.HasOffset) {
@@ -269,6 +352,7 @@ class WindowsDrives : public HostDrives {
 
   std::array<Drive, kDriveLetters> drives_;
   uint8_t current_ = 0;
+  int queried_ = -1;  // the drive index that the drive space last answered for
 };
 
 }  // namespace

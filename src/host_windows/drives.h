@@ -26,6 +26,10 @@ class HostDrives {
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
   // Whether the UTF-8 path is the image of a drive, by any name.
   virtual bool IsDriveImage(const char* path) = 0;
+  // Says on standard error why the drive geometry refused drive (unless opening it said so
+  // already), and why the dump of drive stopped at sector.
+  virtual void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) = 0;
+  virtual void ExplainEndOfDump(uint8_t drive, uint16_t sector) = 0;
 };
 
 // Looks up one environment variable by name (its value in UTF-8); nullptr when it is unset.

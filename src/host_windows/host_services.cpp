@@ -30,6 +30,12 @@ TextStream* HostServices::OpenOutputFile(const char* name) {
   return console_->OpenOutputFile(name);
 }
 bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }
+void HostServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
+  drives_->ExplainRefusal(drive, why, bytesPerSector);
+}
+void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
+  drives_->ExplainEndOfDump(drive, sector);
+}
 bool HostServices::Finish() { return console_->Finish(); }
 
 char** HostServices::Arguments(int& argc) {

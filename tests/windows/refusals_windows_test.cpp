@@ -58,7 +58,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        {"Q:"},
        {},
        zonpel::testing::kCannotDumpBytes,
-       "zonpel: drive Q: (\\\\.\\Q:): no such drive, and ZONPEL_DRIVE_Q is not set\r\n"},
+       "zonpel: Q: the drive \\\\.\\Q: does not exist, and ZONPEL_DRIVE_Q is not set\r\n"},
       {"a variable set but empty: no drive",
        {"A:"},
        {"ZONPEL_DRIVE_A="},
@@ -68,7 +68,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        {"A:"},
        {"ZONPEL_DRIVE_A=" + dir.Utf8Path("none.img")},
        zonpel::testing::kCannotDumpBytes,
-       "none.img): cannot be opened: "},
+       "none.img: cannot be opened: "},
       {"a folder",
        {"A:"},
        {"ZONPEL_DRIVE_A=" + dir.Path()},
@@ -79,6 +79,11 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        {"ZONPEL_DRIVE_A=" + floppy, "ZONPEL_PARTITION_A=9x"},
        zonpel::testing::kCannotDumpBytes,
        "zonpel: A: ZONPEL_PARTITION_A=9x: not a partition number from 1 to 68\r\n"},
+      {"no FAT boot sector",
+       {"A:"},
+       {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/notfat.bin")},
+       zonpel::testing::kCannotDumpBytes,
+       "notfat.bin holds no valid FAT boot sector; -G dumps it anyway\r\n"},
       {"the -F file is the drive's own image",
        {"A:", "-F" + floppy},
        {"ZONPEL_DRIVE_A=" + floppy},
@@ -97,6 +102,16 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
   }
   EXPECT_TRUE(ReadNamedFile(floppy) == before) << "the image was written to";
+}
+
+TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
+  ScratchFolder dir;
+  WindowsRun run =
+      RunWindowsProgram({"A:", "-B0B40", "-L2"},
+                        {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/floppy144.img")}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\r\n");
 }
 
 }  // namespace
