@@ -48,6 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZONPEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# zonpel loads libarchive when it first reads a compressed file or an archive (dlopen), so
+# shlibdeps cannot see it: the package names it besides the libraries that shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.3)")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

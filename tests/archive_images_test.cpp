@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/temp_copy.h"
+#include "host/unpack.h"
 #include "host_drive_fixture.h"
 #include "run_program.h"
 
@@ -456,6 +457,64 @@ TEST(ArchiveImagesTest, TheCopyIsGoneOnEveryWayOut) {
     }
     EXPECT_EQ(beside, 1u) << what;
   }
+}
+
+// libarchive is loaded when a packed file first needs reading, never for a plain image.
+TEST(ArchiveImagesTest, LibarchiveIsLoadedOnlyWhenAPackedFileIsRead) {
+  struct Case {
+    const char* file;
+    bool loads;
+  };
+  const Case cases[] = {{"floppy144.img", false}, {"archives/floppy144.img.gz", true}};
+  for (const Case& c : cases) {
+    ProgramRun run = RunOn(FixturePath(c.file), {"A:", "-L1"}, {"LD_DEBUG=files"});
+    EXPECT_EQ(run.status, 0) << c.file;
+    EXPECT_EQ(run.err.find("file=libarchive.so.13 ") != std::string::npos, c.loads)
+        << c.file << ": " << run.err;
+  }
+}
+
+// Without a loadable libarchive a packed file gives no image, and the reason names the
+// library and the package; a plain image needs no library at all.
+TEST(ArchiveImagesTest, APackedFileWithoutLibarchiveIsRefusedWithTheReason) {
+  struct Case {
+    const char* file;
+    const char* library;
+    Unpacked what;
+    std::vector<std::string> reason;  // parts of the reason, in order
+  };
+  const Case cases[] = {
+      {"archives/floppy144.img.gz",
+       "libzonpel-missing.so.13",
+       Unpacked::Refused,
+       {"libzonpel-missing.so.13 cannot be loaded (",
+        "libzonpel-missing.so.13: ", "); install libarchive13"}},
+      // A library by that name that is not libarchive.
+      {"archives/two.zip",
+       "libz.so.1",
+       Unpacked::Refused,
+       {"libz.so.1 has no archive_", "; install libarchive13"}},
+      {"floppy144.img", "libzonpel-missing.so.13", Unpacked::NotPacked, {}},
+  };
+  ScratchDirectory tmp;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.file));
+    UnpackRequest request;
+    request.Limit = 4 << 20;
+    request.TempDirectory = tmp.Path();
+    request.Library = c.library;
+    UnpackResult result = UnpackMemory(bytes.data(), bytes.size(), request);
+    EXPECT_EQ(result.What, c.what) << c.file;
+    EXPECT_EQ(result.Fd, -1) << c.file;
+    size_t at = 0;
+    for (const std::string& part : c.reason) {
+      size_t found = result.Reason.find(part, at);
+      EXPECT_NE(found, std::string::npos) << c.file << ": " << part << " in " << result.Reason;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    EXPECT_EQ(result.Reason.empty(), c.reason.empty()) << c.file;
+  }
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,83 @@
 namespace zonpel {
 
 namespace {
+
+// The libarchive functions zonpel calls, looked up in the library when a file first needs
+// reading, so that a run on plain images never maps libarchive or what it needs.
+#define ZONPEL_ARCHIVE_FUNCTIONS(X)    \
+  X(archive_entry_filetype)            \
+  X(archive_entry_hardlink)            \
+  X(archive_entry_is_encrypted)        \
+  X(archive_entry_pathname)            \
+  X(archive_entry_pathname_utf8)       \
+  X(archive_entry_size)                \
+  X(archive_entry_size_is_set)         \
+  X(archive_error_string)              \
+  X(archive_filter_code)               \
+  X(archive_filter_count)              \
+  X(archive_format)                    \
+  X(archive_read_data_block)           \
+  X(archive_read_free)                 \
+  X(archive_read_new)                  \
+  X(archive_read_next_header)          \
+  X(archive_read_open1)                \
+  X(archive_read_open_memory)          \
+  X(archive_read_set_callback_data)    \
+  X(archive_read_set_format_option)    \
+  X(archive_read_set_read_callback)    \
+  X(archive_read_set_seek_callback)    \
+  X(archive_read_set_skip_callback)    \
+  X(archive_read_support_filter_bzip2) \
+  X(archive_read_support_filter_gzip)  \
+  X(archive_read_support_filter_xz)    \
+  X(archive_read_support_filter_zstd)  \
+  X(archive_read_support_format_7zip)  \
+  X(archive_read_support_format_lha)   \
+  X(archive_read_support_format_rar)   \
+  X(archive_read_support_format_rar5)  \
+  X(archive_read_support_format_raw)   \
+  X(archive_read_support_format_tar)   \
+  X(archive_read_support_format_zip)   \
+  X(archive_set_error)
+
+struct ArchiveLibrary {
+#define ZONPEL_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
+  ZONPEL_ARCHIVE_FUNCTIONS(ZONPEL_ARCHIVE_POINTER)
+#undef ZONPEL_ARCHIVE_POINTER
+};
+
+// The library that the current unpacking reads through: set by LoadedArchiveLibrary.
+const ArchiveLibrary* api = nullptr;
+
+// The functions of the library file name, loaded once and kept for the rest of the run;
+// nullptr with the reason when it cannot be loaded or lacks one of them.
+const ArchiveLibrary* LoadedArchiveLibrary(const char* name, std::string& reason) {
+  static std::string loadedName;
+  static ArchiveLibrary loaded;
+  if (!loadedName.empty() && loadedName == name) return &loaded;
+  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    reason = std::string(name) + " cannot be loaded (" +
+             (why != nullptr ? why : "no reason given") + "); install libarchive13";
+    return nullptr;
+  }
+  ArchiveLibrary library;
+  const char* missing = nullptr;
+#define ZONPEL_ARCHIVE_LOOKUP(function)                                                 \
+  library.function = reinterpret_cast<decltype(&::function)>(dlsym(handle, #function)); \
+  if (library.function == nullptr && missing == nullptr) missing = #function;
+  ZONPEL_ARCHIVE_FUNCTIONS(ZONPEL_ARCHIVE_LOOKUP)
+#undef ZONPEL_ARCHIVE_LOOKUP
+  if (missing != nullptr) {
+    dlclose(handle);
+    reason = std::string(name) + " has no " + missing + "; install libarchive13 3.3 or newer";
+    return nullptr;
+  }
+  loaded = library;
+  loadedName = name;
+  return &loaded;
+}
 
 inline constexpr size_t kHeadBytes = 512;
 inline constexpr size_t kReadBlock = 64 * 1024;
@@ -76,31 +154,31 @@ const char* PackedKind(const uint8_t* head, size_t got) {
 }
 
 struct ReaderFree {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { api->archive_read_free(a); }
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
 
 // A reader of the formats zonpel takes; with rawOnly, of a lone compressed stream only.
 Reader NewReader(bool rawOnly) {
-  Reader a(archive_read_new());
+  Reader a(api->archive_read_new());
   if (!a) return a;
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_filter_xz(a.get());
-  archive_read_support_filter_bzip2(a.get());
-  archive_read_support_filter_zstd(a.get());
+  api->archive_read_support_filter_gzip(a.get());
+  api->archive_read_support_filter_xz(a.get());
+  api->archive_read_support_filter_bzip2(a.get());
+  api->archive_read_support_filter_zstd(a.get());
   // A lone compressed stream: its bytes are the one member.
-  archive_read_support_format_raw(a.get());
+  api->archive_read_support_format_raw(a.get());
   if (rawOnly) return a;
-  archive_read_support_format_zip(a.get());
-  archive_read_support_format_7zip(a.get());
-  archive_read_support_format_lha(a.get());
-  archive_read_support_format_rar(a.get());
-  archive_read_support_format_rar5(a.get());
-  archive_read_support_format_tar(a.get());
+  api->archive_read_support_format_zip(a.get());
+  api->archive_read_support_format_7zip(a.get());
+  api->archive_read_support_format_lha(a.get());
+  api->archive_read_support_format_rar(a.get());
+  api->archive_read_support_format_rar5(a.get());
+  api->archive_read_support_format_tar(a.get());
   // Names in LZH archives, and in zip archives without the UTF-8 mark, are Shift_JIS
   // where these disks come from.
-  archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
-  archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP932");
+  api->archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
+  api->archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP932");
   return a;
 }
 
@@ -120,7 +198,7 @@ la_ssize_t SourceRead(archive* a, void* data, const void** block) {
                       static_cast<off_t>(source->Offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      archive_set_error(a, errno, "cannot read the file: %s", std::strerror(errno));
+      api->archive_set_error(a, errno, "cannot read the file: %s", std::strerror(errno));
       return -1;
     }
     source->Offset += static_cast<uint64_t>(n);
@@ -171,7 +249,7 @@ class Utf8Names {
 bool Failed(int r) { return r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF; }
 
 std::string LibraryError(archive* a) {
-  const char* text = archive_error_string(a);
+  const char* text = api->archive_error_string(a);
   return text != nullptr && *text != '\0' ? text : "the stream is damaged";
 }
 
@@ -184,8 +262,8 @@ UnpackResult Refusal(std::string reason) {
 
 // A member's name as it is shown: UTF-8 when libarchive knows it so, else its own bytes.
 std::string ShownName(archive_entry* e) {
-  const char* name = archive_entry_pathname_utf8(e);
-  if (name == nullptr) name = archive_entry_pathname(e);
+  const char* name = api->archive_entry_pathname_utf8(e);
+  if (name == nullptr) name = api->archive_entry_pathname(e);
   return name != nullptr ? name : "";
 }
 
@@ -197,13 +275,13 @@ bool SameName(const char* name, const char* wanted) {
 }
 
 bool NamedBy(archive_entry* e, const char* wanted) {
-  return SameName(archive_entry_pathname(e), wanted) ||
-         SameName(archive_entry_pathname_utf8(e), wanted);
+  return SameName(api->archive_entry_pathname(e), wanted) ||
+         SameName(api->archive_entry_pathname_utf8(e), wanted);
 }
 
 // A plain file, not a directory, link or device, and not a second name of a file before.
 bool IsRegularMember(archive_entry* e) {
-  return archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+  return api->archive_entry_filetype(e) == AE_IFREG && api->archive_entry_hardlink(e) == nullptr;
 }
 
 // The CRC-32 of gzip (reflected polynomial 0xEDB88320), continued over data.
@@ -244,8 +322,8 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
   // "member DISK.D88 of the zip archive", or "the xz stream".
   const std::string what =
       inArchive ? "member " + ShownName(e) + " of the " + kind : std::string("the ") + kind;
-  if (archive_entry_size_is_set(e) &&
-      static_cast<uint64_t>(archive_entry_size(e)) > request.Limit) {
+  if (api->archive_entry_size_is_set(e) &&
+      static_cast<uint64_t>(api->archive_entry_size(e)) > request.Limit) {
     result =
         Refusal(what + " is larger than " + SizeText(request.Limit) + ", more than zonpel copies");
     return -1;
@@ -267,7 +345,7 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
-    int r = archive_read_data_block(a, &block, &size, &offset);
+    int r = api->archive_read_data_block(a, &block, &size, &offset);
     if (r == ARCHIVE_EOF) break;
     if (trailer.Known && inOrder) {
       inOrder = offset >= 0 && static_cast<uint64_t>(offset) == copy.End();
@@ -285,8 +363,9 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
     }
   }
   uint64_t size = copy.End();
-  if (archive_entry_size_is_set(e) && static_cast<uint64_t>(archive_entry_size(e)) > size) {
-    size = static_cast<uint64_t>(archive_entry_size(e));  // a sparse member ends in a hole
+  if (api->archive_entry_size_is_set(e) &&
+      static_cast<uint64_t>(api->archive_entry_size(e)) > size) {
+    size = static_cast<uint64_t>(api->archive_entry_size(e));  // a sparse member ends in a hole
   }
   if (!copy.Finish(size)) {
     result = Refusal(copyFailed());
@@ -305,7 +384,7 @@ int CopyMember(archive* a, archive_entry* e, const char* kind, bool inArchive,
 
 // The kind of archive that a reads, for reasons.
 const char* ArchiveKind(archive* a, const char* kind) {
-  switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+  switch (api->archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP:
       return "zip archive";
     case ARCHIVE_FORMAT_7ZIP:
@@ -316,8 +395,8 @@ const char* ArchiveKind(archive* a, const char* kind) {
     case ARCHIVE_FORMAT_RAR_V5:
       return "rar archive";
     case ARCHIVE_FORMAT_TAR:
-      return archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE ? "tar archive"
-                                                              : "compressed tar archive";
+      return api->archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE ? "tar archive"
+                                                                   : "compressed tar archive";
     default:
       return kind;
   }
@@ -330,10 +409,10 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
                          const UnpackRequest& request, bool& retryRaw) {
   const bool selfExtracting = kind == kSelfExtracting;
   archive_entry* e = nullptr;
-  int r = archive_read_next_header(a, &e);
+  int r = api->archive_read_next_header(a, &e);
   retryRaw = r == ARCHIVE_EOF &&
-             (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
-             archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+             (api->archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
+             api->archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
   if (retryRaw) return {};
   kind = ArchiveKind(a, kind);
   if (Failed(r)) {
@@ -341,8 +420,8 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
     return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a));
   }
   UnpackResult result;
-  result.Archive = archive_format(a) != ARCHIVE_FORMAT_RAW;
-  if (!result.Archive && archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
+  result.Archive = api->archive_format(a) != ARCHIVE_FORMAT_RAW;
+  if (!result.Archive && api->archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
     // Neither compressed nor an archive after all.
     if (selfExtracting) return {};
     return Refusal(std::string("starts like a ") + kind + " but is not one that can be read");
@@ -353,7 +432,7 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
   }
 
   int chosen = -1;
-  for (; r != ARCHIVE_EOF; r = archive_read_next_header(a, &e)) {
+  for (; r != ARCHIVE_EOF; r = api->archive_read_next_header(a, &e)) {
     if (Failed(r)) {
       if (chosen >= 0) close(chosen);
       return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a));
@@ -368,14 +447,14 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
       }
       continue;
     }
-    if (archive_entry_is_encrypted(e)) {
+    if (api->archive_entry_is_encrypted(e)) {
       return Refusal("member " + result.Members.back() +
                      " is encrypted, and zonpel reads no encrypted members");
     }
     UnpackResult failure;
     // Only a lone gzip stream is checked against the file's trailer.
-    bool loneGzip = !result.Archive && archive_filter_count(a) == 2 &&
-                    archive_filter_code(a, 0) == ARCHIVE_FILTER_GZIP;
+    bool loneGzip = !result.Archive && api->archive_filter_count(a) == 2 &&
+                    api->archive_filter_code(a, 0) == ARCHIVE_FILTER_GZIP;
     chosen = CopyMember(a, e, kind, result.Archive, loneGzip ? fileTrailer : GzipTrailer{}, request,
                         failure);
     if (chosen < 0) return failure;
@@ -432,6 +511,8 @@ UnpackResult UnpackFile(int fd, const UnpackRequest& request) {
   }
   const char* kind = PackedKind(head.data(), got);
   if (kind == nullptr) return {};
+  std::string reason;
+  if ((api = LoadedArchiveLibrary(request.Library, reason)) == nullptr) return Refusal(reason);
   struct stat st;
   if (fstat(fd, &st) != 0) return Refusal("cannot start reading the archive");
   Utf8Names names;
@@ -448,11 +529,11 @@ UnpackResult UnpackFile(int fd, const UnpackRequest& request) {
     Reader a = NewReader(rawOnly);
     if (!a) return Refusal("cannot start reading the archive");
     source->Offset = 0;
-    archive_read_set_callback_data(a.get(), source.get());
-    archive_read_set_read_callback(a.get(), SourceRead);
-    archive_read_set_skip_callback(a.get(), SourceSkip);
-    archive_read_set_seek_callback(a.get(), SourceSeek);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) {
+    api->archive_read_set_callback_data(a.get(), source.get());
+    api->archive_read_set_read_callback(a.get(), SourceRead);
+    api->archive_read_set_skip_callback(a.get(), SourceSkip);
+    api->archive_read_set_seek_callback(a.get(), SourceSeek);
+    if (api->archive_read_open1(a.get()) != ARCHIVE_OK) {
       if (kind == kSelfExtracting) return {};
       return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a.get()));
     }
@@ -465,12 +546,14 @@ UnpackResult UnpackFile(int fd, const UnpackRequest& request) {
 UnpackResult UnpackBytes(const uint8_t* data, size_t size, const UnpackRequest& request) {
   const char* kind = PackedKind(data, size < kHeadBytes ? size : kHeadBytes);
   if (kind == nullptr) return {};
+  std::string reason;
+  if ((api = LoadedArchiveLibrary(request.Library, reason)) == nullptr) return Refusal(reason);
   Utf8Names names;
   bool retryRaw = false;
   for (bool rawOnly : {false, true}) {
     Reader a = NewReader(rawOnly);
     if (!a) return Refusal("cannot start reading the archive");
-    if (archive_read_open_memory(a.get(), data, size) != ARCHIVE_OK) {
+    if (api->archive_read_open_memory(a.get(), data, size) != ARCHIVE_OK) {
       if (kind == kSelfExtracting) return {};
       return Refusal(std::string("cannot read the ") + kind + ": " + LibraryError(a.get()));
     }

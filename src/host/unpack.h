@@ -9,11 +9,16 @@
 
 namespace zonpel {
 
+// The libarchive that compressed files and archives are read through, loaded (dlopen) the
+// first time one needs reading; plain images never load it.
+inline constexpr const char* kArchiveLibrary = "libarchive.so.13";
+
 struct UnpackRequest {
   const char* Member = nullptr;  // the member to take, or nullptr: the only one
   const char* MemberVariable = "the member variable";  // as reasons name it
   uint64_t Limit = 0;                                  // the largest member copied, in bytes
   std::string TempDirectory;                           // where the copy is made
+  const char* Library = kArchiveLibrary;               // libarchive, loaded when first needed
 };
 
 enum class Unpacked : uint8_t {
