@@ -20,6 +20,7 @@
 #include "host/temp_copy.h"
 #include "host/unpack.h"
 #include "images/boot_sector.h"
+#include "images/drive_settings.h"
 #include "images/image_drive.h"
 #include "images/image_kinds.h"
 #include "images/image_look.h"
@@ -38,40 +39,6 @@ inline constexpr int kUnpackLevels = 3;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 
-// A decimal number from low to high, or 0 when text is anything else.
-uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
-  if (text == nullptr || *text == '\0') return 0;
-  uint32_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    value = value * 10 + static_cast<uint32_t>(*p - '0');
-    if (value > high) return 0;
-  }
-  return value >= low ? value : 0;
-}
-
-// A decimal setting of a drive, read only when set and not empty.
-struct Setting {
-  uint32_t Value = 0;  // 0: not set (or empty)
-  bool Bad = false;    // set, but not decimal digits from low to high
-};
-
-Setting ReadSetting(const char* text, uint32_t low, uint32_t high) {
-  Setting s;
-  if (text == nullptr || *text == '\0') return s;
-  uint32_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || value > high) {
-      s.Bad = true;
-      return s;
-    }
-    value = value * 10 + static_cast<uint32_t>(*p - '0');
-  }
-  s.Bad = value < low || value > high;
-  s.Value = s.Bad ? 0 : value;
-  return s;
-}
-
 // A decimal number up to high, or high when text is anything else.
 uint64_t ParseLimit(const char* text, uint64_t high) {
   if (text == nullptr || *text == '\0') return high;
@@ -82,19 +49,6 @@ uint64_t ParseLimit(const char* text, uint64_t high) {
     if (value > high) return high;
   }
   return value;
-}
-
-// A decimal byte offset that fits in 64 bits; false when text is anything else.
-bool ParseOffset(const char* text, uint64_t& value) {
-  if (*text == '\0') return false;
-  value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    uint64_t digit = static_cast<uint64_t>(*p - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
 }
 
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
@@ -167,9 +121,9 @@ class ImageDrives : public HostDrives {
       const char* partition = lookup((std::string("ZONPEL_PARTITION_") + letter).c_str());
       if (partition != nullptr && *partition != '\0') {
         drives_[i].PartitionText = partition;
-        drives_[i].Choice.Partition =
-            static_cast<int>(ParseSetting(partition, 1, kMaxPartitionNumber));
-        if (drives_[i].Choice.Partition == 0) drives_[i].BadSetting = true;
+        Setting number = ReadSetting(partition, 1, kMaxPartitionNumber);
+        drives_[i].Choice.Partition = static_cast<int>(number.Value);
+        if (number.Bad) drives_[i].BadSetting = true;
       }
       const char* offset = lookup((std::string("ZONPEL_OFFSET_") + letter).c_str());
       if (offset != nullptr && *offset != '\0') {

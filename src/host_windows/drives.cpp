@@ -17,6 +17,7 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/wide_text.h"
 #include "images/boot_sector.h"
+#include "images/drive_settings.h"
 #include "images/image_kinds.h"
 #include "images/image_look.h"
 #include "images/pc98_images.h"
@@ -27,31 +28,6 @@ namespace {
 
 inline constexpr int kDriveLetters = 26;
 inline constexpr uint16_t kCap = 0xFFFF;
-
-// A decimal number from low to high, or 0 when text is anything else.
-uint32_t ParseSetting(const char* text, uint32_t low, uint32_t high) {
-  if (text == nullptr || *text == '\0') return 0;
-  uint32_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    value = value * 10 + static_cast<uint32_t>(*p - '0');
-    if (value > high) return 0;
-  }
-  return value >= low ? value : 0;
-}
-
-// A decimal byte offset that fits in 64 bits; false when text is anything else.
-bool ParseOffset(const char* text, uint64_t& value) {
-  if (*text == '\0') return false;
-  value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    uint64_t digit = static_cast<uint64_t>(*p - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
 
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
@@ -101,23 +77,26 @@ class WindowsDrives : public HostDrives {
       const char* path = lookup((std::string("ZONPEL_DRIVE_") + letter).c_str());
       d.Named = path != nullptr;
       d.Path = path != nullptr ? std::string(path) : Utf8FromWide(RealDrivePath(letter));
-      d.ForcedSectorSize =
-          ParseSetting(lookup((std::string("ZONPEL_SECTOR_SIZE_") + letter).c_str()), 1, 65535);
-      // A partition or offset that is set but wrong makes no drive: a user who asked for
-      // partition 5 must never be shown partition 1.
-      std::string name = std::string("ZONPEL_PARTITION_") + letter;
+      // A setting that is set but wrong makes no drive: a user who asked for partition 5
+      // must never be shown partition 1, nor sectors of another size than asked.
+      std::string name = std::string("ZONPEL_SECTOR_SIZE_") + letter;
+      const char* size = lookup(name.c_str());
+      Setting sectorSize = ReadSetting(size, 1, 65535);
+      d.ForcedSectorSize = sectorSize.Value;
+      if (sectorSize.Bad) d.BadSetting = name + "=" + size + ": not a number from 1 to 65535";
+      name = std::string("ZONPEL_PARTITION_") + letter;
       const char* partition = lookup(name.c_str());
-      if (partition != nullptr && *partition != '\0') {
-        d.Choice.Partition = static_cast<int>(ParseSetting(partition, 1, kMaxPartitionNumber));
-        if (d.Choice.Partition == 0)
-          d.BadSetting = name + "=" + partition + ": not a partition number from 1 to " +
-                         std::to_string(kMaxPartitionNumber);
+      Setting number = ReadSetting(partition, 1, kMaxPartitionNumber);
+      d.Choice.Partition = static_cast<int>(number.Value);
+      if (number.Bad && d.BadSetting.empty()) {
+        d.BadSetting = name + "=" + partition + ": not a partition number from 1 to " +
+                       std::to_string(kMaxPartitionNumber);
       }
       name = std::string("ZONPEL_OFFSET_") + letter;
       const char* offset = lookup(name.c_str());
       if (offset != nullptr && *offset != '\0') {
         d.Choice.HasOffset = true;
-        if (!ParseOffset(offset, d.Choice.Offset))
+        if (!ParseOffset(offset, d.Choice.Offset) && d.BadSetting.empty())
           d.BadSetting = name + "=" + offset + ": not a byte offset in decimal digits";
       }
     }
