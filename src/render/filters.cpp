@@ -227,8 +227,7 @@ void ShiftJisWhole(LineText& text) {
 }
 
 // JisToShiftJis on lanes. The lead byte of a pair from its first byte j1: (j1 + 1) / 2 plus
-// 0x70 up to 0x5E, plus 0xB0 above. The trail byte from j2 and the parity of j1: odd j1
-// gives j2 + 0x1F, one more from j2 = 0x60 on (skipping 0x7F); even j1 gives j2 + 0x7E.
+// 0x70 up to 0x5E, plus 0xB0 above.
 inline __m128i JisLeads(__m128i j1) {
   __m128i half = _mm_avg_epu8(j1, _mm_setzero_si128());
   __m128i low = _mm_cmplt_epi8(j1, _mm_set1_epi8(0x5F));
@@ -236,13 +235,15 @@ inline __m128i JisLeads(__m128i j1) {
                                          _mm_and_si128(low, _mm_set1_epi8(0x40))));
 }
 
-inline __m128i JisTrails(__m128i j1, __m128i j2) {
+// What JisToShiftJis adds to j2 for the trail byte, from j1 and j2: 0x7E when j1 is even;
+// when it is odd 0x1F, or 0x20 from j2 = 0x60 on. Worked out as 0x7E less, for odd j1,
+// 0x5F or 0x5E, so that one AND does the choice that a select would do.
+inline __m128i JisTrailSteps(__m128i j1, __m128i j2) {
   const __m128i one = _mm_set1_epi8(1);
   __m128i odd = _mm_cmpeq_epi8(_mm_and_si128(j1, one), one);
   __m128i fromSixty = _mm_cmpgt_epi8(j2, _mm_set1_epi8(0x5F));
-  __m128i oddTrail = _mm_sub_epi8(_mm_add_epi8(j2, _mm_set1_epi8(0x1F)), fromSixty);
-  __m128i evenTrail = _mm_add_epi8(j2, _mm_set1_epi8(0x7E));
-  return Select(odd, oddTrail, evenTrail);
+  __m128i oddLess = _mm_add_epi8(fromSixty, _mm_set1_epi8(0x5F));
+  return _mm_sub_epi8(_mm_set1_epi8(0x7E), _mm_and_si128(odd, oddLess));
 }
 
 template <int kChunks, const Lanes& kLanes = kOneLine>
@@ -275,8 +276,9 @@ void JisWhole(LineText& text) {
       carriedFirst = _mm_srli_si128(first, 15);
     }
     __m128i out = Select(jis[c], v[c], period);
+    // A second byte is a JIS byte, kept as it is so far: the step makes it the trail byte.
+    out = _mm_add_epi8(out, _mm_and_si128(second, JisTrailSteps(before, v[c])));
     out = Select(first, JisLeads(v[c]), out);
-    out = Select(second, JisTrails(before, v[c]), out);
     Store(text, c, out);
   }
   text[16 * kChunks] = 0;
