@@ -34,44 +34,6 @@ bool MultiplyWithin(uint64_t& a, uint64_t b, uint64_t limit) {
   return true;
 }
 
-class RangeImage : public DiskImage {
- public:
-  RangeImage(ByteSource& source, uint64_t base, uint64_t length, uint32_t sectorSize,
-             ImageKind kind, bool partition)
-      : source_(source),
-        base_(base),
-        length_(length),
-        sectorSize_(sectorSize),
-        kind_(kind),
-        partition_(partition) {}
-
-  ImageKind Kind() const override { return kind_; }
-  bool IsPartition() const override { return partition_; }
-  uint32_t SectorSize(uint32_t) const override { return sectorSize_; }
-
-  SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
-                        size_t bufferSize) override {
-    if (size == 0) size = sectorSize_;
-    uint64_t offset = uint64_t{sector} * size;
-    if (offset >= length_) return {0, false, ReadFailure::PastEnd};  // nothing delivered
-    uint64_t there = length_ - offset;
-    size_t want = size;
-    if (there < want) want = static_cast<size_t>(there);
-    if (bufferSize < want) want = bufferSize;
-    ByteRead read = source_.ReadAt(base_ + offset, buffer, want);
-    if (read.Got == size) return {read.Got, true};
-    return FailedRead(read.Got, want, size, bufferSize, read.Error);
-  }
-
- private:
-  ByteSource& source_;
-  uint64_t base_;
-  uint64_t length_;
-  uint32_t sectorSize_;
-  ImageKind kind_;
-  bool partition_;
-};
-
 // The boot sector's bytes per sector at offset, else fallback.
 uint32_t BootSectorSizeAt(ByteSource& source, uint64_t offset, uint32_t fallback) {
   uint8_t first[512] = {};
@@ -81,11 +43,6 @@ uint32_t BootSectorSizeAt(ByteSource& source, uint64_t offset, uint32_t fallback
 }
 
 }  // namespace
-
-std::unique_ptr<DiskImage> MakeRangeImage(ByteSource& source, uint64_t base, uint64_t length,
-                                          uint32_t sectorSize, ImageKind kind, bool partition) {
-  return std::make_unique<RangeImage>(source, base, length, sectorSize, kind, partition);
-}
 
 std::optional<HardDisk> FindNhdDisk(ByteSource& source) {
   uint8_t h[kNhdFieldsEnd];

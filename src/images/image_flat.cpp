@@ -11,13 +11,19 @@ namespace {
 
 inline constexpr uint64_t kIsoMarkOffset = 32769;  // "CD001" in the first volume descriptor
 
-class FlatImage : public DiskImage {
+class RangeImage : public DiskImage {
  public:
-  FlatImage(const ImageFile& file, uint64_t base, uint64_t length, uint32_t sectorSize,
-            ImageKind kind)
-      : source_(*file.Source), base_(base), length_(length), sectorSize_(sectorSize), kind_(kind) {}
+  RangeImage(ByteSource& source, uint64_t base, uint64_t length, uint32_t sectorSize,
+             ImageKind kind, bool partition)
+      : source_(source),
+        base_(base),
+        length_(length),
+        sectorSize_(sectorSize),
+        kind_(kind),
+        partition_(partition) {}
 
   ImageKind Kind() const override { return kind_; }
+  bool IsPartition() const override { return partition_; }
   uint32_t SectorSize(uint32_t) const override { return sectorSize_; }
 
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
@@ -40,6 +46,7 @@ class FlatImage : public DiskImage {
   uint64_t length_;
   uint32_t sectorSize_;
   ImageKind kind_;
+  bool partition_;
 };
 
 // The sector size of raw sectors as their first bytes show it.
@@ -60,9 +67,15 @@ uint32_t RawSectorSize(const ImageFile& file, uint64_t base, uint64_t length) {
 
 }  // namespace
 
+std::unique_ptr<DiskImage> MakeRangeImage(ByteSource& source, uint64_t base, uint64_t length,
+                                          uint32_t sectorSize, ImageKind kind, bool partition) {
+  return std::make_unique<RangeImage>(source, base, length, sectorSize, kind, partition);
+}
+
 std::unique_ptr<DiskImage> MakeFlatImage(const ImageFile& file, uint64_t base, uint64_t length,
                                          ImageKind kind) {
-  return std::make_unique<FlatImage>(file, base, length, RawSectorSize(file, base, length), kind);
+  return MakeRangeImage(*file.Source, base, length, RawSectorSize(file, base, length), kind,
+                        kind == ImageKind::Partition);
 }
 
 std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file) {
@@ -87,8 +100,8 @@ std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file) {
   if (product > dataSize) return nullptr;
   product *= cylinders;
   if (product != dataSize) return nullptr;
-  return std::make_unique<FlatImage>(file, headerSize, dataSize, static_cast<uint32_t>(sectorSize),
-                                     ImageKind::Fdi);
+  return MakeRangeImage(*file.Source, headerSize, dataSize, static_cast<uint32_t>(sectorSize),
+                        ImageKind::Fdi, false);
 }
 
 }  // namespace zonpel

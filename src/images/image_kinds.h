@@ -81,6 +81,12 @@ class DiskImage {
                                 size_t bufferSize) = 0;
 };
 
+// Raw sectors of the source's bytes [base, base + length) as drive kind, sectorSize bytes
+// each (a short last sector delivers what there is and fails); partition: they are a
+// partition of the disk rather than all of it.
+std::unique_ptr<DiskImage> MakeRangeImage(ByteSource& source, uint64_t base, uint64_t length,
+                                          uint32_t sectorSize, ImageKind kind, bool partition);
+
 // Raw sectors of the file's bytes [base, base + length), with the sector size of their
 // logical sector 0: its boot sector's, else the device's logical block size, else 2048
 // for a disc with the ISO 9660 mark, else 512.

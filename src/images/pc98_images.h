@@ -50,12 +50,6 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source);
 // nullptr when the named partition is not there.
 std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition);
 
-// Raw sectors of the source's bytes [base, base + length) as drive kind, sectorSize bytes
-// each (a short last sector delivers what there is and fails); partition: they are a
-// partition of the disk rather than all of it.
-std::unique_ptr<DiskImage> MakeRangeImage(ByteSource& source, uint64_t base, uint64_t length,
-                                          uint32_t sectorSize, ImageKind kind, bool partition);
-
 // A part of a disk in bytes from the disk's start.
 struct DiskPart {
   uint64_t Start = 0;
