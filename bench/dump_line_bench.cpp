@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/run_state.h"
 #include "core/services.h"
+#include "host/utf8_sink.h"
 #include "render/dump_line.h"
 
 namespace {
@@ -59,14 +61,18 @@ const std::string kText =
 
 struct Setup {
   DropSink sink;
-  TextStream output{sink};
+  // The dump's text goes to the sink, or through the UTF-8 console's conversion to it.
+  std::unique_ptr<Utf8Sink> utf8;
+  TextStream output;
   TextStream console{sink};
   NullDos dos{console};
   RunState run{dos};
   Random random;
   std::string text;
 
-  Setup(uint16_t cellWidth, CharCode code) {
+  Setup(uint16_t cellWidth, CharCode code, bool toUtf8 = false)
+      : utf8(toUtf8 ? Utf8Sink::Make(sink) : nullptr),
+        output(utf8 ? static_cast<ByteSink&>(*utf8) : sink) {
     run.Settings.DumpOutput = &output;
     run.Settings.CellWidth = cellWidth;
     run.Settings.Code = code;
@@ -93,8 +99,9 @@ struct Setup {
   }
 };
 
-void Dump(benchmark::State& state, uint16_t cellWidth, CharCode code, bool text) {
-  Setup s(cellWidth, code);
+void Dump(benchmark::State& state, uint16_t cellWidth, CharCode code, bool text,
+          bool toUtf8 = false) {
+  Setup s(cellWidth, code, toUtf8);
   for (auto _ : state) {
     if (text) {
       s.TextSector();
@@ -122,6 +129,13 @@ void DrawOnly(benchmark::State& state, bool text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
 }
 
+// Making the UTF-8 console's conversion: its tables, built once per run.
+void MakeUtf8Sink(benchmark::State& state) {
+  DropSink sink;
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8Sink::Make(sink));
+}
+
+BENCHMARK(MakeUtf8Sink)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DrawOnly, random, false);
 BENCHMARK_CAPTURE(DrawOnly, text, true);
 BENCHMARK_CAPTURE(Dump, hex_shift_jis_random, 1, CharCode::ShiftJis, false);
@@ -133,6 +147,9 @@ BENCHMARK_CAPTURE(Dump, chars_jis_random, 4, CharCode::Jis, false);
 BENCHMARK_CAPTURE(Dump, hex_shift_jis_text, 1, CharCode::ShiftJis, true);
 BENCHMARK_CAPTURE(Dump, hex_jis_text, 1, CharCode::Jis, true);
 BENCHMARK_CAPTURE(Dump, chars_shift_jis_text, 4, CharCode::ShiftJis, true);
+// The same lines converted for a UTF-8 console on their way out.
+BENCHMARK_CAPTURE(Dump, hex_shift_jis_random_utf8, 1, CharCode::ShiftJis, false, true);
+BENCHMARK_CAPTURE(Dump, hex_shift_jis_text_utf8, 1, CharCode::ShiftJis, true, true);
 
 }  // namespace
 

@@ -114,6 +114,28 @@ TEST(ConsoleHost, StandardOutputConvertsOnlyWhenUtf8IsChosen) {
   }
 }
 
+// A write larger than the pipe holds would wait halfway for the reader: into a pipe, UTF-8
+// text goes on in pieces of the pipe's size, and the rest at the end. The pipe here takes no
+// more than it holds (O_NONBLOCK), so a larger write fails.
+TEST(ConsoleHost, Utf8IntoAPipeWritesNoMoreThanThePipeHolds) {
+  Pipe out;
+  ASSERT_EQ(fcntl(out.fd[1], F_SETPIPE_SZ, 65536), 65536);
+  ASSERT_EQ(fcntl(out.fd[1], F_SETFL, O_NONBLOCK), 0);
+  auto console = MakeHostConsole(out.fd[1], -1, ConsoleEncoding::Utf8);
+  // One stream block that grows past the pipe's size: 1000 × "｡", three bytes each.
+  std::string block = std::string(1000, '\xA1') + std::string(TextStream::kBufferSize - 1000, 'a');
+  console->Console().Write(block.data(), block.size());
+  console->Console().Write("b");
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "｡";
+  expected += std::string(TextStream::kBufferSize - 1000, 'a') + "b";
+  std::string first = ReadAvailable(out.fd[0]);
+  EXPECT_EQ(first.size(), 65536u);
+  EXPECT_FALSE(console->Console().Failed());
+  EXPECT_TRUE(console->Finish());
+  EXPECT_TRUE(first + ReadAvailable(out.fd[0]) == expected);
+}
+
 TEST(ConsoleHost, KeyWaitOnAPipeFlushesFirstAndTakesOneByte) {
   Pipe out, in;
   ASSERT_EQ(write(in.fd[1], "ab", 2), 2);

@@ -345,6 +345,49 @@ TEST(ConsoleUtf8, RandomBytesInRandomPiecesGiveTheSameWellFormedText) {
   }
 }
 
+// Into a pipe the text goes on in pieces of the pipe's size: every write is one whole piece,
+// what is left waits for the next Put, and Flush sends the rest; the text is the same as
+// written whole. A piece size that holds any Put writes each Put whole.
+TEST(ConsoleUtf8, InPiecesEveryWriteIsOneWholePieceUntilTheFlush) {
+  std::string in, expected;
+  for (int i = 0; i < 50000; ++i) {
+    in += i % 5 ? "ab\x82\xA0" : "\xB1\x81\x7D\r\n";  // ab あ, or ｱ ± and a line end
+    expected += i % 5 ? "abあ" : "ｱ± \r\n";
+  }
+  const size_t puts[] = {
+      1, 3, 1000, 4095, TextStream::kBufferSize, 70000, 2 * TextStream::kBufferSize};
+  for (size_t piece : {size_t{1}, size_t{4096}, size_t{65536}, size_t{131072}, size_t{1} << 20}) {
+    MemorySink out;
+    auto sink = Utf8Sink::Make(out);
+    ASSERT_NE(sink, nullptr);
+    sink->SetPieceSize(piece);
+    bool whole = piece >= 3 * TextStream::kBufferSize;
+    size_t at = 0;
+    for (size_t k = 0; at < in.size(); ++k) {
+      size_t size = std::min(puts[k % std::size(puts)], in.size() - at);
+      size_t putsBefore = out.putEnds.size();
+      sink->Put(reinterpret_cast<const uint8_t*>(in.data()) + at, size);
+      at += size;
+      for (size_t i = putsBefore; i < out.putEnds.size(); ++i) {
+        size_t written = out.putEnds[i] - (i == 0 ? 0 : out.putEnds[i - 1]);
+        if (!whole) {
+          ASSERT_EQ(written, piece) << "piece " << piece << ", put " << k;
+        }
+      }
+      ASSERT_EQ(out.bytes, expected.substr(0, out.bytes.size())) << "piece " << piece;
+      // Less than a piece waits (and a lead byte at the end of the Put).
+      size_t waiting = Convert(in.substr(0, at)).size() - out.bytes.size();
+      if (whole) {
+        ASSERT_LE(waiting, 3u) << "put " << k;
+      } else {
+        ASSERT_LT(waiting, piece + 3) << "piece " << piece << ", put " << k;
+      }
+    }
+    sink->Flush();
+    EXPECT_TRUE(out.bytes == expected) << "piece " << piece;
+  }
+}
+
 TEST(ConsoleUtf8, EncodingFollowsTheSettingThenTheTerminalAndLocale) {
   struct Case {
     const char* setting;

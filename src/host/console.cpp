@@ -93,6 +93,13 @@ class PosixConsole : public HostConsole {
     if (encoding == ConsoleEncoding::Utf8) {
       utf8_ = Utf8Sink::Make(outSink_, shiftJis);
       if (utf8_) sink = utf8_.get();
+      // UTF-8 grows past the stream's block, and into a pipe a write larger than the pipe
+      // waits halfway for the reader: there the text goes on in pieces of the pipe's size.
+      struct stat st;
+      if (utf8_ && fstat(outFd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        int pipeSize = fcntl(outFd, F_GETPIPE_SZ);
+        if (pipeSize > 0) utf8_->SetPieceSize(static_cast<size_t>(pipeSize));
+      }
     }
     console_ = std::make_unique<TextStream>(*sink);
     console_->SetImmediate(isatty(outFd) == 1);

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -211,15 +212,39 @@ bool Utf8Sink::BuildTables(const char* fromCode) {
   return true;
 }
 
-void Utf8Sink::Drain() {
-  if (used_ > 0) next_.Put(out_, used_);
-  used_ = 0;
+void Utf8Sink::SetPieceSize(size_t bytes) {
+  // A pipe that holds the largest Put needs no pieces. A larger piece than two stream blocks
+  // would leave too little room to convert the next one beside what waits; smaller pipes
+  // come in powers of two, and those all hold the pieces.
+  if (bytes == 0 || bytes >= kOutSize - kOutSlack) {
+    piece_ = 0;
+  } else {
+    piece_ = std::min(bytes, 2 * TextStream::kBufferSize);
+  }
+}
+
+void Utf8Sink::Drain(bool all) {
+  for (; piece_ != 0 && used_ - sent_ >= piece_; sent_ += piece_) next_.Put(out_ + sent_, piece_);
+  if (all || piece_ == 0) {
+    if (used_ > sent_) next_.Put(out_ + sent_, used_ - sent_);
+    sent_ = used_;
+  }
+  if (sent_ == used_) sent_ = used_ = 0;
+}
+
+void Utf8Sink::MakeRoom() {
+  Drain(false);
+  if (sent_ == 0) return;
+  // Less than a piece waits; it moves to the front.
+  std::memmove(out_, out_ + sent_, used_ - sent_);
+  used_ -= sent_;
+  sent_ = 0;
 }
 
 void Utf8Sink::Put(const uint8_t* data, size_t size) {
   const uint8_t* p = data;
   const uint8_t* const end = data + size;
-  if (kOutSize - used_ < kOutSlack + 3) Drain();
+  if (kOutSize - used_ < kOutSlack + 3) MakeRoom();
   if (leadWaiting_ && p < end) {
     leadWaiting_ = false;
     const Utf8Char& c = pairs_[LeadIndex(lead_) * 256 + *p];
@@ -234,7 +259,7 @@ void Utf8Sink::Put(const uint8_t* data, size_t size) {
   while (p < end) {
     // Room for the worst case of this piece, three bytes out for every byte in; a Put of a
     // whole stream block fits at once, so a terminal gets it in one write.
-    if (kOutSize - used_ < kOutSlack + 3) Drain();
+    if (kOutSize - used_ < kOutSlack + 3) MakeRoom();
     size_t take = (kOutSize - used_ - kOutSlack) / 3;
     if (take >= static_cast<size_t>(end - p)) {
       // The last byte is left to itself, so that a pair's trail byte is always there to be
@@ -245,7 +270,7 @@ void Utf8Sink::Put(const uint8_t* data, size_t size) {
       p = Convert(p, p + take);
     }
   }
-  Drain();
+  Drain(false);
 }
 
 void Utf8Sink::ConvertLast(uint8_t b) {
@@ -300,10 +325,10 @@ const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop) {
 void Utf8Sink::Flush() {
   if (leadWaiting_) {
     leadWaiting_ = false;
-    if (kOutSize - used_ < sizeof kReplacement.bytes) Drain();
+    if (kOutSize - used_ < sizeof kReplacement.bytes) MakeRoom();
     used_ = static_cast<size_t>(Emit(out_ + used_, kReplacement) - out_);
   }
-  Drain();
+  Drain(true);
   next_.Flush();
 }
 

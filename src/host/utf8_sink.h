@@ -32,6 +32,12 @@ class Utf8Sink : public ByteSink {
   void Flush() override;
   bool Failed() const override { return next_.Failed(); }
 
+  // Into a pipe: a write larger than the pipe holds sleeps halfway until the reader has taken
+  // the first part. With bytes, the pipe's size, the text goes on in pieces of exactly that
+  // many bytes, and what is left of a Put waits for the next Put or for Flush. 0 (or a size
+  // that holds any Put) writes each Put whole, as a terminal wants it.
+  void SetPieceSize(size_t bytes);
+
   // The sink's block: three bytes out for every byte of a whole stream block (a pair gives at
   // most four), and slack for the 32 bytes that the ASCII copy may write past the last byte
   // it takes. The text goes on in pieces no larger than this, a stream block in one piece.
@@ -67,7 +73,10 @@ class Utf8Sink : public ByteSink {
     std::memcpy(out, c.bytes, sizeof c.bytes);
     return out + c.size;
   }
-  void Drain();
+  // Writes out the text not yet written; in pieces, only whole ones unless all is true.
+  void Drain(bool all);
+  // Drain(false), and what is left moved to the front of the buffer.
+  void MakeRoom();
 
   ByteSink& next_;
   // By lead byte (its row of 256) and the byte after it: the pair's character, "〓" when it
@@ -79,6 +88,8 @@ class Utf8Sink : public ByteSink {
   uint16_t rows_[128];
   bool leadWaiting_ = false;
   uint8_t lead_ = 0;
+  size_t piece_ = 0;  // 0: each Put goes on whole
+  size_t sent_ = 0;   // out_ holds the text from sent_ to used_ not yet written
   size_t used_ = 0;
   uint8_t out_[kOutSize];
 };

@@ -1,7 +1,8 @@
 // A fuzz target for the UTF-8 console converter: the input's first byte picks how the rest
-// is cut into pieces. Whatever the pieces, the text out is the text of one whole piece,
-// well-formed UTF-8 with no C1 control and no private-use character. Built like image_fuzz
-// (README.md), from tests/fuzz/utf8_fuzz.cpp and src/host/utf8_sink.cpp.
+// is cut into pieces, and the size of the pieces the text goes on in. Whatever the pieces,
+// the text out is the text of one whole piece, well-formed UTF-8 with no C1 control and no
+// private-use character. Built like image_fuzz (README.md), from tests/fuzz/utf8_fuzz.cpp
+// and src/host/utf8_sink.cpp.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   wholeOut.bytes.clear();
   piecesOut.bytes.clear();
+  // Half the time the converted text goes on in small pieces too, as into a pipe.
+  pieces->SetPieceSize(cut & 0x80 ? 1 + (cut & 0x3F) : 0);
   whole->Put(data, size);
   whole->Flush();
   for (size_t at = 0, k = 0; at < size; ++k) {
