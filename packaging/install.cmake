@@ -50,7 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # zonpel loads libarchive when it first reads a compressed file or an archive (dlopen), so
 # shlibdeps cannot see it: the package names it besides the libraries that shlibdeps finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.3)")
+# Debian 13 renamed the package for its 64-bit time_t (same library, same soname).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.3) | libarchive13t64 (>= 3.3)")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
