@@ -282,8 +282,12 @@ TEST(Filters, WholeLinesAgreeWithTheStepwiseRules) {
           << Hex(Bytes(theirs.begin(), theirs.begin() + n));
       if (n != 64) continue;
       // The same 64 bytes as four hex lines of 16, each filtered by itself.
-      LineText four = line, apart = line;
+      LineText four = line, apart = line, narrow = line;
       FilterFourHexLines(f.code, four);
+      FilterFourHexLinesWithoutAvx2(f.code, narrow);
+      ASSERT_TRUE(std::equal(four.begin(), four.begin() + 65, narrow.begin()))
+          << f.name << " four lines, with and without AVX2, of "
+          << Hex(Bytes(line.begin(), line.begin() + 64));
       for (int k = 0; k < 4; ++k) {
         LineText one{};
         std::copy(apart.begin() + 16 * k, apart.begin() + 16 * k + 16, one.begin());

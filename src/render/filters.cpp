@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZONPEL_AVX2_JIS 1
+#endif
 
 namespace zonpel {
 
@@ -284,6 +288,75 @@ void JisWhole(LineText& text) {
   text[16 * kChunks] = 0;
 }
 
+#if ZONPEL_AVX2_JIS
+// Four hex lines under JIS in two registers of 32 bytes, where the processor has them: the
+// JIS filter works the most on each byte, converting every pair. Each half of a register
+// holds one line, and its shifts by a byte stay within the half: a line's first byte has no
+// byte before it that counts, and its last opens no pair.
+namespace wide {
+
+[[gnu::target("avx2")]] inline __m256i InRange(__m256i v, uint8_t low, uint8_t high) {
+  __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + (high - low) + 1)), shifted);
+}
+
+// 32 bits of a mask as 32 0xFF or 0x00 lanes: each byte of the mask goes to eight lanes.
+[[gnu::target("avx2")]] inline __m256i MaskLanes(uint64_t mask, int chunk) {
+  const __m256i kByteOfLane =
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,   // the low half's
+                       2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);  // the high half's
+  const __m256i kBitOfLane = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201));
+  __m256i spread = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(mask >> (32 * chunk))));
+  spread = _mm256_shuffle_epi8(spread, kByteOfLane);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, kBitOfLane), kBitOfLane);
+}
+
+// As JisLeads and JisTrailSteps above.
+[[gnu::target("avx2")]] inline __m256i JisLeads(__m256i j1) {
+  __m256i half = _mm256_avg_epu8(j1, _mm256_setzero_si256());
+  __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x5F), j1);
+  return _mm256_add_epi8(half, _mm256_sub_epi8(_mm256_set1_epi8(static_cast<char>(0xB0)),
+                                               _mm256_and_si256(low, _mm256_set1_epi8(0x40))));
+}
+
+[[gnu::target("avx2")]] inline __m256i JisTrailSteps(__m256i j1, __m256i j2) {
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i odd = _mm256_cmpeq_epi8(_mm256_and_si256(j1, one), one);
+  __m256i fromSixty = _mm256_cmpgt_epi8(j2, _mm256_set1_epi8(0x5F));
+  __m256i oddLess = _mm256_add_epi8(fromSixty, _mm256_set1_epi8(0x5F));
+  return _mm256_sub_epi8(_mm256_set1_epi8(0x7E), _mm256_and_si256(odd, oddLess));
+}
+
+[[gnu::target("avx2")]] void JisFourLines(LineText& text) {
+  __m256i v[2], jis[2];
+  uint64_t jisBytes = 0;
+  for (int c = 0; c < 2; ++c) {
+    v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + 32 * c));
+    jis[c] = InRange(v[c], 0x21, 0x7E);
+    jisBytes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(jis[c]))} << (32 * c);
+  }
+  uint64_t firsts = Pairs(jisBytes, jisBytes, kFourLines);
+  const __m256i period = _mm256_set1_epi8(kPeriod);
+  for (int c = 0; c < 2; ++c) {
+    __m256i before = _mm256_slli_si256(v[c], 1);
+    __m256i first = MaskLanes(firsts, c);
+    __m256i second = _mm256_slli_si256(first, 1);
+    __m256i out = _mm256_blendv_epi8(period, v[c], jis[c]);
+    out = _mm256_add_epi8(out, _mm256_and_si256(second, JisTrailSteps(before, v[c])));
+    out = _mm256_blendv_epi8(out, JisLeads(v[c]), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(text.data() + 32 * c), out);
+  }
+  text[64] = 0;
+}
+
+const bool kHave = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace wide
+#endif
+
 #endif  // __SSE2__
 
 }  // namespace
@@ -313,6 +386,13 @@ void FilterJis(LineText& text, uint16_t n) {
 }
 
 void FilterFourHexLines(CharCode code, LineText& text) {
+#if ZONPEL_AVX2_JIS
+  if (code == CharCode::Jis && wide::kHave) return wide::JisFourLines(text);
+#endif
+  FilterFourHexLinesWithoutAvx2(code, text);
+}
+
+void FilterFourHexLinesWithoutAvx2(CharCode code, LineText& text) {
 #if defined(__SSE2__)
   switch (code) {
     case CharCode::Ascii:

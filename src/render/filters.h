@@ -15,6 +15,8 @@ void FilterJis(LineText& text, uint16_t n);
 // Filters the 64 bytes of text as four lines of 16, each by itself as the filter of code
 // does it, and puts a NUL at 64: a dump page's hex lines four at a time.
 void FilterFourHexLines(CharCode code, LineText& text);
+// The same, as it runs on a processor without AVX2; for the tests, which check both ways.
+void FilterFourHexLinesWithoutAvx2(CharCode code, LineText& text);
 
 // JIS X 0208 code (first byte high) to Shift_JIS (lead byte high).
 uint16_t JisToShiftJis(uint16_t code);
