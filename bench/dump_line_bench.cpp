@@ -1,7 +1,9 @@
 // Google Benchmark of the dump line alone: the lines of one sector, formatted into a text
 // stream whose sink drops them, under each character code and layout. Every iteration draws
 // a fresh random sector, so that the branch predictor cannot learn one; a Shift_JIS text
-// case shows Japanese text at a new offset each time. Not a test; built on request:
+// case shows Japanese text at a new offset each time. Two cases take the lines through the
+// UTF-8 console's conversion as well, and one times making its tables. Not a test; built on
+// request:
 //
 //   cmake --build build --target dump_line_bench && build/dump_line_bench
 //
