@@ -18,7 +18,7 @@ namespace zonpel {
 namespace {
 
 #if defined(__SSE2__)
-constexpr ptrdiff_t kBlock = 32;
+constexpr size_t kBlock = 32;
 
 // Copies 32 bytes from in to out; returns a mask of those from 0x80 up, bit i for byte i.
 inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
@@ -30,7 +30,7 @@ inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
          static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
 }
 #else
-constexpr ptrdiff_t kBlock = 8;
+constexpr size_t kBlock = 8;
 
 // Copies 8 bytes from in to out; returns a mask of those from 0x80 up, bit i for byte i.
 inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
@@ -289,18 +289,20 @@ const uint8_t* Utf8Sink::Convert(const uint8_t* p, const uint8_t* stop) {
   while (p < stop) {
     // ASCII and control bytes go out as they are, a block at a time while no byte of the
     // block is 0x80 or above; the slack after the room holds the bytes copied past them.
-    if (stop - p >= kBlock) {
-      unsigned high = CopyBlock(p, o);
-      if (high == 0) {
-        p += kBlock;
-        o += kBlock;
-        continue;
-      }
+    const uint8_t* const blocksEnd = p + (static_cast<size_t>(stop - p) & ~(kBlock - 1));
+    unsigned high = 0;
+    while (p != blocksEnd && (high = CopyBlock(p, o)) == 0) {
+      p += kBlock;
+      o += kBlock;
+    }
+    if (high != 0) {
       size_t ascii = static_cast<size_t>(__builtin_ctz(high));
       p += ascii;
       o += ascii;
+    } else if (p == stop) {
+      break;
     } else if (*p < 0x80) {
-      *o++ = *p++;
+      *o++ = *p++;  // fewer bytes than a block are left
       continue;
     }
     // Codes one after another, until the next ASCII byte; the byte after a lead byte before
