@@ -56,13 +56,8 @@ class Child {
   // own, which ends with it, and exits with kNoMount when it cannot.
   Child(std::vector<std::string> args, std::vector<std::string> env, int in, int out, int err = -1,
         const std::string& smallTmpfs = "") {
-    args.insert(args.begin(), ZONPEL_BINARY);
-    env.push_back("LC_ALL=C");
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ForZonpel(args, env);
+    CStrings argv(args), envp(env);
     pid_ = fork();
     if (pid_ == 0) {
       if (!smallTmpfs.empty() && (unshare(CLONE_NEWNS) != 0 ||
@@ -73,7 +68,7 @@ class Child {
       }
       if (err < 0) err = open("/dev/null", O_WRONLY);
       if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-      execve(argv[0], argv.data(), envp.data());
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
       _exit(127);
     }
   }

@@ -49,13 +49,8 @@ inline RunOutcome RunWith(const RunSetup& s) {
                     errPath = capture.File("stderr");
   WriteWholeFile(inPath, std::vector<uint8_t>(s.input.begin(), s.input.end()));
   std::vector<std::string> args = s.args, env = s.env;
-  args.insert(args.begin(), ZONPEL_BINARY);
-  env.push_back("LC_ALL=C");
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ForZonpel(args, env);
+  CStrings argv(args), envp(env);
   int closedPipe[2] = {-1, -1};
   if (s.out == Stream::ClosedPipe && pipe(closedPipe) == 0) close(closedPipe[0]);
 
@@ -79,7 +74,7 @@ inline RunOutcome RunWith(const RunSetup& s) {
     close(100), close(101), close(102);
     for (int sig : s.ignoredSignals) signal(sig, SIG_IGN);
     if (chdir(s.cwd.c_str()) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
+    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
   if (closedPipe[1] >= 0) close(closedPipe[1]);

@@ -34,11 +34,7 @@ inline ProgramRun RunCommand(std::vector<std::string> args, std::vector<std::str
   const std::string inPath = capture.File("stdin"), outPath = capture.File("stdout"),
                     errPath = capture.File("stderr");
   WriteWholeFile(inPath, std::vector<uint8_t>(input.begin(), input.end()));
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  CStrings argv(args), envp(env);
 
   ChildProcess child(fork());
   if (child.Pid() == 0) {
@@ -50,7 +46,7 @@ inline ProgramRun RunCommand(std::vector<std::string> args, std::vector<std::str
         chdir(cwd.c_str()) != 0) {
       _exit(127);
     }
-    execve(argv[0], argv.data(), envp.data());
+    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
   ProgramRun run;
@@ -73,8 +69,7 @@ inline ProgramRun RunCommand(std::vector<std::string> args, std::vector<std::str
 inline ProgramRun RunProgram(std::vector<std::string> args, std::vector<std::string> env,
                              const std::string& cwd, const std::string& input = "",
                              int boundMs = 20000) {
-  args.insert(args.begin(), ZONPEL_BINARY);
-  env.push_back("LC_ALL=C");
+  ForZonpel(args, env);
   return RunCommand(std::move(args), std::move(env), cwd, input, boundMs);
 }
 

@@ -32,6 +32,7 @@ const std::string kFloppy = testing::FixturePath("floppy144.img");
 using testing::ChildProcess;
 using testing::Count;
 using testing::CrLf;
+using testing::CStrings;
 using testing::SameSettings;
 
 // The environment of a run: ours without any ZONPEL_ or locale variable, then env.
@@ -45,14 +46,6 @@ std::vector<std::string> ChildEnvironment(const Env& env) {
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
   return out;
 }
-
-struct CStrings {
-  explicit CStrings(const std::vector<std::string>& words) {
-    for (const auto& w : words) ptrs.push_back(const_cast<char*>(w.c_str()));
-    ptrs.push_back(nullptr);
-  }
-  std::vector<char*> ptrs;
-};
 
 // One run of zonpel under a pseudo-terminal of 80 by 25 in the usual cooked mode, except that
 // output post-processing is off, so the test sees the program's bytes as written.

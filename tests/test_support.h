@@ -119,6 +119,22 @@ class ScratchDirectory {
 };
 
 #ifndef _WIN32
+// The words as execve takes them: pointers into words, which must outlive them, and a null.
+struct CStrings {
+  explicit CStrings(const std::vector<std::string>& words) {
+    for (const auto& w : words) ptrs.push_back(const_cast<char*>(w.c_str()));
+    ptrs.push_back(nullptr);
+  }
+  std::vector<char*> ptrs;
+};
+
+// Makes args and env those of a run of the built zonpel program: the program first, and
+// LC_ALL=C at the end of the environment.
+inline void ForZonpel(std::vector<std::string>& args, std::vector<std::string>& env) {
+  args.insert(args.begin(), ZONPEL_BINARY);
+  env.push_back("LC_ALL=C");
+}
+
 // A forked child that cannot outlive the test: the destructor kills it (and the process
 // group it leads, if any) and reaps it, whatever way the test leaves.
 class ChildProcess {
