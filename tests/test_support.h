@@ -132,6 +132,9 @@ struct CStrings {
 // LC_ALL=C at the end of the environment.
 inline void ForZonpel(std::vector<std::string>& args, std::vector<std::string>& env) {
   args.insert(args.begin(), ZONPEL_BINARY);
+  for (const std::string& var : env) {
+    if (var.rfind("LC_ALL=", 0) == 0) return;  // the test's own locale
+  }
   env.push_back("LC_ALL=C");
 }
 

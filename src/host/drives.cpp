@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/block_devices.h"
-#include "host/error_line.h"
+#include "text/error_line.h"
 #include "host/file_byte_source.h"
 #include "host/temp_copy.h"
 #include "host/unpack.h"
@@ -174,7 +174,7 @@ class ImageDrives : public HostDrives {
     return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
   }
 
-  void ReasonsInUtf8(bool utf8) override { utf8_ = utf8; }
+  void ReasonsTo(OwnStream errors) override { errors_ = errors; }
 
   bool IsDriveImage(const char* path) override {
     struct stat target;
@@ -203,7 +203,9 @@ class ImageDrives : public HostDrives {
     // have answered for drive number 0.
     uint8_t index =
         why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
-    ErrorLine line(utf8_);
+    // A drive word that is no letter names no drive: the command line's hint has said so.
+    if (index >= kDriveLetters) return;
+    ErrorLine line(errors_);
     line.Drive(index).Text(" ");
     const Drive* d = index < kDriveLetters ? &drives_[index] : nullptr;
     if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
@@ -238,9 +240,11 @@ class ImageDrives : public HostDrives {
   }
 
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override {
-    ErrorLine line(utf8_);
+    ErrorLine line(errors_);
     line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-    if (drive < kDriveLetters && drives_[drive].Why == Problem::Reported) return;
+    // A drive word that is no letter: the command line's hint has said so.
+    if (drive >= kDriveLetters) return;
+    if (drives_[drive].Why == Problem::Reported) return;
     if (drive >= kDriveLetters || drives_[drive].Why != Problem::None) {
       line.Text("there is no such drive");
     } else {
@@ -390,7 +394,7 @@ class ImageDrives : public HostDrives {
   // Says on standard error which setting of drive index is set but not valid.
   void ReportSetting(uint8_t index, const Drive& d) const {
     const std::string letter(1, static_cast<char>('A' + index));
-    ErrorLine line(utf8_);
+    ErrorLine line(errors_);
     line.Drive(index);
     if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
       line.Text(" ZONPEL_PARTITION_").Text(letter.c_str()).Text("=").Path(d.PartitionText.c_str());
@@ -404,7 +408,7 @@ class ImageDrives : public HostDrives {
 
   // Says on standard error why drive index has no image: "zonpel: A: PATH: REASON".
   void Report(uint8_t index, const Drive& d, const std::string& reason) const {
-    ErrorLine(utf8_)
+    ErrorLine(errors_)
         .Drive(index)
         .Text(" ")
         .Path(d.Path.c_str())
@@ -454,10 +458,10 @@ class ImageDrives : public HostDrives {
       if (result.What == Unpacked::Refused) {
         Report(index, d, result.Reason);
         for (size_t i = 0; i < result.Members.size() && i < kMembersShown; ++i) {
-          ErrorLine(utf8_).Drive(index).Text("   ").Path(result.Members[i].c_str()).Send();
+          ErrorLine(errors_).Drive(index).Text("   ").Path(result.Members[i].c_str()).Send();
         }
         if (result.Members.size() > kMembersShown) {
-          ErrorLine(utf8_)
+          ErrorLine(errors_)
               .Drive(index)
               .Text("   and ")
               .Number(result.Members.size() - kMembersShown)
@@ -475,7 +479,7 @@ class ImageDrives : public HostDrives {
   uint8_t current_ = 0;
   std::string tempDirectory_;
   uint64_t copyLimit_ = kMaxCopyBytes;
-  bool utf8_ = false;
+  OwnStream errors_;
   int queried_ = -1;  // the drive index that the drive space last answered for
 };
 

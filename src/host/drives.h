@@ -35,9 +35,8 @@ class HostDrives {
   // device, or the backing file of a loop device that it is, is a partition of or is built
   // on. -1 when it is no drive's.
   virtual int DriveOfFile(const struct stat& target) = 0;
-  // Whether the reasons said on standard error keep their UTF-8 characters: the console
-  // writes UTF-8. Plain ASCII until told.
-  virtual void ReasonsInUtf8(bool utf8) = 0;
+  // Where the reasons go: standard error, in its encoding. Nowhere until told.
+  virtual void ReasonsTo(OwnStream errors) = 0;
   // One line on standard error on why the drive was refused (see DosServices).
   virtual void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) = 0;
   // One line on standard error naming the sector whose failed read ended the dump, and why.

@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "dump/dump_pass.h"
 #include "main/help.h"
+#include "main/usage_hint.h"
 
 namespace zonpel {
 
@@ -190,10 +191,12 @@ int ZonpelMain(RunState& run, int argc, char** argv) {
   }
 
   if (argc < 2 || !valid) {
+    HintUsage(run, argc, argv);
     PrintUsage(run);
     return 1;
   }
 
+  HintFirstWord(run, argc, argv);
   settings.DriveIndex = DriveIndexOf(argv[1]);
   return RunDumpPass(run);
 }
