@@ -18,10 +18,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
+    {"text", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"host", {"images", "core"}},
-    {"host_windows", {"images", "core"}},
-    {"main", {"dump", "host", "host_windows", "core"}},
+    {"drives", {"images", "text", "core"}},
+    {"host", {"drives", "images", "text", "core"}},
+    {"host_windows", {"drives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {
