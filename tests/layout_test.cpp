@@ -18,9 +18,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
+    {"text", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"host", {"images", "core"}},
-    {"host_windows", {"images", "core"}},
+    {"host", {"images", "text", "core"}},
+    {"host_windows", {"images", "text", "core"}},
     {"main", {"dump", "host", "host_windows", "core"}},
 };
 
