@@ -20,9 +20,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"status", {"core"}},
     {"text", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"host", {"images", "text", "core"}},
-    {"host_windows", {"images", "text", "core"}},
-    {"main", {"dump", "host", "host_windows", "core"}},
+    {"drives", {"images", "text", "core"}},
+    {"host", {"drives", "images", "text", "core"}},
+    {"host_windows", {"drives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

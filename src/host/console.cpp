@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/console_sink.h"
-#include "host/error_line.h"
+#include "text/error_line.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
 #include "host/utf8_sink.h"

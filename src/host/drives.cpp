@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/block_devices.h"
-#include "host/error_line.h"
+#include "text/error_line.h"
 #include "host/file_byte_source.h"
 #include "host/temp_copy.h"
 #include "host/unpack.h"
