@@ -18,11 +18,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
-    {"dump", {"disk", "render", "status", "core"}},
     {"text", {"core"}},
-    {"host", {"images", "text", "core"}},
-    {"host_windows", {"images", "text", "core"}},
-    {"main", {"dump", "text", "host", "host_windows", "core"}},
+    {"dump", {"disk", "render", "status", "core"}},
+    {"drives", {"images", "text", "core"}},
+    {"host", {"drives", "images", "text", "core"}},
+    {"host_windows", {"drives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

@@ -3,23 +3,17 @@
 
 #include <sys/stat.h>
 
-#include <string>
-
 #include "host/console.h"
 #include "host/drives.h"
 
 namespace zonpel {
 
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
-  drives_->ReasonsTo(console_->OwnErrors());
-  // Opening a drive's image for writing would empty it before a sector of it is read:
-  // refused as a file that cannot be created.
-  console_->ForbidOutputFiles([this](const struct stat& file) -> std::string {
-    int drive = drives_->DriveOfFile(file);
-    if (drive < 0) return "";
-    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-           ":, which the dump would destroy";
-  });
+  drives_->ReasonsIn(console_->OwnErrors().Encoding);
+  // Opening a drive's image or a disk for writing would destroy it before a sector of it is
+  // read: refused as a file that cannot be created.
+  console_->ForbidOutputFiles(
+      [this](const struct stat& file) { return drives_->OutputFileRefusal(FactsOf(file)); });
 }
 HostServices::~HostServices() = default;
 

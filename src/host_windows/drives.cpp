@@ -152,8 +152,6 @@ class WindowsDrives : public HostDrives {
     // have answered for drive number 0.
     uint8_t index =
         why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
-    // A drive word that is no letter names no drive: the command line's hint has said so.
-    if (index >= kDriveLetters) return;
     std::string line = DriveName(index) + " ";
     const Drive* d = index < kDriveLetters ? &drives_[index] : nullptr;
     if (d != nullptr && d->Reported && why != Refusal::SectorTooLarge) return;
@@ -189,9 +187,7 @@ class WindowsDrives : public HostDrives {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", sector);
     std::string line = DriveName(drive) + " the dump stops at sector " + hex + ": ";
-    // A drive word that is no letter: the command line's hint has said so.
-    if (drive >= kDriveLetters) return;
-    if (drives_[drive].Reported) return;
+    if (drive < kDriveLetters && drives_[drive].Reported) return;
     if (drive >= kDriveLetters || !drives_[drive].Image) {
       line += "there is no such drive";
     } else {

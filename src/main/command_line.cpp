@@ -196,7 +196,7 @@ int ZonpelMain(RunState& run, int argc, char** argv) {
     return 1;
   }
 
-  HintFirstWord(run, argc, argv);
+  run.DriveWordExplained = HintFirstWord(run, argc, argv);
   settings.DriveIndex = DriveIndexOf(argv[1]);
   return RunDumpPass(run);
 }
