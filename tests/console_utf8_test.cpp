@@ -404,7 +404,8 @@ TEST(ConsoleUtf8, EncodingFollowsTheSettingThenTheTerminalAndLocale) {
       {nullptr, false, LocaleCharset::Posix, ConsoleEncoding::ShiftJis},
       {nullptr, true, LocaleCharset::Other, ConsoleEncoding::ShiftJis},
       {nullptr, true, LocaleCharset::ShiftJis, ConsoleEncoding::ShiftJis},
-      {"SJIS", true, LocaleCharset::Utf8, ConsoleEncoding::Utf8},  // an unknown value decides nothing
+      {"SJIS", true, LocaleCharset::Utf8,
+       ConsoleEncoding::Utf8},  // an unknown value decides nothing
       {"", false, LocaleCharset::Utf8, ConsoleEncoding::ShiftJis},
   };
   for (const auto& c : cases)

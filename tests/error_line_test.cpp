@@ -28,15 +28,15 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
        "d.img",
        "b\xC3\xA4"
        "d.img"},  // ä; in Shift_JIS two halfwidth katakana
-      {"\xE3\x81\x82", "\\xE3\\x81\\x82", "\xE3\x81\x82", "\xE3\x81\\x82"},  // あ
-      {"\x82\xA0.d88", "\\x82\\xA0.d88", "\\x82\\xA0.d88", "\x82\xA0.d88"},  // Shift_JIS あ
+      {"\xE3\x81\x82", "\\xE3\\x81\\x82", "\xE3\x81\x82", "\xE3\x81\\x82"},      // あ
+      {"\x82\xA0.d88", "\\x82\\xA0.d88", "\\x82\\xA0.d88", "\x82\xA0.d88"},      // Shift_JIS あ
       {"x\x1B[2Jy\n", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A"},  // controls
       {"\xC2\x9B"
        "1m",
-       "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\xC2\\x9B1m"},  // a C1 control; a lead byte alone
-      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF", "\xC0\xAF"},              // overlong /
+       "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\xC2\\x9B1m"},       // a C1 control; a lead byte alone
+      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF", "\xC0\xAF"},  // overlong /
       {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80", "\xED\xA0\\x80"},  // a surrogate
-      {"\xE3\x81", "\\xE3\\x81", "\\xE3\\x81", "\xE3\x81"},                  // cut short
+      {"\xE3\x81", "\\xE3\\x81", "\\xE3\\x81", "\xE3\x81"},                     // cut short
       {"\x81\x1B[", "\\x81\\x1B[", "\\x81\\x1B[", "\\x81\\x1B["},  // no pair with a control
       {"a\\b\x7F", "a\\\\b\\x7F", "a\\\\b\\x7F", "a\\\\b\\x7F"},
   };
@@ -62,7 +62,8 @@ TEST(ErrorLine, NumbersReasonsAndDrives) {
             "zonpel: A: Z: no drive:");
   EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Number(0).Text(" ").Number(18446744073709551615u).View(),
             "zonpel: 0 18446744073709551615");
-  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Reason(ENOENT).View(), "zonpel: No such file or directory");
+  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Reason(ENOENT).View(),
+            "zonpel: No such file or directory");
 }
 
 TEST(ErrorLine, ALongLineIsCutWholeAndMarked) {

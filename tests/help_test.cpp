@@ -1,6 +1,8 @@
 // --help and --version through the real program: recognised only as the whole first word,
 // on standard output with status 0; every other command line that looks like them runs as
 // the same words always did.
+#include "main/help.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "failing_run.h"
 #include "main/command_line.h"
-#include "main/help.h"
 #include "run_program.h"
 #include "test_support.h"
 #include "usage_letters.h"
@@ -53,7 +54,8 @@ const HelpCase kHelpCases[] = {
     {"the C locale", {}, HelpCase::Utf8},
     {"no locale at all", {"LC_ALL="}, HelpCase::Utf8},
     {"a UTF-8 locale", {"LC_ALL=C.UTF-8"}, HelpCase::Utf8},
-    {"ZONPEL_CONSOLE=utf8 in a Latin-1 locale", {"ZONPEL_CONSOLE=utf8", "LC_ALL=xx_ZONPEL.ISO-8859-1"},
+    {"ZONPEL_CONSOLE=utf8 in a Latin-1 locale",
+     {"ZONPEL_CONSOLE=utf8", "LC_ALL=xx_ZONPEL.ISO-8859-1"},
      HelpCase::Utf8},
     {"a Latin-1 locale", {"LC_ALL=xx_ZONPEL.ISO-8859-1"}, HelpCase::Ascii},
 };

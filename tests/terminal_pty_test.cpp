@@ -258,7 +258,9 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
        false},
       // A value of ZONPEL_CONSOLE that is neither sjis nor utf8 decides nothing.
       {"unknown setting, UTF-8 locale", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "SJIS"}}, true},
-      {"unknown setting, Latin-1 locale", {{"LC_ALL", "xx_YY.ISO-8859-1"}, {"ZONPEL_CONSOLE", "UTF8"}}, false},
+      {"unknown setting, Latin-1 locale",
+       {{"LC_ALL", "xx_YY.ISO-8859-1"}, {"ZONPEL_CONSOLE", "UTF8"}},
+       false},
   };
   // Standard error's hint, plain ASCII in every encoding, comes first.
   const std::string hint =

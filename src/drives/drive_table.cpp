@@ -259,10 +259,11 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
+  // A drive word that is no letter names no drive: the command line's hint has said so.
+  if (drive >= kDriveLetters || drives_[drive]->Why == Problem::Reported) return;
   ErrorLine line(reasons_);
   line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-  if (drive < kDriveLetters && drives_[drive]->Why == Problem::Reported) return;
-  if (drive >= kDriveLetters || drives_[drive]->Why != Problem::None) {
+  if (drives_[drive]->Why != Problem::None) {
     line.Text("there is no such drive");
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);

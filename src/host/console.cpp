@@ -90,7 +90,10 @@ class PosixConsole : public HostConsole {
  public:
   PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, const char* shiftJis,
                OwnEncoding outOwn, OwnEncoding errOwn)
-      : errors_{&errSink_, errOwn}, outSink_(outFd, nullptr, errors_), outOwn_(outOwn), inFd_(inFd) {
+      : errors_{&errSink_, errOwn},
+        outSink_(outFd, nullptr, errors_),
+        outOwn_(outOwn),
+        inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
       utf8_ = Utf8Sink::Make(outSink_, shiftJis);
@@ -181,7 +184,11 @@ class PosixConsole : public HostConsole {
   bool Refused(const char* name, const struct stat& st) const {
     std::string why = check_ ? check_(st) : std::string();
     if (why.empty()) return false;
-    ErrorLine(errors_).Path(name).Text(": cannot create the output file: ").Text(why.c_str()).Send();
+    ErrorLine(errors_)
+        .Path(name)
+        .Text(": cannot create the output file: ")
+        .Text(why.c_str())
+        .Send();
     return true;
   }
 
@@ -243,18 +250,17 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   // zonpel's own text follows the locale on either stream, terminal or not: one locale
   // serves both here, but each stream is chosen for by itself.
   OwnEncoding own = ChooseOwnEncoding(setting, locale);
-  return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding,
-                                        Utf8Sink::kShiftJis, own, own);
+  return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding, Utf8Sink::kShiftJis,
+                                        own, own);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
                                              const char* shiftJis, const OwnEncoding* own) {
-  OwnEncoding chosen = own != nullptr                         ? *own
+  OwnEncoding chosen = own != nullptr                      ? *own
                        : encoding == ConsoleEncoding::Utf8 ? OwnEncoding::Utf8
                                                            : OwnEncoding::Ascii;
-  return std::make_unique<PosixConsole>(outFd, inFd, encoding,
-                                        shiftJis != nullptr ? shiftJis : Utf8Sink::kShiftJis,
-                                        chosen, chosen);
+  return std::make_unique<PosixConsole>(
+      outFd, inFd, encoding, shiftJis != nullptr ? shiftJis : Utf8Sink::kShiftJis, chosen, chosen);
 }
 
 }  // namespace zonpel

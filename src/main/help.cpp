@@ -56,10 +56,9 @@ static_assert(std::size(kOptionHelp) + 1 == kUsageLineCount,
 // The usage's meanings of the options, in UTF-8, in the same order (a test holds them to
 // the usage's Shift_JIS).
 constexpr const char* kMeaningsUtf8[] = {
-    "一画面ずつ表示",       "開始セクタ番号",   "終了セクタ番号",
-    "表示セクタ数",         "文字のみ表示",     "アスキ－文字表示",
-    "シフトＪＩＳコードで表示", "ＪＩＳコードで表示", "ファイルに出力",
-    "ディスク状況表示",     "強引にダンプ表示",
+    "一画面ずつ表示", "開始セクタ番号",   "終了セクタ番号",           "表示セクタ数",
+    "文字のみ表示",   "アスキ－文字表示", "シフトＪＩＳコードで表示", "ＪＩＳコードで表示",
+    "ファイルに出力", "ディスク状況表示", "強引にダンプ表示",
 };
 static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
 
@@ -127,8 +126,8 @@ int PrintInfo(RunState& run, const char* firstWord) {
   OwnStream out = run.Dos.OwnOutput();
   if (out.Sink == nullptr) return 0;
   // Both texts are plain ASCII but for the meanings, which HelpText writes in the encoding.
-  const std::string text =
-      std::strcmp(firstWord, kVersionWord) == 0 ? std::string(kVersionText) : HelpText(out.Encoding);
+  const std::string text = std::strcmp(firstWord, kVersionWord) == 0 ? std::string(kVersionText)
+                                                                     : HelpText(out.Encoding);
   out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   return 0;
 }
