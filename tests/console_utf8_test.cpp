@@ -115,20 +115,36 @@ TEST(ConsoleUtf8, OneWriteFarLargerThanTheConverterBlock) {
   EXPECT_GT(expected.size(), Utf8Sink::kOutSize);
 }
 
-// Without a converter from Shift_JIS, a console asked for UTF-8 writes the exact bytes.
-TEST(ConsoleUtf8, WithoutAShiftJisConverterTheConsoleWritesTheExactBytes) {
-  MemorySink out;
-  EXPECT_EQ(Utf8Sink::Make(out, "NO-SUCH-CODESET-ZONPEL"), nullptr);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  {
-    auto console = MakeHostConsole(fds[1], -1, ConsoleEncoding::Utf8, "NO-SUCH-CODESET-ZONPEL");
-    console->Console().Write("\x82\xA0\xA1\n");
-    console->Finish();
+// ZONPEL_AMBIGUOUS=wide: the ambiguous characters count two columns, so no blank follows
+// them; a wide character and a single byte stay as they are.
+TEST(ConsoleUtf8, AmbiguousWideWritesNoBlankAfterAmbiguousPairs) {
+  const std::string text = "\x81\x7D\x83\x9F\x84\x9F\x87\x40\x82\xA0\xA1\x80\n";
+  const struct {
+    AmbiguousWidth ambiguous;
+    std::string utf8;
+  } cases[] = {
+      {AmbiguousWidth::Narrow, "± Α ─ ① あ｡\uFFFD\r\n"},
+      {AmbiguousWidth::Wide, "±Α─①あ｡\uFFFD\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemorySink out;
+    auto sink = Utf8Sink::Make(out, c.ambiguous);
+    sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size() - 1);
+    sink->Put(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+    sink->Flush();
+    EXPECT_EQ(out.bytes, c.utf8);
+    // The console passes the setting on.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+      auto console = MakeHostConsole(fds[1], -1, ConsoleEncoding::Utf8, c.ambiguous);
+      console->Console().Write(text.c_str());
+      console->Finish();
+    }
+    close(fds[1]);
+    EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), c.utf8);
+    close(fds[0]);
   }
-  close(fds[1]);
-  EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), "\x82\xA0\xA1\r\n");
-  close(fds[0]);
 }
 
 // ASCII goes through a block at a time: a code at any place in a long ASCII run, also right
