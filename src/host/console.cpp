@@ -88,7 +88,7 @@ struct OutputFile {
 
 class PosixConsole : public HostConsole {
  public:
-  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, const char* shiftJis,
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous,
                OwnEncoding outOwn, OwnEncoding errOwn)
       : errors_{&errSink_, errOwn},
         outSink_(outFd, nullptr, errors_),
@@ -96,12 +96,12 @@ class PosixConsole : public HostConsole {
         inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
-      utf8_ = Utf8Sink::Make(outSink_, shiftJis);
-      if (utf8_) sink = utf8_.get();
+      utf8_ = Utf8Sink::Make(outSink_, ambiguous);
+      sink = utf8_.get();
       // UTF-8 grows past the stream's block, and into a pipe a write larger than the pipe
       // waits halfway for the reader: there the text goes on in pieces of the pipe's size.
       struct stat st;
-      if (utf8_ && fstat(outFd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+      if (fstat(outFd, &st) == 0 && S_ISFIFO(st.st_mode)) {
         int pipeSize = fcntl(outFd, F_GETPIPE_SZ);
         if (pipeSize > 0) utf8_->SetPieceSize(static_cast<size_t>(pipeSize));
       }
@@ -250,17 +250,17 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   // zonpel's own text follows the locale on either stream, terminal or not: one locale
   // serves both here, but each stream is chosen for by itself.
   OwnEncoding own = ChooseOwnEncoding(setting, locale);
-  return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding, Utf8Sink::kShiftJis,
-                                        own, own);
+  return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding,
+                                        ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")), own,
+                                        own);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             const char* shiftJis, const OwnEncoding* own) {
+                                             AmbiguousWidth ambiguous, const OwnEncoding* own) {
   OwnEncoding chosen = own != nullptr                      ? *own
                        : encoding == ConsoleEncoding::Utf8 ? OwnEncoding::Utf8
                                                            : OwnEncoding::Ascii;
-  return std::make_unique<PosixConsole>(
-      outFd, inFd, encoding, shiftJis != nullptr ? shiftJis : Utf8Sink::kShiftJis, chosen, chosen);
+  return std::make_unique<PosixConsole>(outFd, inFd, encoding, ambiguous, chosen, chosen);
 }
 
 }  // namespace zonpel

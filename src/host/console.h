@@ -9,6 +9,7 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
+#include "text/columns.h"
 #include "text/own_text.h"
 
 namespace zonpel {
@@ -59,11 +60,11 @@ LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
-// When iconv has no converter from shiftJis (nullptr: the usual name of Shift_JIS; tests
-// name one that does not exist), Utf8 falls back to the exact bytes. own: zonpel's own
-// text on both streams, when given; else UTF-8 where standard output is, else ASCII.
+// ambiguous: how wide Utf8 counts the ambiguous characters (ZONPEL_AMBIGUOUS). own:
+// zonpel's own text on both streams, when given; else UTF-8 where standard output is, else
+// ASCII.
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             const char* shiftJis = nullptr,
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow,
                                              const OwnEncoding* own = nullptr);
 
 }  // namespace zonpel

@@ -62,26 +62,18 @@ constexpr const char* kMeaningsUtf8[] = {
 };
 static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
 
-// The lines after the options, one part each, so that a host can put its own in the place
-// of one (the output and the manual lines are Linux's).
-struct HelpPart {
-  const char* text;
-};
-constexpr HelpPart kHelpTail[] = {
-    {"\n"
-     "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
-     "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
-     "TMPDIR.\n"},
-    // The output:
-    {"A dump is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal;\n"
-     "through a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"},
-    {"Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
-     "output file that cannot be made or written, or Ctrl-C.\n"
-     "\n"
-     "Example: ZONPEL_DRIVE_A=floppy.img zonpel A: -L2\n"},
-    // The manual:
-    {"The manual: man zonpel\n"},
-};
+constexpr char kHelpTail[] =
+    "\n"
+    "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
+    "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
+    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMPDIR.\n"
+    "A dump is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal;\n"
+    "through a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"
+    "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
+    "output file that cannot be made or written, or Ctrl-C.\n"
+    "\n"
+    "Example: ZONPEL_DRIVE_A=floppy.img zonpel A: -L2\n"
+    "The manual: man zonpel\n";
 
 constexpr char kVersionText[] =
     "zonpel " ZONPEL_VERSION
@@ -112,7 +104,7 @@ std::string HelpText(OwnEncoding encoding) {
       text += '\n';
     }
   }
-  for (const HelpPart& part : kHelpTail) text += part.text;
+  text += kHelpTail;
   return text;
 }
 
