@@ -2,6 +2,7 @@
 #include "host_windows/console_sink.h"
 
 #include "host_windows/console.h"
+#include "host_windows/pipe_errors.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -28,7 +29,7 @@ wchar_t ConvertOne(const uint8_t* code, int size) {
 void HandleSink::Fail(DWORD error) {
   error_ = error;
   // A pipe whose reader has gone: the end of a filter, as with zonpel A: | more.
-  if (standardOutput_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) return;
+  if (standardOutput_ && IsClosedPipe(error)) return;
   ReportProblem((standardOutput_ ? std::string("standard output") : name_) +
                 ": cannot write: " + SystemReason(error));
 }
