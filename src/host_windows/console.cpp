@@ -13,6 +13,7 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -71,7 +72,7 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    std::wstring wide = WideFromUtf8(name);
+    std::wstring wide = WindowsPathOf(name);
     if (!wide.empty() && IsDiskDevice(wide)) {
       ReportProblem(std::string(name) +
                     ": is a disk or volume; a dump written onto it would destroy it");
