@@ -13,6 +13,7 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 #include "text/own_text.h"
 
@@ -119,7 +120,7 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    std::wstring wide = WideFromUtf8(name);
+    std::wstring wide = WindowsPathOf(name);
     if (!wide.empty() && IsDiskDevice(wide)) {
       ReportProblem(std::string(name) +
                     ": is a disk or volume; a dump written onto it would destroy it");

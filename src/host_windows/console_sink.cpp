@@ -3,6 +3,7 @@
 #include "host_windows/console_sink.h"
 
 #include "host_windows/console.h"
+#include "host_windows/pipe_errors.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -16,7 +17,7 @@ constexpr DWORD kPiece = 32 * 1024;  // bytes or characters handed to Windows at
 void HandleSink::Fail(DWORD error) {
   error_ = error;
   // A pipe whose reader has gone: the end of a filter, as with zonpel A: | more.
-  if (standardOutput_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) return;
+  if (standardOutput_ && IsClosedPipe(error)) return;
   ReportProblem((standardOutput_ ? std::string("standard output") : name_) +
                 ": cannot write: " + SystemReason(error));
 }
