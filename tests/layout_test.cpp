@@ -19,9 +19,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"render", {"core"}},
     {"status", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
+    {"map", {"images", "core"}},
     {"host", {"images", "core"}},
     {"host_windows", {"images", "core"}},
-    {"main", {"dump", "host", "host_windows", "core"}},
+    {"main", {"dump", "map", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

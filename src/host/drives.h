@@ -29,6 +29,9 @@ class HostDrives {
   virtual int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                                size_t bufferSize) = 0;
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
+  // Sectors from first on, 32-bit, for --map and --find (see DosServices).
+  virtual SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                                  size_t bufferSize) = 0;
   // Whether path is the image (or the device) of a drive, by any name or link.
   virtual bool IsDriveImage(const char* path) = 0;
   // The index of the drive whose own image target is: its file by any name or link, its

@@ -1,0 +1,109 @@
+// Names into text, and text into Shift_JIS where no host converter is given.
+#include "map/name_text.h"
+
+namespace zonpel {
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// The code point at text[i] and its length in bytes; a malformed byte is U+FFFD, one byte.
+uint32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
+  uint8_t b = static_cast<uint8_t>(text[i]);
+  length = 1;
+  if (b < 0x80) return b;
+  size_t need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
+  if (need == 0 || b > 0xF4 || i + need >= text.size()) return kReplacement;
+  uint32_t c = b & (0x3F >> need);
+  for (size_t k = 1; k <= need; ++k) {
+    uint8_t t = static_cast<uint8_t>(text[i + k]);
+    if ((t & 0xC0) != 0x80) return kReplacement;
+    c = (c << 6) | (t & 0x3F);
+  }
+  length = need + 1;
+  return c;
+}
+
+uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+void AppendUtf8(uint32_t c, std::string& out) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendEscaped(std::string_view name, std::string& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < name.size();) {
+    size_t length;
+    uint32_t c = DecodeUtf8(name, i, length);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == '/' || c == '\\') {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      AppendUtf8(c, out);
+    }
+    i += length;
+  }
+}
+
+bool SameName(std::string_view name, std::string_view word) {
+  if (name.size() != word.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (FoldAscii(static_cast<uint8_t>(name[i])) != FoldAscii(static_cast<uint8_t>(word[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void AsciiCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) {
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = bytes[i];
+    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      AppendUtf8(0xFF61 + (b - 0xA1), out);  // single-byte katakana
+    } else {
+      if (lead && i + 1 < size) ++i;  // the pair stands for one character
+      AppendUtf8(kReplacement, out);
+    }
+  }
+}
+
+bool AsciiCharset::ToShiftJis(std::string_view utf8, std::string& out) {
+  bool all = true;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length;
+    uint32_t c = DecodeUtf8(utf8, i, length);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c >= 0xFF61 && c <= 0xFF9F) {
+      out += static_cast<char>(c - 0xFF61 + 0xA1);
+    } else {
+      out += '?';
+      all = false;
+    }
+    i += length;
+  }
+  return all;
+}
+
+}  // namespace zonpel
