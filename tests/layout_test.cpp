@@ -18,11 +18,13 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
+    {"text", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"map", {"images", "core"}},
-    {"host", {"images", "core"}},
-    {"host_windows", {"images", "core"}},
-    {"main", {"dump", "map", "host", "host_windows", "core"}},
+    {"map", {"images", "text", "core"}},
+    {"drives", {"images", "text", "core"}},
+    {"host", {"drives", "images", "text", "core"}},
+    {"host_windows", {"drives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "map", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

@@ -66,21 +66,36 @@ std::string LongNameText(const uint16_t* units, size_t count) {
 
 const char* RoleWord(Role role) {
   switch (role) {
-    case Role::Boot: return "boot";
-    case Role::FsInfo: return "fsinfo";
-    case Role::Backup: return "backup";
-    case Role::Reserved: return "reserved";
-    case Role::Fat: return "fat";
-    case Role::Root: return "root";
-    case Role::Dir: return "dir";
-    case Role::File: return "file";
-    case Role::Free: return "free";
-    case Role::Bad: return "bad";
-    case Role::Lost: return "lost";
-    case Role::Cross: return "cross";
-    case Role::Deleted: return "deleted";
-    case Role::Tail: return "tail";
-    case Role::None: return "-";
+    case Role::Boot:
+      return "boot";
+    case Role::FsInfo:
+      return "fsinfo";
+    case Role::Backup:
+      return "backup";
+    case Role::Reserved:
+      return "reserved";
+    case Role::Fat:
+      return "fat";
+    case Role::Root:
+      return "root";
+    case Role::Dir:
+      return "dir";
+    case Role::File:
+      return "file";
+    case Role::Free:
+      return "free";
+    case Role::Bad:
+      return "bad";
+    case Role::Lost:
+      return "lost";
+    case Role::Cross:
+      return "cross";
+    case Role::Deleted:
+      return "deleted";
+    case Role::Tail:
+      return "tail";
+    case Role::None:
+      return "-";
   }
   return "-";
 }
@@ -144,17 +159,23 @@ void FatMap::Report(uint32_t owner, const std::string& what) {
 
 bool FatMap::IsEnd(uint32_t value) const {
   switch (layout_.Bits) {
-    case 12: return value >= 0xFF8;
-    case 16: return value >= 0xFFF8;
-    default: return value >= 0x0FFFFFF8;
+    case 12:
+      return value >= 0xFF8;
+    case 16:
+      return value >= 0xFFF8;
+    default:
+      return value >= 0x0FFFFFF8;
   }
 }
 
 bool FatMap::IsBad(uint32_t value) const {
   switch (layout_.Bits) {
-    case 12: return value == 0xFF7;
-    case 16: return value == 0xFFF7;
-    default: return value == 0x0FFFFFF7;
+    case 12:
+      return value == 0xFF7;
+    case 16:
+      return value == 0xFFF7;
+    default:
+      return value == 0x0FFFFFF7;
   }
 }
 
@@ -177,8 +198,8 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
     uint32_t there = 0, past = l.FsSectors - 1;
     while (past - there > 1) {
       uint32_t mid = there + (past - there) / 2;
-      bool gone = source.Read(mid, 1, buffer_.data(), buffer_.size()).Status ==
-                  SectorStatus::PastEnd;
+      bool gone =
+          source.Read(mid, 1, buffer_.data(), buffer_.size()).Status == SectorStatus::PastEnd;
       (gone ? past : there) = mid;
     }
     l.Sectors = past;
@@ -251,8 +272,9 @@ bool FatMap::ReadFat() {
     uint64_t at = l.FatStart + done;
     uint8_t* piece = buffer_.data();
     std::memset(piece, 0, kReadBytes);
-    SectorsRead r = at > 0xFFFFFFFFu ? SectorsRead{SectorStatus::PastEnd, 0}
-                                     : source_->Read(static_cast<uint32_t>(at), n, piece, kReadBytes);
+    SectorsRead r = at > 0xFFFFFFFFu
+                        ? SectorsRead{SectorStatus::PastEnd, 0}
+                        : source_->Read(static_cast<uint32_t>(at), n, piece, kReadBytes);
     uint32_t good = n;
     if (r.Status != SectorStatus::Ok) {
       good = static_cast<uint32_t>(std::min<size_t>(r.Delivered / l.BytesPerSector, n - 1));
@@ -357,8 +379,7 @@ void FatMap::Walk(const Pending& dir) {
       // The same directory reached a second time (a loop of the tree, or two entries of one
       // chain): its clusters are cross-linked, and it is walked only once.
       Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, nullptr, UINT64_MAX);
-      Report(dir.Owner, "the directory is walked once, as " +
-                            PathOf(owner_[dir.FirstCluster]));
+      Report(dir.Owner, "the directory is walked once, as " + PathOf(owner_[dir.FirstCluster]));
       return;
     }
     Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, &chain, UINT64_MAX);
@@ -380,11 +401,10 @@ void FatMap::Walk(const Pending& dir) {
       uint32_t good = n;
       if (r.Status != SectorStatus::Ok) {
         good = static_cast<uint32_t>(std::min<size_t>(r.Delivered / l.BytesPerSector, n - 1));
-        Report(dir.Owner, "directory sector " + Hex(static_cast<uint32_t>(at + good)) +
-                              " cannot be read");
+        Report(dir.Owner,
+               "directory sector " + Hex(static_cast<uint32_t>(at + good)) + " cannot be read");
       }
-      for (size_t off = 0; off + kEntrySize <= size_t{good} * l.BytesPerSector;
-           off += kEntrySize) {
+      for (size_t off = 0; off + kEntrySize <= size_t{good} * l.BytesPerSector; off += kEntrySize) {
         const uint8_t* e = buffer_.data() + off;
         if (e[0] == 0) return false;  // the end of the directory
         if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
@@ -627,8 +647,14 @@ void FatMap::ForEachRun(uint32_t first, uint32_t last,
       if (cluster != 0) run.LastCluster = cluster;
     } else {
       if (open) visit(run);
-      run = MapRun{static_cast<uint32_t>(s), static_cast<uint32_t>(end), r, fatNumber,
-                   cluster != 0, cluster, cluster, owner};
+      run = MapRun{static_cast<uint32_t>(s),
+                   static_cast<uint32_t>(end),
+                   r,
+                   fatNumber,
+                   cluster != 0,
+                   cluster,
+                   cluster,
+                   owner};
       open = true;
     }
     s = end + 1;

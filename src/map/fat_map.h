@@ -89,7 +89,8 @@ class FatMap {
   uint32_t Target() const { return target_; }
 
   // Calls visit for each run from sector first to last (cut to the volume) in order.
-  void ForEachRun(uint32_t first, uint32_t last, const std::function<void(const MapRun&)>& visit) const;
+  void ForEachRun(uint32_t first, uint32_t last,
+                  const std::function<void(const MapRun&)>& visit) const;
 
   // The role (a FAT's number with it) and owner of one sector (Role::None past the volume's
   // end).
@@ -131,8 +132,7 @@ class FatMap {
   void Entry(const Pending& dir, const uint8_t* e, std::string_view longName);
   void MarkDeleted();
   void MarkUnowned();
-  Role SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster,
-                  uint32_t& owner) const;
+  Role SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster, uint32_t& owner) const;
 
   SectorSource* source_ = nullptr;
   Charset* charset_ = nullptr;

@@ -112,8 +112,9 @@ bool ReadRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
         known = false;
     }
     if (!known) {
-      return wrong(std::string("unknown option ") + w + (request.Find ? " (-B, -E, -L, -0, -1 or -2 are its options)"
-                                                             : " (-B, -E, -L or --picture are its options)"));
+      return wrong(std::string("unknown option ") + w +
+                   (request.Find ? " (-B, -E, -L, -0, -1 or -2 are its options)"
+                                 : " (-B, -E, -L or --picture are its options)"));
     }
   }
   if (request.Find && (request.Word == nullptr || request.Word[0] == '\0')) {
@@ -256,12 +257,14 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   } else {
     std::string sjis;
     if (!charset.ToShiftJis(request.Word, sjis)) {
-      out.Error(std::string("--find: ") + request.Word + " has characters that Shift_JIS cannot hold");
+      out.Error(std::string("--find: ") + request.Word +
+                " has characters that Shift_JIS cannot hold");
       return 2;
     }
     if (request.Code == '2') {
       if (!ShiftJisToJis(sjis, pattern)) {
-        out.Error(std::string("--find: ") + request.Word + " has characters that JIS X 0208 cannot hold");
+        out.Error(std::string("--find: ") + request.Word +
+                  " has characters that JIS X 0208 cannot hold");
         return 2;
       }
     } else {

@@ -1,5 +1,7 @@
-// Names into text, and text into Shift_JIS where no host converter is given.
+// Names into text, and text into Shift_JIS by the table that zonpel carries.
 #include "map/name_text.h"
+
+#include "text/shift_jis.h"
 
 namespace zonpel {
 
@@ -73,30 +75,31 @@ bool SameName(std::string_view name, std::string_view word) {
   return true;
 }
 
-void AsciiCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) {
+void ShiftJisCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) {
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = bytes[i];
-    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      AppendUtf8(0xFF61 + (b - 0xA1), out);  // single-byte katakana
+    if (!IsShiftJisLead(b)) {
+      uint16_t c = ShiftJisSingleCodePoint(b);
+      AppendUtf8(c != 0 || b == 0 ? c : kReplacement, out);
+    } else if (i + 1 < size && IsShiftJisTrail(bytes[i + 1])) {
+      uint16_t c = ShiftJisPairCodePoint(b, bytes[++i]);  // the pair is one character
+      AppendUtf8(c != 0 ? c : kReplacement, out);
     } else {
-      if (lead && i + 1 < size) ++i;  // the pair stands for one character
-      AppendUtf8(kReplacement, out);
+      AppendUtf8(kReplacement, out);  // a lead byte with no trail: the next byte is read anew
     }
   }
 }
 
-bool AsciiCharset::ToShiftJis(std::string_view utf8, std::string& out) {
+bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
+  const uint16_t* codes = Codes();
   bool all = true;
   for (size_t i = 0; i < utf8.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(utf8, i, length);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xFF61 && c <= 0xFF9F) {
-      out += static_cast<char>(c - 0xFF61 + 0xA1);
+    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : c <= 0xFFFF ? codes[c] : 0;
+    if (c < 0x80 || code != 0) {
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
     } else {
       out += '?';
       all = false;
@@ -104,6 +107,32 @@ bool AsciiCharset::ToShiftJis(std::string_view utf8, std::string& out) {
     i += length;
   }
   return all;
+}
+
+const uint16_t* ShiftJisCharset::Codes() {
+  if (codes_.empty()) {
+    codes_.assign(0x10000, 0);
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      uint16_t c = ShiftJisSingleCodePoint(static_cast<uint8_t>(b));
+      if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(b);
+    }
+    // The first code of a character in the order of the leads, but the NEC-selected rows
+    // of IBM characters (0xED, 0xEE) after the IBM rows (0xFA to 0xFC) that hold them too.
+    static const uint8_t kLast[] = {0xED, 0xEE};
+    auto take = [this](unsigned lead) {
+      for (unsigned t = kShiftJisTrailFirst; t <= 0xFC; ++t) {
+        uint16_t c = ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(t));
+        if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(lead << 8 | t);
+      }
+    };
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (IsShiftJisLead(static_cast<uint8_t>(lead)) && lead != kLast[0] && lead != kLast[1]) {
+        take(lead);
+      }
+    }
+    for (uint8_t lead : kLast) take(lead);
+  }
+  return codes_.data();
 }
 
 }  // namespace zonpel

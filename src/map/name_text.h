@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zonpel {
 
@@ -22,12 +23,17 @@ class Charset {
   virtual bool ToShiftJis(std::string_view utf8, std::string& out) = 0;
 };
 
-// ASCII and the single-byte katakana only; every pair is U+FFFD, and only ASCII text has
-// Shift_JIS. For tests and the fuzz target, and where the host has no converter.
-class AsciiCharset : public Charset {
+// Shift_JIS by zonpel's own table (text/shift_jis.h), the same on every host.
+class ShiftJisCharset : public Charset {
  public:
   void FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) override;
   bool ToShiftJis(std::string_view utf8, std::string& out) override;
+
+ private:
+  // By code point below U+10000: its Shift_JIS code (a byte, or lead << 8 | trail), 0 for
+  // none. Made on the first use.
+  const uint16_t* Codes();
+  std::vector<uint16_t> codes_;
 };
 
 // Appends code point c as UTF-8 (a surrogate or one past U+10FFFF as U+FFFD).

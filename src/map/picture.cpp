@@ -12,7 +12,20 @@ namespace {
 constexpr uint32_t kLines = 24;
 
 // The roles as the picture groups them.
-enum Group : uint8_t { kBoot, kFat, kRoot, kDir, kFile, kFree, kBad, kLost, kCross, kDeleted, kTail, kGroups };
+enum Group : uint8_t {
+  kBoot,
+  kFat,
+  kRoot,
+  kDir,
+  kFile,
+  kFree,
+  kBad,
+  kLost,
+  kCross,
+  kDeleted,
+  kTail,
+  kGroups
+};
 
 struct GroupLook {
   char Letter;
@@ -39,26 +52,36 @@ Group GroupOf(Role role) {
     case Role::Boot:
     case Role::FsInfo:
     case Role::Backup:
-    case Role::Reserved: return kBoot;
-    case Role::Fat: return kFat;
-    case Role::Root: return kRoot;
-    case Role::Dir: return kDir;
-    case Role::File: return kFile;
-    case Role::Bad: return kBad;
-    case Role::Lost: return kLost;
-    case Role::Cross: return kCross;
-    case Role::Deleted: return kDeleted;
-    case Role::Tail: return kTail;
+    case Role::Reserved:
+      return kBoot;
+    case Role::Fat:
+      return kFat;
+    case Role::Root:
+      return kRoot;
+    case Role::Dir:
+      return kDir;
+    case Role::File:
+      return kFile;
+    case Role::Bad:
+      return kBad;
+    case Role::Lost:
+      return kLost;
+    case Role::Cross:
+      return kCross;
+    case Role::Deleted:
+      return kDeleted;
+    case Role::Tail:
+      return kTail;
     case Role::Free:
-    case Role::None: return kFree;
+    case Role::None:
+      return kFree;
   }
   return kFree;
 }
 
 }  // namespace
 
-void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t last,
-                 TextOut& out) {
+void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t last, TextOut& out) {
   const FatLayout& l = map.Layout();
   if (l.Sectors == 0 || first >= l.Sectors) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
@@ -103,16 +126,16 @@ void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t la
     if ((cell + 1) % width == 0 || cell + 1 == cells) text += '\n';
   }
   text += "\none cell: " + std::to_string(perCell) + " sector" + (perCell == 1 ? "" : "s") +
-          " of " + std::to_string(l.BytesPerSector) + " bytes (" +
-          std::to_string(perCell / spc) + " cluster" + (perCell / spc == 1 ? "" : "s") +
-          "); sectors by role:\n";
+          " of " + std::to_string(l.BytesPerSector) + " bytes (" + std::to_string(perCell / spc) +
+          " cluster" + (perCell / spc == 1 ? "" : "s") + "); sectors by role:\n";
   for (int g = 0; g < kGroups; ++g) {
     if (totals[g] == 0) continue;
     if (colour) text += std::string("\x1B[") + kLooks[g].Colour + "m";
     text += kLooks[g].Letter;
     if (colour) text += "\x1B[0m";
     std::string count = std::to_string(totals[g]);
-    text += " " + std::string(kLooks[g].Name) + std::string(20 - std::string(kLooks[g].Name).size(), ' ') +
+    text += " " + std::string(kLooks[g].Name) +
+            std::string(20 - std::string(kLooks[g].Name).size(), ' ') +
             std::string(count.size() < 10 ? 10 - count.size() : 0, ' ') + count + "\n";
   }
   out.Write(text);

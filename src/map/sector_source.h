@@ -15,8 +15,7 @@ class SectorSource {
   virtual ~SectorSource() = default;
   // Reads count sectors from first on, one after another into buffer, never past
   // bufferSize; stops at the first read that fails.
-  virtual SectorsRead Read(uint32_t first, uint32_t count, uint8_t* buffer,
-                           size_t bufferSize) = 0;
+  virtual SectorsRead Read(uint32_t first, uint32_t count, uint8_t* buffer, size_t bufferSize) = 0;
 };
 
 // The sectors of a drive as the DOS services read them.

@@ -23,8 +23,7 @@ struct Stretch {
 
 class Search {
  public:
-  Search(std::string_view pattern,
-         const std::function<void(uint32_t, uint32_t)>& found)
+  Search(std::string_view pattern, const std::function<void(uint32_t, uint32_t)>& found)
       : pattern_(pattern), found_(found), window_(pattern.size() - 1 + kWindowBytes) {}
 
   uint8_t* Room() { return window_.data() + used_; }
@@ -114,7 +113,8 @@ void SearchSectors(SectorSource& source, uint32_t first, uint32_t last, std::str
   bool ended = false;
   while (s <= last && !ended) {
     uint64_t left = uint64_t{last} - s + 1;
-    uint32_t count = size == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(left, kWindowBytes / size));
+    uint32_t count =
+        size == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(left, kWindowBytes / size));
     if (count == 0) count = 1;
     uint32_t sector = static_cast<uint32_t>(s);
     SectorsRead r = count > 1 ? source.Read(sector, count, search.Room(), search.RoomSize())
