@@ -206,7 +206,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     target = map.Target();
     if (target == FatMap::kNoOwner) {
       std::string path;
-      AppendEscaped(request.Word, path);
+      AppendEscaped(request.Word, path, true);
       out.Error(prefix + path + ": no such file or directory on the drive");
       return 1;
     }
@@ -255,16 +255,15 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   if (request.Code == '0') {
     pattern = request.Word;
   } else {
-    std::string sjis;
+    std::string sjis, shown;
+    AppendEscaped(request.Word, shown, true);
     if (!charset.ToShiftJis(request.Word, sjis)) {
-      out.Error(std::string("--find: ") + request.Word +
-                " has characters that Shift_JIS cannot hold");
+      out.Error("--find: " + shown + " has characters that Shift_JIS cannot hold");
       return 2;
     }
     if (request.Code == '2') {
       if (!ShiftJisToJis(sjis, pattern)) {
-        out.Error(std::string("--find: ") + request.Word +
-                  " has characters that JIS X 0208 cannot hold");
+        out.Error("--find: " + shown + " has characters that JIS X 0208 cannot hold");
         return 2;
       }
     } else {

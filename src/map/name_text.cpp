@@ -49,12 +49,13 @@ void AppendUtf8(uint32_t c, std::string& out) {
   }
 }
 
-void AppendEscaped(std::string_view name, std::string& out) {
+void AppendEscaped(std::string_view name, std::string& out, bool separators) {
   static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < name.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(name, i, length);
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == '/' || c == '\\') {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) ||
+        (!separators && (c == '/' || c == '\\'))) {
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];

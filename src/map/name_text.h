@@ -40,8 +40,9 @@ class ShiftJisCharset : public Charset {
 void AppendUtf8(uint32_t c, std::string& out);
 
 // Appends name (UTF-8) to out with every control character (C0, DEL, C1) and every '/' and
-// '\' as \xHH, so that a name can neither move the terminal nor split a path.
-void AppendEscaped(std::string_view name, std::string& out);
+// '\' as \xHH, so that a name can neither move the terminal nor split a path; a whole path
+// (separators true) keeps its '/' and '\'.
+void AppendEscaped(std::string_view name, std::string& out, bool separators = false);
 
 // Whether a name of the disk (UTF-8) is the word a user typed: the same, ASCII letters in
 // either case.
