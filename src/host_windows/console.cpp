@@ -13,6 +13,7 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -50,7 +51,8 @@ struct OutputFile {
 
 class WindowsConsole : public HostConsole {
  public:
-  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer)
+  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
+                 AmbiguousWidth ambiguous)
       : outSink_(out), in_(in) {
     ByteSink* sink = &outSink_;
     if (output != ConsoleOutput::ShiftJis) {
@@ -59,8 +61,8 @@ class WindowsConsole : public HostConsole {
       } else if (writer == nullptr) {
         ownWriter_ = std::make_unique<Utf8Writer>(outSink_);
       }
-      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_);
-      if (converter_) sink = converter_.get();
+      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_, ambiguous);
+      sink = converter_.get();
     }
     console_ = std::make_unique<TextStream>(*sink);
     console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
@@ -71,7 +73,7 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    std::wstring wide = WideFromUtf8(name);
+    std::wstring wide = WindowsPathOf(name);
     if (!wide.empty() && IsDiskDevice(wide)) {
       ReportProblem(std::string(name) +
                     ": is a disk or volume; a dump written onto it would destroy it");
@@ -150,12 +152,14 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   if (in == nullptr || in == INVALID_HANDLE_VALUE) in = OpenNul(GENERIC_READ);
   std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
   ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
-  return MakeHostConsole(out, in, output);
+  std::optional<std::string> ambiguous = EnvironmentUtf8("ZONPEL_AMBIGUOUS");
+  return MakeHostConsole(out, in, output, nullptr,
+                         ReadAmbiguousWidth(ambiguous ? ambiguous->c_str() : nullptr));
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer) {
-  return std::make_unique<WindowsConsole>(out, in, output, writer);
+                                             WideWriter* writer, AmbiguousWidth ambiguous) {
+  return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous);
 }
 
 void ReportProblem(const std::string& message) {
