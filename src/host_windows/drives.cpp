@@ -128,6 +128,26 @@ class WindowsDrives : public HostDrives {
     return 0;
   }
 
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize) override {
+    Drive* d = Open(drive);
+    if (d == nullptr) return {};
+    SectorsRead result{SectorStatus::Ok, 0};
+    for (uint32_t i = 0; i < count; ++i) {
+      SectorRead read = d->Image->ReadSector(first + i, d->ForcedSectorSize,
+                                             buffer + result.Delivered,
+                                             bufferSize - result.Delivered);
+      result.Delivered += read.Delivered;
+      if (!read.Ok) {
+        d->LastFailure = read;
+        result.Status =
+            read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
+        break;
+      }
+    }
+    return result;
+  }
+
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
     constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
     uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
