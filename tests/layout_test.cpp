@@ -15,11 +15,12 @@ namespace {
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"core", {}},
     {"images", {}},
+    {"archives", {"images"}},
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"host", {"images", "core"}},
+    {"host", {"archives", "images", "core"}},
     {"host_windows", {"images", "core"}},
     {"main", {"dump", "host", "host_windows", "core"}},
 };

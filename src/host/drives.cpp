@@ -33,9 +33,6 @@ namespace {
 
 inline constexpr int kDriveLetters = 26;
 inline constexpr uint16_t kCap = 0xFFFF;
-// An archive inside a compressed file or an archive (a zip holding a .gz) is unpacked too,
-// this many levels deep.
-inline constexpr int kUnpackLevels = 3;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 
@@ -442,33 +439,28 @@ class ImageDrives : public HostDrives {
   // its descriptor (fd itself, or a copy and fd closed), or -1 with the reason reported.
   int UnpackedImage(uint8_t index, const Drive& d, int fd) {
     const std::string variable = std::string("ZONPEL_MEMBER_") + static_cast<char>('A' + index);
-    for (int level = 0; level < kUnpackLevels; ++level) {
-      UnpackRequest request;
-      request.Member = level == 0 && !d.Member.empty() ? d.Member.c_str() : nullptr;
-      request.MemberVariable = variable.c_str();
-      request.Limit = copyLimit_;
-      request.TempDirectory = tempDirectory_;
-      UnpackResult result = Unpack(fd, request);
-      if (result.What == Unpacked::NotPacked) return fd;
-      close(fd);
-      if (result.What == Unpacked::Refused) {
-        Report(index, d, result.Reason);
-        for (size_t i = 0; i < result.Members.size() && i < kMembersShown; ++i) {
-          ErrorLine(utf8_).Drive(index).Text("   ").Path(result.Members[i].c_str()).Send();
-        }
-        if (result.Members.size() > kMembersShown) {
-          ErrorLine(utf8_)
-              .Drive(index)
-              .Text("   and ")
-              .Number(result.Members.size() - kMembersShown)
-              .Text(" more")
-              .Send();
-        }
-        return -1;
-      }
-      fd = result.Fd;
+    UnpackRequest request;
+    request.Member = !d.Member.empty() ? d.Member.c_str() : nullptr;
+    request.MemberVariable = variable.c_str();
+    request.Limit = copyLimit_;
+    request.TempDirectory = tempDirectory_;
+    UnpackResult result = Unpack(fd, request);
+    if (result.What == Unpacked::NotPacked) return fd;
+    close(fd);
+    if (result.What == Unpacked::Copied) return result.Fd;
+    Report(index, d, result.Reason);
+    for (size_t i = 0; i < result.Members.size() && i < kMembersShown; ++i) {
+      ErrorLine(utf8_).Drive(index).Text("   ").Path(result.Members[i].c_str()).Send();
     }
-    return fd;
+    if (result.Members.size() > kMembersShown) {
+      ErrorLine(utf8_)
+          .Drive(index)
+          .Text("   and ")
+          .Number(result.Members.size() - kMembersShown)
+          .Text(" more")
+          .Send();
+    }
+    return -1;
   }
 
   std::array<Drive, kDriveLetters> drives_;

@@ -1,11 +1,13 @@
 // Compressed files (gzip, xz, bzip2, zstd) and archives (zip, 7z, LZH, tar, rar) as
-// drives: the one regular file that a compressed file or an archive holds, or the member
-// that the user names, copied out into a nameless temporary file.
+// drives on Linux: archives/archive_reader.h reads them, with libarchive loaded here
+// (dlopen) and the image copied out into a nameless temporary file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "archives/archive_reader.h"
 
 namespace zonpel {
 
@@ -16,15 +18,10 @@ inline constexpr const char* kArchiveLibrary = "libarchive.so.13";
 struct UnpackRequest {
   const char* Member = nullptr;  // the member to take, or nullptr: the only one
   const char* MemberVariable = "the member variable";  // as reasons name it
-  uint64_t Limit = 0;                                  // the largest member copied, in bytes
+  uint64_t Limit = 0;                                  // the largest image copied, in bytes
+  uint64_t UnpackLimit = kMaxUnpackedBytes;            // the most unpacked to reach it
   std::string TempDirectory;                           // where the copy is made
   const char* Library = kArchiveLibrary;               // libarchive, loaded when first needed
-};
-
-enum class Unpacked : uint8_t {
-  NotPacked,  // the file is neither compressed nor an archive: it is the image itself
-  Copied,     // the image was copied out
-  Refused,    // no image: see the reason
 };
 
 struct UnpackResult {
@@ -32,15 +29,13 @@ struct UnpackResult {
   int Fd = -1;  // Copied: the nameless copy, owned by the caller
   std::string Reason;
   std::vector<std::string> Members;  // Refused for several members: their names
-  bool Archive = false;              // the file holds named members (not a lone compressed stream)
 };
 
-// Judges the regular file fd (read from offset 0; its file offset moves) by its first
-// bytes and, when they say so, unpacks it through libarchive.
+// Judges the regular file fd by its first bytes and, when they say so, unpacks it, level
+// by level, down to the image. fd stays open and the caller's.
 UnpackResult Unpack(int fd, const UnpackRequest& request);
 
-// Unpacks the bytes of an archive held in memory into a nameless file in request's
-// directory, for the fuzz target: the same reader over a different source.
+// The same over an archive held in memory, for tests and the fuzz target.
 UnpackResult UnpackMemory(const uint8_t* data, size_t size, const UnpackRequest& request);
 
 }  // namespace zonpel
