@@ -3,6 +3,8 @@
 #   zonpel-VERSION-win64/zonpel.exe
 #   zonpel-VERSION-win64/zonpel.txt   the manual as plain text (UTF-8, CR LF)
 #   zonpel-VERSION-win64/README.md, LICENSE
+#   zonpel-VERSION-win64/licenses/    the licence texts of what zonpel.exe carries inside it:
+#                                     libarchive, bzip2, xz, zlib, zstd and mingw-w64's runtime
 find_program(ZONPEL_GROFF groff)
 set(ZONPEL_MANUAL_TEXT ${PROJECT_BINARY_DIR}/zonpel.txt)
 if(ZONPEL_GROFF)
@@ -19,6 +21,12 @@ endif()
 
 install(TARGETS zonpel RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${ZONPEL_WINDOWS_LICENSES} DESTINATION licenses)
+# The C runtime and threads of mingw-w64 that the static link puts into zonpel.exe.
+set(ZONPEL_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+if(EXISTS ${ZONPEL_MINGW_COPYRIGHT})
+  install(FILES ${ZONPEL_MINGW_COPYRIGHT} DESTINATION licenses RENAME mingw-w64.txt)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zonpel)

@@ -1,5 +1,6 @@
 // The files behind a block device, found through a tree laid out like sysfs: a loop device,
-// a partition of one, a device-mapper device built on one.
+// a partition of one, a device-mapper device built on one; each loop device asked which
+// file it reads.
 #include "host/block_devices.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
   fs::create_directories(devices + "/dm-0/slaves");
   fs::create_directories(devices + "/dm-1/slaves");
   fs::create_directories(sys + "/dev/block");
-  WriteFileText(devices + "/loop7/loop/backing_file", dir.File("disk.img") + "\n");
+  // The record keeps a path that is no file at all: only the device's own answer counts.
+  WriteFileText(devices + "/loop7/loop/backing_file", dir.File("nothing") + "\n");
+  fs::create_directories(devices + "/loop6/loop/");
   WriteFileText(devices + "/loop7/loop7p1/partition", "1\n");
   fs::create_directory_symlink(devices + "/loop7/loop7p1", devices + "/dm-0/slaves/loop7p1");
   fs::create_directory_symlink(devices + "/loop6", devices + "/dm-1/slaves/loop6");
@@ -58,9 +61,20 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
       {"a mapped device on that", makedev(253, 1), false},
       {"a device sysfs does not know", makedev(8, 0), false},
   };
+  // loop7 reads disk.img, loop6 cannot be asked (no such device here).
+  const LoopBacking backing = [&](const std::string&, const std::string& name, uint64_t& device,
+                                  uint64_t& inode) {
+    if (name != "loop7") return false;
+    device = disk.st_dev;
+    inode = disk.st_ino;
+    return true;
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsBehindBlockDevice(sys.c_str(), c.device, disk), c.behind) << c.name;
-    EXPECT_FALSE(IsBehindBlockDevice(sys.c_str(), c.device, other)) << c.name;
+    EXPECT_EQ(IsBehindBlockDevice(sys.c_str(), c.device, disk.st_dev, disk.st_ino, backing),
+              c.behind)
+        << c.name;
+    EXPECT_FALSE(IsBehindBlockDevice(sys.c_str(), c.device, other.st_dev, other.st_ino, backing))
+        << c.name;
   }
 }
 

@@ -86,6 +86,28 @@ TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
   }
 }
 
+// The loop device's record of its file keeps a path, which a newline in it cuts: the
+// device's own answer (device and inode) still finds the file behind the drive.
+TEST(EndToEndOutputFile, TheFileBehindALoopDriveWhosePathHoldsANewline) {
+  const std::vector<uint8_t> original = ReadWholeFile(FixturePath("floppy144.img"));
+  ScratchDirectory dir;
+  const std::string folder = dir.File("new\nline");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string image = folder + "/disk.img";
+  WriteWholeFile(image, original);
+  LoopDevice drive(image, 512);
+  if (drive.Path().empty()) GTEST_SKIP() << "no loop device can be set up here";
+  ProgramRun run =
+      RunProgram({"A:", "-L1", "-F" + image}, {"ZONPEL_DRIVE_A=" + drive.Path()}, dir.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kCannotCreateBytes);
+  EXPECT_NE(run.err.find(": cannot create the output file: the image of drive A:, which the "
+                         "dump would destroy\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(ReadWholeFile(image) == original);
+}
+
 TEST(EndToEndOutputFile, CharacterDevicesFifosAndTerminalsStayOutputFiles) {
   ScratchDirectory dir;
   const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};

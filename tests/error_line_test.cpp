@@ -1,6 +1,6 @@
 // The lines zonpel writes on standard error: paths escaped so that they cannot send
 // controls, plain ASCII unless the console is UTF-8, long lines cut.
-#include "host/error_line.h"
+#include "text/error_line.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ inline bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
 }
 
 // Drives over the variables of env, as the host makes them from the real environment.
-inline std::unique_ptr<HostDrives> DrivesFrom(const std::map<std::string, std::string>& env) {
+inline auto DrivesFrom(const std::map<std::string, std::string>& env) {
   return MakeHostDrives([env](const char* name) -> const char* {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();

@@ -325,6 +325,11 @@ TEST(ImageDumpsTest, LyingContainersAreNoDrive) {
        FixturePath("logical.img"),
        {"ZONPEL_PARTITION_A=69"},
        "zonpel: A: ZONPEL_PARTITION_A=69: not a partition number from 1 to 68"},
+      {"a partition beside an offset, which takes no partition table",
+       FixturePath("pc98_hd_fat.img"),
+       {"ZONPEL_OFFSET_A=0", "ZONPEL_PARTITION_A=1"},
+       "zonpel: A: ZONPEL_PARTITION_A and ZONPEL_OFFSET_A are both set: an offset takes the "
+       "file from there on as a raw disk, with no partition table; set one of them"},
   };
   for (const Case& c : cases) {
     ProgramRun run = RunOnImage(c.image, {"A:", "-L1"}, c.env);

@@ -15,14 +15,16 @@ namespace {
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"core", {}},
     {"images", {}},
-    {"archives", {"images"}},
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
+    {"text", {"core"}},
+    {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"host", {"archives", "images", "core"}},
-    {"host_windows", {"images", "core"}},
-    {"main", {"dump", "host", "host_windows", "core"}},
+    {"drives", {"archives", "images", "text", "core"}},
+    {"host", {"drives", "archives", "images", "text", "core"}},
+    {"host_windows", {"drives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

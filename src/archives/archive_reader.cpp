@@ -485,7 +485,7 @@ Member MemberOf(const Context& c, archive_entry* e, size_t number) {
     const wchar_t* wide = c.Api->archive_entry_pathname_w(e);
     if (wide != nullptr) m.Bytes = WideToUtf8(wide);
   }
-  m.Spelling = Utf8Spelling(m.Bytes, *c.Host);
+  m.Spelling = Utf8Spelling(m.Bytes);
   if (m.Spelling.empty()) m.Spelling = "(member " + std::to_string(number) + ", without a name)";
   return m;
 }
@@ -603,7 +603,7 @@ class Unpacking {
       if (!IsRegularMember(c_, e)) continue;
       Member m = MemberOf(c_, e, names.size() + 1);
       names.push_back(m.Spelling);
-      if (member == nullptr || NamesMember(member, m.Bytes, m.Spelling, *c_.Host)) {
+      if (member == nullptr || NamesMember(member, m.Bytes, m.Spelling)) {
         // A fault in the header of the member read is a fault of the member.
         if (r == ARCHIVE_WARN) return Refuse(level.Why());
         choice.Name = m.Spelling;
@@ -661,7 +661,7 @@ class Unpacking {
                      ", more than zonpel copies");
     }
     std::string reason;
-    std::unique_ptr<ImageCopy> copy = c_.Host->NewCopy(reason);
+    std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
     if (!copy) return Refusal(reason);
     // What the stream delivered already (its first bytes, read to judge them) comes
     // first, then the rest as it is unpacked.
@@ -693,12 +693,13 @@ class Unpacking {
       total = stream.Declared();
     }
     if (total > limit) return TooLarge(stream);
-    if (!copy->Finish(total)) return Refusal(copy->Reason() + " of " + stream.What());
+    std::unique_ptr<ByteSource> image = copy->Finish(total);
+    if (!image) return Refusal(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
     ArchiveResult r;
     r.What = Unpacked::Copied;
-    r.Copy = std::move(copy);
+    r.Image = std::move(image);
     return r;
   }
 
@@ -755,10 +756,18 @@ ArchiveResult UnpackArchive(ByteSource& source, const ArchiveRequest& request, A
                    " names a member, but the image is not an archive");
   }
   std::string reason;
-  c.Api = host.Library(reason);
-  if (c.Api == nullptr) return Refusal(reason);
+  c.Api = host.ArchiveFunctions(reason);
+  if (c.Api == nullptr) {
+    // Without libarchive a program cannot be told from a self-extracting archive: it is
+    // taken as the image it may be.
+    if (kind->What == Layer::SelfExtracting && request.Member == nullptr) return {};
+    return Refusal(reason);
+  }
+  host.NamesInUtf8(true);
   Unpacking unpacking(c);
-  return unpacking.Run(source, *kind);
+  ArchiveResult result = unpacking.Run(source, *kind);
+  host.NamesInUtf8(false);
+  return result;
 }
 
 }  // namespace zonpel

@@ -4,17 +4,16 @@
 // temporary file of the host's. Nested levels (a zip holding a .tar.gz) are read as one
 // chain of streams, so that only the image itself is ever copied.
 //
-// How a host plugs in: it implements ArchiveHost (below) and calls Unpack with the image's
-// byte source.
-// - Library: libarchive's entry points, filled in ArchiveLibrary. Linux loads libarchive
-//   with dlopen when a packed file first needs reading; a host that links libarchive
-//   statically (Windows) fills the table with the functions' own addresses
+// How a host plugs in: it implements ArchiveHost (below), and whoever opens images (the
+// drive table) calls UnpackArchive with the image's byte source.
+// - ArchiveFunctions: libarchive's entry points, filled in ArchiveLibrary. Linux loads
+//   libarchive with dlopen when a packed file first needs reading; a host that links
+//   libarchive statically (Windows) fills the table with the functions' own addresses
 //   (ZONPEL_ARCHIVE_FUNCTIONS names every one).
-// - NewCopy: a temporary file that no one else can see, written at offsets (ImageCopy).
-// - ShiftJisToUtf8: Shift_JIS (code page 932) to UTF-8, for member names.
-// - While UnpackArchive runs, libarchive's multibyte names must be UTF-8: on Linux the calling
-//   thread's LC_CTYPE is a UTF-8 locale.
-// src/archives is built only where libarchive's headers are found (see CMakeLists.txt).
+// - NewImageCopy: a temporary file that no one else can see, written at offsets, read back
+//   as a byte source (ImageCopy).
+// - NamesInUtf8: around the reading, libarchive's multibyte names must be UTF-8 where it
+//   converts them to the current locale's character set (Linux: the thread's LC_CTYPE).
 #pragma once
 
 #include <archive.h>
@@ -74,8 +73,9 @@ class ImageCopy {
   // Places size bytes at offset; bytes never placed read as zeros. False, with Reason(),
   // when a write fails.
   virtual bool Write(uint64_t offset, const uint8_t* data, size_t size) = 0;
-  // Sets the size of the copy. False, with Reason(), when that fails.
-  virtual bool Finish(uint64_t size) = 0;
+  // Sets the size of the copy and gives the copy as the source the image is read from
+  // (nothing is written after). nullptr, with Reason(), when that fails.
+  virtual std::unique_ptr<ByteSource> Finish(uint64_t size) = 0;
   virtual std::string Reason() const = 0;
 };
 
@@ -84,11 +84,13 @@ class ArchiveHost {
   virtual ~ArchiveHost() = default;
   // libarchive's entry points, loaded when first asked for; nullptr with reason set when
   // they cannot be had.
-  virtual const ArchiveLibrary* Library(std::string& reason) = 0;
-  // A new, empty temporary file for the image; nullptr with reason set when none can be made.
-  virtual std::unique_ptr<ImageCopy> NewCopy(std::string& reason) = 0;
-  // text as Shift_JIS converted to UTF-8 in utf8; false when text is not Shift_JIS.
-  virtual bool ShiftJisToUtf8(const std::string& text, std::string& utf8) = 0;
+  virtual const ArchiveLibrary* ArchiveFunctions(std::string& reason) = 0;
+  // A new, empty temporary file for the image; nullptr with reason set when none can be
+  // made.
+  virtual std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) = 0;
+  // true before UnpackArchive calls libarchive, false after: a host whose libarchive gives
+  // names in the current locale's character set makes that UTF-8 meanwhile.
+  virtual void NamesInUtf8(bool) {}
 };
 
 // The most that reading an archive unpacks, the image and every member read past, before
@@ -110,7 +112,7 @@ enum class Unpacked : uint8_t {
 
 struct ArchiveResult {
   Unpacked What = Unpacked::NotPacked;
-  std::unique_ptr<ImageCopy> Copy;  // Copied: the image, from the host's NewCopy
+  std::unique_ptr<ByteSource> Image;  // Copied: the copy of the image, from NewImageCopy
   std::string Reason;
   std::vector<std::string> Members;  // Refused for several members: their names, in UTF-8
 };

@@ -2,6 +2,9 @@
 #include "archives/member_names.h"
 
 #include <cstdint>
+#include <utility>
+
+#include "text/shift_jis.h"
 
 namespace zonpel {
 
@@ -61,27 +64,31 @@ bool IsUtf8(const std::string& bytes) {
   return true;
 }
 
-bool IsShiftJis(const std::string& bytes) {
+bool ShiftJisToUtf8(const std::string& bytes, std::string& utf8) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
+  std::string out;
   for (size_t i = 0; i < n;) {
-    uint8_t b = p[i];
-    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
+    uint16_t c = 0;
+    if (IsShiftJisLead(p[i])) {
+      if (i + 1 >= n) return false;
+      c = ShiftJisPairCodePoint(p[i], p[i + 1]);
+      i += 2;
+    } else {
+      c = ShiftJisSingleCodePoint(p[i]);
       ++i;
-      continue;
     }
-    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || i + 1 >= n) return false;
-    uint8_t t = p[i + 1];
-    if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
-    i += 2;
+    if (c == 0) return false;
+    AppendUtf8(out, c);
   }
+  utf8 = std::move(out);
   return true;
 }
 
-std::string Utf8Spelling(const std::string& bytes, ArchiveHost& host) {
+std::string Utf8Spelling(const std::string& bytes) {
   if (IsUtf8(bytes)) return bytes;
   std::string utf8;
-  if (IsShiftJis(bytes) && host.ShiftJisToUtf8(bytes, utf8)) return utf8;
+  if (ShiftJisToUtf8(bytes, utf8)) return utf8;
   return bytes;
 }
 
@@ -99,11 +106,10 @@ std::string WideToUtf8(const wchar_t* wide) {
   return out;
 }
 
-bool NamesMember(const std::string& wanted, const std::string& bytes, const std::string& spelling,
-                 ArchiveHost& host) {
+bool NamesMember(const std::string& wanted, const std::string& bytes, const std::string& spelling) {
   const std::string want = WithoutDotSlash(wanted);
   return want == WithoutDotSlash(bytes) || want == WithoutDotSlash(spelling) ||
-         WithoutDotSlash(Utf8Spelling(wanted, host)) == WithoutDotSlash(spelling);
+         WithoutDotSlash(Utf8Spelling(wanted)) == WithoutDotSlash(spelling);
 }
 
 }  // namespace zonpel

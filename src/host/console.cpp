@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "host/console_sink.h"
-#include "host/error_line.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
 #include "host/utf8_sink.h"
+#include "text/error_line.h"
 
 namespace zonpel {
 
@@ -172,9 +172,7 @@ class PosixConsole : public HostConsole {
 
   // Whether name, a file as st shows it, may not be an output file; says why when not.
   bool Refused(const char* name, const struct stat& st) const {
-    std::string why = S_ISBLK(st.st_mode) ? "a block device, and zonpel never writes onto a disk"
-                      : check_            ? check_(st)
-                                          : std::string();
+    std::string why = check_ ? check_(st) : std::string();
     if (why.empty()) return false;
     ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Text(why.c_str()).Send();
     return true;

@@ -17,8 +17,8 @@ class HostConsole {
   // Standard output as a text stream.
   virtual TextStream& Console() = 0;
   // Creates or empties name; returns nullptr, and says why on standard error, when it
-  // cannot. Bytes go to it exactly. A block device is never opened (a text dump written
-  // onto a disk destroys it), nor a file that the check set by ForbidOutputFiles refuses.
+  // cannot. Bytes go to it exactly. A file that the check set by ForbidOutputFiles refuses
+  // (a block device, a drive's image) is never emptied.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
   // What else an output file may not be: check returns why not (empty: it may be) for the
   // file as stat shows it. It is asked before the open and again on the open file, before

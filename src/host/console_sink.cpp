@@ -4,7 +4,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "host/error_line.h"
+#include "text/error_line.h"
 
 namespace zonpel {
 

@@ -1,8 +1,6 @@
 // Joins the host's drives and console into the one services interface.
 #include "host/host_services.h"
 
-#include <string>
-
 #include "host/console.h"
 #include "host/drives.h"
 
@@ -10,14 +8,10 @@ namespace zonpel {
 
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
   drives_->ReasonsInUtf8(console_->Utf8());
-  // Opening a drive's image for writing would empty it before a sector of it is read:
-  // refused as a file that cannot be created.
-  console_->ForbidOutputFiles([this](const struct stat& file) -> std::string {
-    int drive = drives_->DriveOfFile(file);
-    if (drive < 0) return "";
-    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-           ":, which the dump would destroy";
-  });
+  // Opening a drive's image or a disk for writing would destroy it before a sector of it is
+  // read: refused as a file that cannot be created.
+  console_->ForbidOutputFiles(
+      [this](const struct stat& file) { return drives_->OutputFileRefusal(FactsOf(file)); });
 }
 HostServices::~HostServices() = default;
 

@@ -8,7 +8,7 @@
 
 namespace zonpel {
 
-class HostDrives;
+class DriveTable;
 class HostConsole;
 
 class HostServices : public DosServices {
@@ -31,7 +31,7 @@ class HostServices : public DosServices {
   bool Finish();
 
  private:
-  std::unique_ptr<HostDrives> drives_;
+  std::unique_ptr<DriveTable> drives_;
   std::unique_ptr<HostConsole> console_;
 };
 

@@ -1,5 +1,5 @@
 // Builds and writes zonpel's lines on standard error.
-#include "host/error_line.h"
+#include "text/error_line.h"
 
 #include <unistd.h>
 

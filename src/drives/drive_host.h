@@ -1,0 +1,102 @@
+// What the drive table needs of a host: opening a path for reading, the identity of a file,
+// copying a stream, libarchive and a temporary file for unpacking a packed file
+// (archives/archive_reader.h), and one line on standard error. Each host
+// fills it with its system calls; everything a user reads is built above it, by the drive
+// table, the same on every host. Tests put a fake host behind it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archives/archive_reader.h"
+#include "images/byte_source.h"
+
+namespace zonpel {
+
+// What a path names.
+enum class FileKind : uint8_t {
+  Missing,          // nothing (or nothing that can be asked)
+  Regular,          // a file
+  BlockDevice,      // a disk, a partition or a volume (on Windows also a device path)
+  CharacterDevice,  // /dev/null, a terminal, NUL
+  Fifo,             // a FIFO or pipe
+  Directory,
+  Other,  // a socket, or whatever else the host cannot read sectors from
+};
+
+// Which file a path names, however it is named: the device and inode on Linux, the volume
+// serial and file index on Windows. Known is false where the host cannot tell.
+struct FileIdentity {
+  bool Known = false;
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+
+  bool Same(const FileIdentity& other) const {
+    return Known && other.Known && Volume == other.Volume && Index == other.Index;
+  }
+};
+
+// What a path names, as the host finds it without opening it for reading.
+struct FileFacts {
+  FileKind Kind = FileKind::Missing;
+  FileIdentity Identity;
+  uint64_t DeviceNumber = 0;  // a device: which one (st_rdev)
+};
+
+// Why a path could not be opened as an image.
+enum class OpenFailure : uint8_t {
+  None,
+  NotFound,       // no such file or device
+  AccessDenied,   // the system refuses to let it be read
+  NotReady,       // a removable drive with no disk in it
+  BadSectorSize,  // a device that reports a sector size that cannot be read in
+  Other,          // anything else; Reason says what
+};
+
+// An opened path. Source is set when it opened; it reads the file's or device's bytes.
+struct OpenedFile {
+  std::unique_ptr<ByteSource> Source;
+  FileFacts Facts;
+  uint32_t LogicalBlockSize = 0;  // a block device: its sector size
+  OpenFailure Failure = OpenFailure::None;
+  std::string Reason;       // the system's own words for the failure
+  uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
+};
+
+class DriveHost : public ArchiveHost {
+ public:
+  virtual ~DriveHost() = default;
+
+  // Opens path read-only, never waiting (a FIFO is opened, not read). A directory is not
+  // opened: Facts.Kind says Directory. A block device gets its size and sector size.
+  virtual OpenedFile Open(const std::string& path) = 0;
+
+  // What path names now, following links; Kind Missing when it names nothing.
+  virtual FileFacts Facts(const std::string& path) = 0;
+
+  // Whether file (a regular file) is what the block device that device describes reads
+  // in the end: the backing file of a loop device that it is, that it is a partition of,
+  // or that it is built on. By identity, never by the path a device's record keeps.
+  virtual bool IsBehind(const FileFacts& device, const FileFacts& file) = 0;
+
+  // Copies everything that the FIFO or pipe fifo delivers, waiting for its writer, into a
+  // nameless file of at most limit bytes, and opens that. Failure set (Reason: why) when
+  // it cannot.
+  virtual OpenedFile CopyStream(const std::string& path, OpenedFile& fifo, uint64_t limit) = 0;
+
+  // The path of the drive of letter when its ZONPEL_DRIVE_X is not set (the real drive
+  // of Windows); empty: no such drive.
+  virtual std::string RealDrive(char letter) = 0;
+
+  // The system's own words for the error number that a ByteSource of this host reports.
+  virtual std::string ErrorText(int error) = 0;
+
+  // Writes one line of zonpel's own, built by ErrorLine, and its line end to standard
+  // error.
+  virtual void Say(std::string_view line) = 0;
+};
+
+}  // namespace zonpel

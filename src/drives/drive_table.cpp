@@ -1,0 +1,445 @@
+// The drive table: each drive letter's image opened read-only on first use through the
+// host, its kind detected, the two disk services served over it, and every reason a user
+// reads about a drive.
+#include "drives/drive_table.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "images/boot_sector.h"
+#include "images/drive_settings.h"
+#include "images/image_drive.h"
+#include "images/image_look.h"
+#include "images/pc98_images.h"
+#include "images/read_ahead.h"
+#include "text/error_line.h"
+
+namespace zonpel {
+
+namespace {
+
+inline constexpr uint16_t kCap = 0xFFFF;
+// The members listed when an archive holds several and none is named.
+inline constexpr size_t kMembersShown = 40;
+// The largest stream or archive member that zonpel copies: 8 GiB.
+inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
+
+// A decimal number up to high, or high when text is anything else.
+uint64_t ParseLimit(const char* text, uint64_t high) {
+  if (text == nullptr || *text == '\0') return high;
+  uint64_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return high;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > high) return high;
+  }
+  return value;
+}
+
+uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
+
+std::string Variable(const char* prefix, uint8_t index) {
+  return std::string(prefix) + static_cast<char>('A' + index);
+}
+
+// Why a drive does not exist, when it is found out before any sector is read.
+enum class Problem : uint8_t {
+  None,
+  NotSet,      // ZONPEL_DRIVE_X is not set
+  EmptyPath,   // ZONPEL_DRIVE_X is set to nothing
+  BadSetting,  // its sector size is set but wrong
+  CannotOpen,  // the host could not open it: Failure, Reason
+  Directory,   // the path is a directory
+  NotADisk,    // a FIFO, character device or socket
+  Reported,    // already said when the image was opened (a setting, a stream, an archive)
+};
+
+}  // namespace
+
+struct DriveTable::Drive {
+  std::string Path;                       // empty: no drive (Why says which)
+  bool Real = false;                      // the host's real drive: ZONPEL_DRIVE_X is not set
+  uint32_t ForcedSectorSize = 0;          // 0: the image's own
+  DriveChoice Choice;                     // partition and offset
+  bool BadSetting = false;                // a partition or offset that is set but not valid
+  std::string PartitionText, OffsetText;  // as set, for the reason of a bad one
+  std::string Member;                     // empty: the archive's only file
+  bool Opened = false;
+  // The image reads through the read-ahead, the read-ahead through the file: each is
+  // destroyed before what it reads through.
+  std::unique_ptr<ByteSource> Source;
+  std::unique_ptr<ReadAheadByteSource> ReadAhead;
+  std::unique_ptr<DiskImage> Image;
+  ImageFile File;
+
+  Problem Why = Problem::None;
+  OpenFailure Failure = OpenFailure::None;
+  std::string Reason;             // CannotOpen: the system's words
+  uint32_t SectorSize = 0;        // CannotOpen for BadSectorSize: the size the device reports
+  std::string BadName, BadValue;  // the setting that is wrong
+  uint32_t BadLow = 0, BadHigh = 0;
+  // Sector 0 as the drive space found it, and the last read that failed.
+  bool BootRead = false;
+  SectorRead Boot;
+  SectorRead LastFailure;
+};
+
+DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
+    : host_(std::move(host)) {
+  for (int i = 0; i < kDriveLetters; ++i) {
+    const uint8_t index = static_cast<uint8_t>(i);
+    const char letter = static_cast<char>('A' + i);
+    drives_[i] = std::make_unique<Drive>();
+    Drive& d = *drives_[i];
+    const char* path = lookup(Variable("ZONPEL_DRIVE_", index).c_str());
+    if (path == nullptr) {
+      d.Path = host_->RealDrive(letter);
+      d.Real = !d.Path.empty();
+      if (!d.Real) d.Why = Problem::NotSet;
+    } else if (*path == '\0') {
+      d.Why = Problem::EmptyPath;
+    } else {
+      d.Path = path;
+    }
+    const std::string sizeName = Variable("ZONPEL_SECTOR_SIZE_", index);
+    const char* sizeText = lookup(sizeName.c_str());
+    Setting size = ReadSetting(sizeText, 1, 65535);
+    d.ForcedSectorSize = size.Value;
+    if (size.Bad && d.Why == Problem::None) {
+      d.Why = Problem::BadSetting;
+      d.BadName = sizeName;
+      d.BadValue = sizeText;
+      d.BadLow = 1;
+      d.BadHigh = 65535;
+    }
+    // A partition or offset that is set but wrong makes no drive: a user who asked for
+    // partition 5 must never be shown partition 1.
+    const char* partition = lookup(Variable("ZONPEL_PARTITION_", index).c_str());
+    if (partition != nullptr && *partition != '\0') {
+      d.PartitionText = partition;
+      Setting number = ReadSetting(partition, 1, kMaxPartitionNumber);
+      d.Choice.Partition = static_cast<int>(number.Value);
+      if (number.Bad) d.BadSetting = true;
+    }
+    const char* offset = lookup(Variable("ZONPEL_OFFSET_", index).c_str());
+    if (offset != nullptr && *offset != '\0') {
+      d.OffsetText = offset;
+      d.Choice.HasOffset = true;
+      if (!ParseOffset(offset, d.Choice.Offset)) d.BadSetting = true;
+    }
+    // An offset takes the file as a raw disk with no partition table: a partition asked
+    // for beside it would be silently dropped.
+    if (!d.PartitionText.empty() && !d.OffsetText.empty()) d.BadSetting = true;
+    const char* member = lookup(Variable("ZONPEL_MEMBER_", index).c_str());
+    if (member != nullptr) d.Member = member;
+  }
+  // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
+  copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kCopyLimit);
+  // "C" or "C:", either case; anything else leaves A.
+  const char* current = lookup("ZONPEL_CURRENT_DRIVE");
+  // An empty value ends at its first byte; nothing after it may be looked at.
+  if (current != nullptr && current[0] != '\0' &&
+      (current[1] == '\0' || (current[1] == ':' && current[2] == '\0'))) {
+    char c = current[0];
+    if (c >= 'A' && c <= 'Z') current_ = static_cast<uint8_t>(c - 'A');
+    if (c >= 'a' && c <= 'z') current_ = static_cast<uint8_t>(c - 'a');
+  }
+}
+
+DriveTable::~DriveTable() = default;
+
+int DriveTable::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                                 size_t bufferSize) {
+  Drive* d = Open(drive);
+  if (d == nullptr) return 1;
+  bool ok = ReadDriveSectors(*d->Image, d->ForcedSectorSize, first, count, buffer, bufferSize,
+                             &d->LastFailure);
+  return ok ? 0 : 1;
+}
+
+DriveSpace DriveTable::QueryDriveSpace(uint8_t driveNumber) {
+  constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
+  uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
+  queried_ = index;
+  Drive* d = Open(index);
+  if (d == nullptr) return kNone;
+  // Sector 0 is read as a read of the drive delivers it, so a drive whose first sector
+  // fails is refused here as DOS refuses an unreadable one.
+  BootSector boot;
+  d->BootRead = true;
+  if (!ReadDriveBootSector(*d->Image, d->ForcedSectorSize, boot, &d->Boot)) return kNone;
+  // Free clusters: nothing reads them, and counting them would walk the whole FAT before
+  // the first line (thousands of reads on a large FAT32 volume).
+  return {boot.SectorsPerCluster, 0, boot.BytesPerSector, Capped(DataClusters(boot))};
+}
+
+bool DriveTable::IsDriveImage(const char* path) {
+  FileFacts target = host_->Facts(path);
+  if (target.Kind == FileKind::Missing) return false;  // a file yet to be made
+  return DriveOfFile(target) >= 0;
+}
+
+int DriveTable::DriveOfFile(const FileFacts& target) {
+  for (int i = 0; i < kDriveLetters; ++i) {
+    const Drive& d = *drives_[i];
+    if (d.Path.empty()) continue;
+    FileFacts image = host_->Facts(d.Path);
+    if (image.Kind == FileKind::Missing) continue;
+    if (image.Identity.Same(target.Identity)) return i;
+    if (image.Kind != FileKind::BlockDevice) continue;
+    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber == target.DeviceNumber) {
+      return i;
+    }
+    // A loop device reads a file: writing that file empties the drive just as well.
+    if (target.Kind == FileKind::Regular && host_->IsBehind(image, target)) return i;
+  }
+  return -1;
+}
+
+std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
+  if (file.Kind == FileKind::BlockDevice) {
+    return "a block device, and zonpel never writes onto a disk";
+  }
+  int drive = DriveOfFile(file);
+  if (drive < 0) return "";
+  return std::string("the image of drive ") + static_cast<char>('A' + drive) +
+         ":, which the dump would destroy";
+}
+
+void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
+  if (read.Why == ReadFailure::DeviceError) {
+    line.Path(host_->ErrorText(read.Error).c_str());
+  } else if (read.Why == ReadFailure::BadStatus) {
+    line.Text("the image stores controller status 0x").Hex(read.Status, 2).Text(" for it");
+  } else {
+    line.Text(ReadFailureText(read.Why));
+  }
+}
+
+void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
+  // In normal mode the refusal comes from the drive space, which the current drive may
+  // have answered for drive number 0.
+  uint8_t index =
+      why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
+  ErrorLine line(utf8_);
+  line.Drive(index).Text(" ");
+  const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
+  if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
+  if (why == Refusal::SectorTooLarge) {
+    line.Text("its sectors of ").Number(bytesPerSector);
+    line.Text(" bytes are larger than the 2048 bytes that zonpel can dump");
+  } else if (why == Refusal::NoSectorSize) {
+    line.Text("the drive gives no sector size");
+  } else if (d == nullptr || d->Why != Problem::None) {
+    SayProblem(line, index);
+  } else if (why == Refusal::NothingRead) {
+    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" delivers nothing: ");
+    SayReadFailure(line, d->LastFailure);
+  } else if (d->BootRead && !d->Boot.Ok) {
+    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" cannot be read: ");
+    SayReadFailure(line, d->Boot);
+  } else {
+    if (d->Image->IsPartition() && d->Choice.Partition != 0) {
+      line.Text("partition ").Number(static_cast<uint32_t>(d->Choice.Partition)).Text(" of ");
+    } else if (d->Image->IsPartition()) {
+      line.Text("the first FAT partition of ");
+    }
+    line.Path(d->Path.c_str()).Text(" holds no valid FAT boot sector");
+    ImageLook look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
+                     : d->Image->IsPartition()          ? ImageLook::Unknown
+                                                        : LookOfHardDisk(d->File, d->Image->Kind());
+    if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
+    line.Text("; -G dumps it anyway");
+  }
+  host_->Say(line.View());
+}
+
+void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
+  ErrorLine line(utf8_);
+  line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
+  if (drive < kDriveLetters && drives_[drive]->Why == Problem::Reported) return;
+  if (drive >= kDriveLetters || drives_[drive]->Why != Problem::None) {
+    line.Text("there is no such drive");
+  } else {
+    SayReadFailure(line, drives_[drive]->LastFailure);
+  }
+  host_->Say(line.View());
+}
+
+void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
+  if (index >= kDriveLetters) {
+    line.Text("no such drive: the drives are A: to Z:");
+    return;
+  }
+  const Drive& d = *drives_[index];
+  const std::string drive = Variable("ZONPEL_DRIVE_", index);
+  switch (d.Why) {
+    case Problem::NotSet:
+      line.Text(drive.c_str()).Text(" is not set");
+      break;
+    case Problem::EmptyPath:
+      line.Text(drive.c_str()).Text(" is empty");
+      break;
+    case Problem::BadSetting:
+      line.Text(d.BadName.c_str()).Text("=").Path(d.BadValue.c_str());
+      line.Text(": not a number from ").Number(d.BadLow).Text(" to ").Number(d.BadHigh);
+      break;
+    case Problem::CannotOpen:
+      if (d.Real && d.Failure == OpenFailure::NotFound) {
+        // The real drive is zonpel's own guess: the variable is what the user can set.
+        line.Text("the drive ").Text(d.Path.c_str()).Text(" does not exist, and ");
+        line.Text(drive.c_str()).Text(" is not set");
+      } else if (d.Failure == OpenFailure::NotReady) {
+        line.Path(d.Path.c_str()).Text(" is not ready (no disk in the drive?)");
+      } else if (d.Failure == OpenFailure::BadSectorSize) {
+        line.Path(d.Path.c_str()).Text(" reports a sector size of ").Number(d.SectorSize);
+        line.Text(" bytes");
+      } else {
+        line.Text("cannot open ").Path(d.Path.c_str()).Text(": ").Path(d.Reason.c_str());
+        if (d.Real && d.Failure == OpenFailure::AccessDenied) {
+          line.Text("; reading a drive directly needs administrator rights: run zonpel from ");
+          line.Text("an elevated prompt, or name an image of it in ").Text(drive.c_str());
+        }
+      }
+      break;
+    case Problem::Directory:
+      line.Path(d.Path.c_str()).Text(" is a directory, not a disk image");
+      break;
+    case Problem::NotADisk:
+      line.Path(d.Path.c_str()).Text(" is neither an image file nor a block device");
+      break;
+    case Problem::None:
+    case Problem::Reported:
+      break;
+  }
+}
+
+DriveTable::Drive* DriveTable::Open(uint8_t index) {
+  if (index >= kDriveLetters) return nullptr;
+  Drive& d = *drives_[index];
+  if (!d.Opened) {
+    d.Opened = true;
+    if (d.Why == Problem::None) OpenImage(index, d);
+  }
+  return d.Image ? &d : nullptr;
+}
+
+void DriveTable::OpenImage(uint8_t index, Drive& d) {
+  if (d.BadSetting) {
+    ReportSetting(index, d);
+    d.Why = Problem::Reported;
+    return;
+  }
+  OpenedFile file = host_->Open(d.Path);
+  if (file.Facts.Kind == FileKind::Directory) {
+    d.Why = Problem::Directory;
+    return;
+  }
+  if (!file.Source) {
+    d.Why = Problem::CannotOpen;
+    d.Failure = file.Failure;
+    d.Reason = file.Reason;
+    d.SectorSize = file.SectorSize;
+    return;
+  }
+  if (file.Facts.Kind == FileKind::Fifo) {
+    file = host_->CopyStream(d.Path, file, copyLimit_);
+    if (!file.Source) {
+      Report(index, d, file.Reason);
+      d.Why = Problem::Reported;
+      return;
+    }
+  }
+  if (file.Facts.Kind == FileKind::Regular && !UnpackImage(index, d, file)) {
+    d.Why = Problem::Reported;
+    return;
+  }
+  if (file.Facts.Kind != FileKind::Regular && file.Facts.Kind != FileKind::BlockDevice) {
+    // A character device or socket holds no sectors.
+    d.Why = Problem::NotADisk;
+    return;
+  }
+  d.Source = std::move(file.Source);
+  d.ReadAhead = std::make_unique<ReadAheadByteSource>(*d.Source);
+  d.File.Source = d.ReadAhead.get();
+  d.File.BlockDevice = file.Facts.Kind == FileKind::BlockDevice;
+  d.File.LogicalBlockSize = file.LogicalBlockSize;
+  d.Image = OpenDiskImage(d.File, d.Choice);
+  if (!d.Image) {
+    d.Why = Problem::Reported;
+    uint64_t size = d.Source->Size();
+    d.ReadAhead.reset();
+    d.Source.reset();
+    if (d.Choice.HasOffset) {
+      Report(index, d,
+             "offset " + std::to_string(d.Choice.Offset) + " is at or past the end of the image (" +
+                 std::to_string(size) + " bytes)");
+    } else if (d.Choice.Partition != 0) {
+      Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
+    }
+  }
+}
+
+bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
+  const std::string variable = Variable("ZONPEL_MEMBER_", index);
+  ArchiveRequest request;
+  request.Member = d.Member.empty() ? nullptr : d.Member.c_str();
+  request.MemberVariable = variable.c_str();
+  request.Limit = copyLimit_;
+  ArchiveResult unpacked = UnpackArchive(*file.Source, request, *host_);
+  if (unpacked.What == Unpacked::NotPacked) return true;
+  file.Source.reset();
+  if (unpacked.What == Unpacked::Copied) {
+    file.Source = std::move(unpacked.Image);
+    file.Facts = FileFacts();
+    file.Facts.Kind = FileKind::Regular;
+    file.LogicalBlockSize = 0;
+    return true;
+  }
+  Report(index, d, unpacked.Reason);
+  const std::vector<std::string>& members = unpacked.Members;
+  for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
+    host_->Say(ErrorLine(utf8_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+  }
+  if (members.size() > kMembersShown) {
+    host_->Say(ErrorLine(utf8_)
+                   .Drive(index)
+                   .Text("   and ")
+                   .Number(members.size() - kMembersShown)
+                   .Text(" more")
+                   .View());
+  }
+  return false;
+}
+
+void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
+  ErrorLine line(utf8_);
+  line.Drive(index);
+  const std::string partition = Variable("ZONPEL_PARTITION_", index);
+  const std::string offset = Variable("ZONPEL_OFFSET_", index);
+  if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
+    line.Text(" ").Text(partition.c_str()).Text("=").Path(d.PartitionText.c_str());
+    line.Text(": not a partition number from 1 to ").Number(kMaxPartitionNumber);
+  } else if (!d.PartitionText.empty() && !d.OffsetText.empty()) {
+    line.Text(" ").Text(partition.c_str()).Text(" and ").Text(offset.c_str());
+    line.Text(" are both set: an offset takes the file from there on as a raw disk, with no ");
+    line.Text("partition table; set one of them");
+  } else {
+    line.Text(" ").Text(offset.c_str()).Text("=").Path(d.OffsetText.c_str());
+    line.Text(": not a byte offset in decimal digits");
+  }
+  host_->Say(line.View());
+}
+
+void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {
+  host_->Say(ErrorLine(utf8_)
+                 .Drive(index)
+                 .Text(" ")
+                 .Path(d.Path.c_str())
+                 .Text(": ")
+                 .Path(reason.c_str())
+                 .View());
+}
+
+}  // namespace zonpel

@@ -1,0 +1,92 @@
+// Drives A: to Z: over image files and block devices named by ZONPEL_DRIVE_X, the same on
+// every host (the host opens files through drive_host.h):
+//   ZONPEL_DRIVE_X          the image or device of drive X (opened read-only); unset: the
+//                           host's real drive X where it has one
+//   ZONPEL_CURRENT_DRIVE    the letter of drive number 0 (A when unset)
+//   ZONPEL_SECTOR_SIZE_X    1 to 65535: the bytes one read of a sector of X delivers
+//   ZONPEL_PARTITION_X      1 to 68: the partition of a whole-disk image that X is (1 to 16
+//                           of a PC-98 table; 1 to 4 primary and 5 on logical of an MBR)
+//   ZONPEL_OFFSET_X         bytes: X is the raw file from that byte on
+//   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
+// A pipe or FIFO is copied into a nameless file first; a compressed file or an archive is
+// unpacked into one.
+// A setting that is set but wrong makes its drive not exist; the drives say why on
+// standard error when the run is refused.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/services.h"
+#include "drives/drive_host.h"
+#include "images/image_kinds.h"
+
+namespace zonpel {
+
+// Looks up one environment variable by name (its value in UTF-8 on Windows); nullptr when
+// it is unset.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+inline constexpr int kDriveLetters = 26;
+
+class ErrorLine;
+
+class DriveTable {
+ public:
+  // The drives as lookup names them, over host. The variables are read here, once; each
+  // image is opened when its drive is first used.
+  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup);
+  ~DriveTable();
+  DriveTable(const DriveTable&) = delete;
+  DriveTable& operator=(const DriveTable&) = delete;
+
+  // The disk half of DosServices.
+  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                       size_t bufferSize);
+  DriveSpace QueryDriveSpace(uint8_t driveNumber);
+  // One line on standard error on why the drive was refused (see DosServices), unless
+  // opening it said so already.
+  void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector);
+  // One line on standard error naming the sector whose failed read ended the dump, and why.
+  void ExplainEndOfDump(uint8_t drive, uint16_t sector);
+
+  // Whether the reasons said on standard error keep their UTF-8 characters: the console
+  // writes UTF-8. Plain ASCII until told.
+  void ReasonsInUtf8(bool utf8) { utf8_ = utf8; }
+
+  // Why the file that facts describe may not be the -F file, "" when it may: a block
+  // device (writing a text dump onto a disk destroys it), or a drive's own image.
+  std::string OutputFileRefusal(const FileFacts& file);
+
+  // The index of the drive whose own image file is: its file by any name or link (by
+  // identity), its device, or the backing file of a loop device that it is, is a partition
+  // of or is built on. -1 when it is no drive's.
+  int DriveOfFile(const FileFacts& file);
+
+  // Whether path names the image (or the device) of a drive, by any name or link.
+  bool IsDriveImage(const char* path);
+
+ private:
+  struct Drive;
+
+  Drive* Open(uint8_t index);
+  void OpenImage(uint8_t index, Drive& d);
+  bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
+  void ReportSetting(uint8_t index, const Drive& d) const;
+  void Report(uint8_t index, const Drive& d, const std::string& reason) const;
+  void SayProblem(ErrorLine& line, uint8_t index) const;
+  void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
+
+  std::unique_ptr<DriveHost> host_;
+  std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;
+  uint8_t current_ = 0;
+  uint64_t copyLimit_ = 0;
+  bool utf8_ = false;
+  int queried_ = -1;  // the drive index that the drive space last answered for
+};
+
+}  // namespace zonpel

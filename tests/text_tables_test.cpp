@@ -1,0 +1,201 @@
+// The tables zonpel carries for text: every Shift_JIS code as the C library's CP932 converter
+// reads it, East Asian Width as Unicode's data has it, and the column policy over both.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "text/columns.h"
+#include "text/east_asian_width.h"
+#include "text/shift_jis.h"
+
+namespace zonpel {
+namespace {
+
+// The one code point of code through iconv's CP932, 0 when it has none.
+uint32_t IconvCodePoint(iconv_t cd, const uint8_t* code, size_t size) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[2] = {static_cast<char>(code[0]), size > 1 ? static_cast<char>(code[1]) : '\0'};
+  uint8_t out[16];
+  char* inPtr = in;
+  size_t inLeft = size;
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t outLeft = sizeof out;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+    return 0;
+  EXPECT_EQ(sizeof out - outLeft, 4u) << "one character for each code";
+  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
+}
+
+// The committed table is iconv's CP932, code for code (make_shift_jis_table.py makes it so).
+TEST(TextTables, ShiftJisTableIsTheCp932OfIconvForEveryCode) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP932 converter";
+  size_t pairs = 0;
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    uint8_t code = static_cast<uint8_t>(b);
+    uint32_t expected = IsShiftJisLead(code) ? 0 : IconvCodePoint(cd, &code, 1);
+    EXPECT_EQ(ShiftJisSingleCodePoint(code), expected) << "byte " << b;
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
+    for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+      uint8_t code[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
+      uint32_t expected = IsShiftJisTrail(code[1]) ? IconvCodePoint(cd, code, 2) : 0;
+      ASSERT_EQ(ShiftJisPairCodePoint(code[0], code[1]), expected) << lead << " " << trail;
+      pairs += expected != 0;
+    }
+  }
+  iconv_close(cd);
+  EXPECT_EQ(ShiftJisSingleCodePoint('A'), 'A');
+  EXPECT_GT(pairs, 9000u);  // JIS X 0208, the NEC and IBM extensions, the user-defined area
+}
+
+TEST(TextTables, LeadAndTrailBytesAreTheShiftJisRanges) {
+  std::string leads, trails;
+  for (unsigned b = 0; b <= 0xFF; ++b) {
+    if (IsShiftJisLead(static_cast<uint8_t>(b))) leads += static_cast<char>(b);
+    if (IsShiftJisTrail(static_cast<uint8_t>(b))) trails += static_cast<char>(b);
+  }
+  ASSERT_EQ(leads.size(), kShiftJisLeads);
+  EXPECT_EQ(leads.front(), '\x81');
+  EXPECT_EQ(leads[30], '\x9F');
+  EXPECT_EQ(leads[31], '\xE0');
+  EXPECT_EQ(leads.back(), '\xFC');
+  EXPECT_EQ(ShiftJisLeadIndex(0xE0), 31u);
+  EXPECT_EQ(ShiftJisLeadIndex(0xFC), kShiftJisLeads - 1);
+  EXPECT_EQ(trails.size(), kShiftJisTrails - 1);  // 0x7F ends no pair
+  EXPECT_EQ(trails.front(), '\x40');
+  EXPECT_EQ(trails.back(), '\xFC');
+  EXPECT_EQ(trails.find('\x7F'), std::string::npos);
+}
+
+// The committed widths are those of Unicode's data, for every code point, where Debian's
+// unicode-data is installed (make_widths.py makes them so).
+TEST(TextTables, WidthTableIsUnicodesEastAsianWidth) {
+  std::ifstream data("/usr/share/unicode/EastAsianWidth.txt");
+  if (!data) GTEST_SKIP() << "unicode-data is not installed";
+  std::vector<EastAsianWidth> expected(0x110000, EastAsianWidth::Narrow);
+  std::string line;
+  size_t lines = 0;
+  while (std::getline(data, line)) {
+    const std::string missing = "# @missing:";
+    if (line.rfind(missing, 0) == 0) line = line.substr(missing.size());
+    unsigned first = 0, last = 0;
+    char klass[4] = {};
+    if (std::sscanf(line.c_str(), " %x..%x ; %3[A-Za-z]", &first, &last, klass) != 3) {
+      if (std::sscanf(line.c_str(), " %x ; %3[A-Za-z]", &first, klass) != 2) continue;
+      last = first;
+    }
+    ASSERT_LE(last, 0x10FFFFu) << line;
+    std::string k = klass;
+    EastAsianWidth w = k == "W" || k == "F" ? EastAsianWidth::Wide
+                       : k == "A"           ? EastAsianWidth::Ambiguous
+                                            : EastAsianWidth::Narrow;
+    for (unsigned cp = first; cp <= last; ++cp) expected[cp] = w;
+    ++lines;
+  }
+  ASSERT_GT(lines, 1000u);
+  for (uint32_t cp = 0; cp < expected.size(); ++cp) {
+    ASSERT_EQ(EastAsianWidthOf(cp), expected[cp]) << "U+" << std::hex << cp;
+  }
+}
+
+TEST(TextTables, WidthRangesAreInOrderAndApart) {
+  ASSERT_GT(kWidthRangeCount, 0u);
+  for (size_t i = 0; i < kWidthRangeCount; ++i) {
+    EXPECT_LE(kWidthRanges[i].First, kWidthRanges[i].Last) << i;
+    EXPECT_NE(kWidthRanges[i].Width, EastAsianWidth::Narrow) << i;
+    if (i > 0) {
+      EXPECT_LT(kWidthRanges[i - 1].Last, kWidthRanges[i].First) << i;
+    }
+  }
+  EXPECT_EQ(EastAsianWidthOf(0), EastAsianWidth::Narrow);
+  EXPECT_EQ(EastAsianWidthOf(0x10FFFF), EastAsianWidth::Narrow);
+  EXPECT_EQ(EastAsianWidthOf(0x110000), EastAsianWidth::Narrow);
+}
+
+struct PairCase {
+  const char* what;
+  uint8_t lead, trail;
+  uint16_t narrowAmbiguous;  // the character under each setting
+  bool blankNarrow;
+  bool blankWide;
+};
+
+TEST(TextColumns, PairsKeepTwoColumns) {
+  const PairCase cases[] = {
+      {"hiragana a, wide", 0x82, 0xA0, 0x3042, false, false},
+      {"fullwidth A, F", 0x82, 0x60, 0xFF21, false, false},
+      {"plus-minus, ambiguous", 0x81, 0x7D, 0x00B1, true, false},
+      {"Greek Alpha, ambiguous", 0x83, 0x9F, 0x0391, true, false},
+      {"box drawing, ambiguous", 0x84, 0x9F, 0x2500, true, false},
+      {"circled digit one, ambiguous", 0x87, 0x40, 0x2460, true, false},
+      {"IBM small roman numeral one, ambiguous", 0xFA, 0x40, 0x2170, true, false},
+      {"fullwidth broken bar, F", 0xFA, 0x55, 0xFFE4, false, false},
+      {"kanji of the IBM extension", 0xFB, 0xFC, 0x9AD9, false, false},
+      {"unassigned pair", 0x85, 0x40, kGeta, false, false},
+      {"user-defined area (private use)", 0xF0, 0x40, kGeta, false, false},
+      {"0x7F ends no pair", 0x82, 0x7F, kGeta, false, false},
+  };
+  for (const PairCase& c : cases) {
+    ShownCode narrow = ShowPair(c.lead, c.trail, AmbiguousWidth::Narrow);
+    ShownCode wide = ShowPair(c.lead, c.trail, AmbiguousWidth::Wide);
+    EXPECT_EQ(narrow.CodePoint, c.narrowAmbiguous) << c.what;
+    EXPECT_EQ(wide.CodePoint, c.narrowAmbiguous) << c.what;
+    EXPECT_EQ(narrow.Blank, c.blankNarrow) << c.what;
+    EXPECT_EQ(wide.Blank, c.blankWide) << c.what;
+  }
+}
+
+// The pairs that a terminal draws one column wide are all ambiguous: with ambiguous
+// characters wide, no pair has a blank after it. And no pair gives a character that cannot be
+// shown.
+TEST(TextColumns, NarrowPairsAreTheAmbiguousOnes) {
+  size_t narrow = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      auto l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
+      ShownCode shown = ShowPair(l, t, AmbiguousWidth::Narrow);
+      ASSERT_TRUE(shown.CodePoint == kGeta || IsShownCharacter(shown.CodePoint));
+      ASSERT_FALSE(ShowPair(l, t, AmbiguousWidth::Wide).Blank) << lead << " " << trail;
+      narrow += shown.Blank;
+    }
+  }
+  // 283 of JIS X 0208 and their copies among the NEC and IBM extensions.
+  EXPECT_EQ(narrow, 306u);
+}
+
+TEST(TextColumns, SingleBytesKeepOneColumn) {
+  EXPECT_EQ(ShowSingle(0xA1), 0xFF61);  // ｡
+  EXPECT_EQ(ShowSingle(0xB1), 0xFF71);  // ｱ
+  EXPECT_EQ(ShowSingle(0xDF), 0xFF9F);  // ﾟ
+  for (uint8_t b : {0x80, 0xA0, 0xFD, 0xFE, 0xFF}) EXPECT_EQ(ShowSingle(b), kReplacement) << +b;
+  for (uint8_t b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_EQ(ShowSingle(b), kReplacement) << +b;
+}
+
+TEST(TextColumns, ShownCharactersAreNoControlNorPrivateUse) {
+  const struct {
+    uint32_t cp;
+    bool shown;
+  } cases[] = {{0x41, false},  {0x85, false},   {0x9F, false},   {0xA0, true},
+               {0x3042, true}, {0xD800, false}, {0xE000, false}, {0xF8FF, false},
+               {0xF900, true}, {0xFFFD, false}, {0x20000, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsShownCharacter(c.cp), c.shown) << std::hex << c.cp;
+}
+
+TEST(TextColumns, AmbiguousIsWideOnlyWhenSetToWide) {
+  EXPECT_EQ(ReadAmbiguousWidth("wide"), AmbiguousWidth::Wide);
+  for (const char* other : {"", "narrow", "WIDE", "wide ", "2"}) {
+    EXPECT_EQ(ReadAmbiguousWidth(other), AmbiguousWidth::Narrow) << other;
+  }
+  EXPECT_EQ(ReadAmbiguousWidth(nullptr), AmbiguousWidth::Narrow);
+}
+
+}  // namespace
+}  // namespace zonpel
