@@ -21,10 +21,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"text", {"core"}},
     {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
+    {"map", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"drives", "archives", "images", "text", "core"}},
     {"host_windows", {"drives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

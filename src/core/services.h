@@ -20,12 +20,36 @@ struct DriveSpace {
 
 inline constexpr uint16_t kNoSuchDrive = 0xFFFF;
 
+// How zonpel's own text (--help, --version, the lines on standard error) is written on one
+// stream; text/own_text.h chooses it from the locale, text/error_line.h writes in it.
+enum class OwnEncoding : uint8_t { Utf8, ShiftJis, Ascii };
+
+// A stream for zonpel's own text: its bytes go out as they are ("\n" stays LF), in one Put
+// per line or text. No sink: the text goes nowhere.
+struct OwnStream {
+  ByteSink* Sink = nullptr;
+  OwnEncoding Encoding = OwnEncoding::Ascii;
+};
+
 // Which test of the drive geometry refused a drive.
 enum class Refusal : uint8_t {
   NoSuchDrive,     // the drive space answered that there is no such drive
   NothingRead,     // forced mode: the read of sector 0 delivered nothing
   NoSectorSize,    // the drive space answered 0 bytes per sector
   SectorTooLarge,  // the sectors are larger than the SectorBuffer
+};
+
+// What a read of logical sectors beyond the dump's 16-bit reach did (--map and --find).
+enum class SectorStatus : uint8_t {
+  Ok,
+  Failed,   // the sector is there but its read failed (what arrived is delivered)
+  PastEnd,  // the sector lies past the end of the drive
+  NoDrive,  // there is no such drive
+};
+
+struct SectorsRead {
+  SectorStatus Status = SectorStatus::NoDrive;
+  size_t Delivered = 0;  // bytes at the start of the buffer, also when the read failed
 };
 
 class DosServices {
@@ -62,9 +86,27 @@ class DosServices {
   // and why its read failed, so that the user knows the dump is short.
   virtual void ExplainEndOfDump(uint8_t /*drive*/, uint16_t /*sector*/) {}
 
+  // Reads count logical sectors of drive (0 = A:) from first on, 32-bit, one after another
+  // into buffer, never past bufferSize; stops at the first read that fails. The dump keeps
+  // to AbsoluteDiskRead; the map and the search read the whole drive through this.
+  virtual SectorsRead ReadSectors(uint8_t /*drive*/, uint32_t /*first*/, uint32_t /*count*/,
+                                  uint8_t* /*buffer*/, size_t /*bufferSize*/) {
+    return {};
+  }
+
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
+
+  // Standard output for zonpel's own text, after everything written to Console() so far
+  // (which is flushed first). A failing write there fails the run as one to Console() does.
+  virtual OwnStream OwnOutput() { return {}; }
+  // Standard error, in the encoding that its own stream calls for.
+  virtual OwnStream OwnErrors() { return {}; }
+
+  // Whether word names a file or device that exists (not a directory): a first word that
+  // is meant as an image rather than a drive letter.
+  virtual bool NamesFile(const char* /*word*/) { return false; }
 };
 
 }  // namespace zonpel

@@ -158,6 +158,25 @@ int DriveTable::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, 
   return ok ? 0 : 1;
 }
 
+SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                                    size_t bufferSize) {
+  Drive* d = Open(drive);
+  if (d == nullptr) return {};
+  SectorsRead result{SectorStatus::Ok, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    SectorRead read = d->Image->ReadSector(
+        first + i, d->ForcedSectorSize, buffer + result.Delivered, bufferSize - result.Delivered);
+    result.Delivered += read.Delivered;
+    if (!read.Ok) {
+      d->LastFailure = read;
+      result.Status =
+          read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
+      break;
+    }
+  }
+  return result;
+}
+
 DriveSpace DriveTable::QueryDriveSpace(uint8_t driveNumber) {
   constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
   uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
@@ -222,7 +241,7 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   // have answered for drive number 0.
   uint8_t index =
       why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
-  ErrorLine line(utf8_);
+  ErrorLine line(reasons_);
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
@@ -256,10 +275,11 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
-  ErrorLine line(utf8_);
+  // A drive word that is no letter names no drive: the command line's hint has said so.
+  if (drive >= kDriveLetters || drives_[drive]->Why == Problem::Reported) return;
+  ErrorLine line(reasons_);
   line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-  if (drive < kDriveLetters && drives_[drive]->Why == Problem::Reported) return;
-  if (drive >= kDriveLetters || drives_[drive]->Why != Problem::None) {
+  if (drives_[drive]->Why != Problem::None) {
     line.Text("there is no such drive");
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);
@@ -400,10 +420,10 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   Report(index, d, unpacked.Reason);
   const std::vector<std::string>& members = unpacked.Members;
   for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
-    host_->Say(ErrorLine(utf8_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+    host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
   }
   if (members.size() > kMembersShown) {
-    host_->Say(ErrorLine(utf8_)
+    host_->Say(ErrorLine(reasons_)
                    .Drive(index)
                    .Text("   and ")
                    .Number(members.size() - kMembersShown)
@@ -414,7 +434,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
 }
 
 void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
-  ErrorLine line(utf8_);
+  ErrorLine line(reasons_);
   line.Drive(index);
   const std::string partition = Variable("ZONPEL_PARTITION_", index);
   const std::string offset = Variable("ZONPEL_OFFSET_", index);
@@ -433,7 +453,7 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {
-  host_->Say(ErrorLine(utf8_)
+  host_->Say(ErrorLine(reasons_)
                  .Drive(index)
                  .Text(" ")
                  .Path(d.Path.c_str())

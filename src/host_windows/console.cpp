@@ -13,7 +13,9 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/own_text.h"
 
 namespace zonpel {
 
@@ -42,6 +44,45 @@ HANDLE OpenNul(DWORD access) {
                      nullptr);
 }
 
+// zonpel's own text, UTF-8, on a console: each Put as UTF-16 through WriteConsoleW.
+class ConsoleOwnSink : public ByteSink {
+ public:
+  explicit ConsoleOwnSink(HANDLE console) : writer_(console) {}
+  void Put(const uint8_t* data, size_t size) override {
+    std::wstring wide = WideFromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    writer_.Write(wide.c_str(), wide.size());
+  }
+  bool Failed() const override { return writer_.Failed(); }
+
+ private:
+  ConsoleWriter writer_;
+};
+
+// Standard error redirected: each Put through WriteFile, failures ignored (there is nowhere
+// left to say them).
+class ErrorHandleSink : public ByteSink {
+ public:
+  explicit ErrorHandleSink(HANDLE handle) : handle_(handle) {}
+  void Put(const uint8_t* data, size_t size) override {
+    DWORD written = 0;
+    while (size > 0 && WriteFile(handle_, data, static_cast<DWORD>(size), &written, nullptr) &&
+           written > 0) {
+      data += written;
+      size -= written;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// zonpel's own text: Windows sets no locale in the environment, so a redirected stream
+// gets what Linux writes in the C/POSIX locale.
+OwnEncoding OwnEncodingFromSetting() {
+  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
+  return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
+}
+
 struct OutputFile {
   OutputFile(HANDLE h, const char* name) : sink(h, name), stream(sink) {}
   HandleSink sink;
@@ -50,8 +91,16 @@ struct OutputFile {
 
 class WindowsConsole : public HostConsole {
  public:
-  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer)
-      : outSink_(out), in_(in) {
+  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
+                 AmbiguousWidth ambiguous)
+      : outSink_(out), in_(in), own_(OwnEncodingFromSetting()) {
+    if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (IsConsole(err)) {
+      errConsole_ = std::make_unique<ConsoleOwnSink>(err);
+    } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+      errFile_ = std::make_unique<ErrorHandleSink>(err);
+    }
     ByteSink* sink = &outSink_;
     if (output != ConsoleOutput::ShiftJis) {
       if (writer == nullptr && output == ConsoleOutput::Wide) {
@@ -59,8 +108,8 @@ class WindowsConsole : public HostConsole {
       } else if (writer == nullptr) {
         ownWriter_ = std::make_unique<Utf8Writer>(outSink_);
       }
-      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_);
-      if (converter_) sink = converter_.get();
+      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_, ambiguous);
+      sink = converter_.get();
     }
     console_ = std::make_unique<TextStream>(*sink);
     console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
@@ -71,7 +120,7 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
-    std::wstring wide = WideFromUtf8(name);
+    std::wstring wide = WindowsPathOf(name);
     if (!wide.empty() && IsDiskDevice(wide)) {
       ReportProblem(std::string(name) +
                     ": is a disk or volume; a dump written onto it would destroy it");
@@ -109,7 +158,19 @@ class WindowsConsole : public HostConsole {
     bool ok = !console_->Failed();
     if (!CloseAll()) ok = false;
     RestoreConsoleMode();
+    if (outOwnConsole_ && outOwnConsole_->Failed()) ok = false;
     return ok;
+  }
+
+  OwnStream OwnOutput() override {
+    console_->Flush();
+    if (outOwnConsole_) return {outOwnConsole_.get(), OwnEncoding::Utf8};
+    return {&outSink_, own_};
+  }
+
+  OwnStream OwnErrors() override {
+    if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8};
+    return {errFile_.get(), own_};
   }
 
  private:
@@ -123,6 +184,10 @@ class WindowsConsole : public HostConsole {
 
   HandleSink outSink_;
   HANDLE in_;
+  OwnEncoding own_;
+  std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
+  std::unique_ptr<ConsoleOwnSink> errConsole_;
+  std::unique_ptr<ErrorHandleSink> errFile_;
   std::unique_ptr<WideWriter> ownWriter_;
   std::unique_ptr<ShiftJisWideSink> converter_;
   std::unique_ptr<TextStream> console_;
@@ -150,12 +215,14 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   if (in == nullptr || in == INVALID_HANDLE_VALUE) in = OpenNul(GENERIC_READ);
   std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
   ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
-  return MakeHostConsole(out, in, output);
+  std::optional<std::string> ambiguous = EnvironmentUtf8("ZONPEL_AMBIGUOUS");
+  return MakeHostConsole(out, in, output, nullptr,
+                         ReadAmbiguousWidth(ambiguous ? ambiguous->c_str() : nullptr));
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer) {
-  return std::make_unique<WindowsConsole>(out, in, output, writer);
+                                             WideWriter* writer, AmbiguousWidth ambiguous) {
+  return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous);
 }
 
 void ReportProblem(const std::string& message) {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
+#include "text/columns.h"
 
 namespace zonpel {
 
@@ -29,6 +31,10 @@ class HostConsole {
   // The normal end: flushes standard output, flushes and closes open files, puts the
   // console's mode back. Returns false when some output did not go out.
   virtual bool Finish() = 0;
+  // Standard output for zonpel's own text (flushed first), and standard error: UTF-8,
+  // which a console gets as UTF-16 through WriteConsoleW.
+  virtual OwnStream OwnOutput() = 0;
+  virtual OwnStream OwnErrors() = 0;
 };
 
 // How standard output is written: the Shift_JIS bytes exactly, converted to UTF-8 bytes, or
@@ -44,10 +50,11 @@ ConsoleOutput ChooseConsoleOutput(const char* setting, bool isConsole);
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given handles, for tests; installs no handler. Wide text goes to
-// writer when it is given, else to WriteConsoleW on out. When Windows has no converter
-// for code page 932, Wide and Utf8 fall back to the exact bytes.
+// writer when it is given, else to WriteConsoleW on out. ambiguous: how wide Wide and Utf8
+// count the ambiguous characters (ZONPEL_AMBIGUOUS).
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer = nullptr);
+                                             WideWriter* writer = nullptr,
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
 // Writes "zonpel: " and the UTF-8 message as one line to standard error: as UTF-16 on a
 // console, else as ASCII with every other byte escaped as \xHH.

@@ -15,6 +15,7 @@
 
 #include "host_windows/console.h"
 #include "host_windows/handle_byte_source.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 #include "images/boot_sector.h"
 #include "images/drive_settings.h"
@@ -127,6 +128,26 @@ class WindowsDrives : public HostDrives {
     return 0;
   }
 
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize) override {
+    Drive* d = Open(drive);
+    if (d == nullptr) return {};
+    SectorsRead result{SectorStatus::Ok, 0};
+    for (uint32_t i = 0; i < count; ++i) {
+      SectorRead read = d->Image->ReadSector(first + i, d->ForcedSectorSize,
+                                             buffer + result.Delivered,
+                                             bufferSize - result.Delivered);
+      result.Delivered += read.Delivered;
+      if (!read.Ok) {
+        d->LastFailure = read;
+        result.Status =
+            read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
+        break;
+      }
+    }
+    return result;
+  }
+
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override {
     constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
     uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);
@@ -197,11 +218,11 @@ class WindowsDrives : public HostDrives {
   }
 
   bool IsDriveImage(const char* path) override {
-    std::optional<FileIdentity> target = IdentityOf(WideFromUtf8(path));
+    std::optional<FileIdentity> target = IdentityOf(WindowsPathOf(path));
     if (!target) return false;  // a file yet to be made
     for (const Drive& d : drives_) {
       if (!d.Named || d.Path.empty()) continue;
-      if (IdentityOf(WideFromUtf8(d.Path)) == target) return true;
+      if (IdentityOf(WindowsPathOf(d.Path)) == target) return true;
     }
     return false;
   }
@@ -250,7 +271,7 @@ class WindowsDrives : public HostDrives {
       ReportProblem(std::string(1, d.Letter) + ": " + d.BadSetting);
       return;
     }
-    std::wstring path = WideFromUtf8(d.Path);
+    std::wstring path = WindowsPathOf(d.Path);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (d.Named && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

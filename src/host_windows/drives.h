@@ -24,6 +24,9 @@ class HostDrives {
   virtual int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                                size_t bufferSize) = 0;
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
+  // Sectors from first on, 32-bit, for --map and --find (see DosServices).
+  virtual SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                                  size_t bufferSize) = 0;
   // Whether the UTF-8 path is the image of a drive, by any name.
   virtual bool IsDriveImage(const char* path) = 0;
   // Says on standard error why the drive geometry refused drive (unless opening it said so

@@ -14,6 +14,10 @@ int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count
                                    size_t bufferSize) {
   return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
 }
+SectorsRead HostServices::ReadSectors(uint8_t drive, uint32_t first, uint32_t count,
+                                      uint8_t* buffer, size_t bufferSize) {
+  return drives_->ReadSectors(drive, first, count, buffer, bufferSize);
+}
 DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
   return drives_->QueryDriveSpace(driveNumber);
 }
@@ -35,6 +39,12 @@ void HostServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerS
 }
 void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   drives_->ExplainEndOfDump(drive, sector);
+}
+OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
+OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+bool HostServices::NamesFile(const char* word) {
+  DWORD attributes = GetFileAttributesW(WideFromUtf8(word).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 bool HostServices::Finish() { return console_->Finish(); }
 

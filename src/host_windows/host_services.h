@@ -21,12 +21,17 @@ class HostServices : public DosServices {
   int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                        size_t bufferSize) override;
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override;
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize) override;
   void WaitKey() override;
   TextStream& Console() override;
   TextStream* OpenOutputFile(const char* name) override;
   bool CloseOutputFile(TextStream* stream) override;
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
+  OwnStream OwnOutput() override;
+  OwnStream OwnErrors() override;
+  bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).
