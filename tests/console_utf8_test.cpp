@@ -1,11 +1,8 @@
 // The converting sink under standard output: Shift_JIS in, UTF-8 out, columns kept.
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "host/console.h"
 #include "host/utf8_sink.h"
 #include "test_support.h"
+#include "text/east_asian_width.h"
 
 namespace zonpel {
 namespace {
@@ -115,20 +113,36 @@ TEST(ConsoleUtf8, OneWriteFarLargerThanTheConverterBlock) {
   EXPECT_GT(expected.size(), Utf8Sink::kOutSize);
 }
 
-// Without a converter from Shift_JIS, a console asked for UTF-8 writes the exact bytes.
-TEST(ConsoleUtf8, WithoutAShiftJisConverterTheConsoleWritesTheExactBytes) {
-  MemorySink out;
-  EXPECT_EQ(Utf8Sink::Make(out, "NO-SUCH-CODESET-ZONPEL"), nullptr);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  {
-    auto console = MakeHostConsole(fds[1], -1, ConsoleEncoding::Utf8, "NO-SUCH-CODESET-ZONPEL");
-    console->Console().Write("\x82\xA0\xA1\n");
-    console->Finish();
+// ZONPEL_AMBIGUOUS=wide: the ambiguous characters count two columns, so no blank follows
+// them; a wide character and a single byte stay as they are.
+TEST(ConsoleUtf8, AmbiguousWideWritesNoBlankAfterAmbiguousPairs) {
+  const std::string text = "\x81\x7D\x83\x9F\x84\x9F\x87\x40\x82\xA0\xA1\x80\n";
+  const struct {
+    AmbiguousWidth ambiguous;
+    std::string utf8;
+  } cases[] = {
+      {AmbiguousWidth::Narrow, "± Α ─ ① あ｡\uFFFD\r\n"},
+      {AmbiguousWidth::Wide, "±Α─①あ｡\uFFFD\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemorySink out;
+    auto sink = Utf8Sink::Make(out, c.ambiguous);
+    sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size() - 1);
+    sink->Put(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+    sink->Flush();
+    EXPECT_EQ(out.bytes, c.utf8);
+    // The console passes the setting on.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+      auto console = MakeHostConsole(fds[1], -1, ConsoleEncoding::Utf8, c.ambiguous);
+      console->Console().Write(text.c_str());
+      console->Finish();
+    }
+    close(fds[1]);
+    EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), c.utf8);
+    close(fds[0]);
   }
-  close(fds[1]);
-  EXPECT_EQ(testing::ReadToEnd(fds[0], 2000), "\x82\xA0\xA1\r\n");
-  close(fds[0]);
 }
 
 // ASCII goes through a block at a time: a code at any place in a long ASCII run, also right
@@ -186,84 +200,6 @@ TEST(ConsoleUtf8, BannerReadsAsItsJapaneseText) {
       "\r\nＤｉｓｋ Ｄｕｍｐ  ぞんぺる  Ｖｅｒ １.２\tＢｙ Ｋｅｌｖａｒｏ (Quendrel)\r\n\r\n");
 }
 
-// The code points of a well-formed UTF-8 text; an empty list when it is not well-formed.
-std::vector<uint32_t> CodePoints(const std::string& s) {
-  std::vector<uint32_t> out;
-  std::mbstate_t state{};
-  for (size_t i = 0; i < s.size();) {
-    wchar_t wc = 0;
-    size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
-    if (n == 0) n = 1;  // the NUL byte
-    if (n > 4) return {};
-    out.push_back(static_cast<uint32_t>(wc));
-    i += n;
-  }
-  return out;
-}
-
-// The locale a terminal of this host counts columns in, for as long as it lives.
-class InUtf8Locale {
- public:
-  InUtf8Locale() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
-    if (Ok()) saved_ = uselocale(utf8_);
-  }
-  ~InUtf8Locale() {
-    if (!Ok()) return;
-    uselocale(saved_);
-    freelocale(utf8_);
-  }
-  bool Ok() const { return utf8_ != static_cast<locale_t>(0); }
-
- private:
-  locale_t utf8_;
-  locale_t saved_ = static_cast<locale_t>(0);
-};
-
-// Whatever code comes in, the output of each pair of every range (the IBM extensions at
-// 0xFA-0xFC among them) is one character that a terminal shows two columns wide, or one
-// column wide and a blank; each single byte from 0x80 up is one character one column wide.
-// No control, C1 control or private-use character comes out, so the columns of a dump
-// cannot shift and no sequence can reach the terminal.
-TEST(ConsoleUtf8, EveryCodeGivesOneCharacterAsWideAsItsBytes) {
-  InUtf8Locale locale;
-  if (!locale.Ok()) GTEST_SKIP() << "no C.UTF-8 locale to count columns in";
-  MemorySink out;
-  auto sink = Utf8Sink::Make(out);
-  ASSERT_NE(sink, nullptr);
-  auto check = [&](const std::string& code, int columns) {
-    out.bytes.clear();
-    sink->Put(reinterpret_cast<const uint8_t*>(code.data()), code.size());
-    sink->Flush();
-    std::vector<uint32_t> cps = CodePoints(out.bytes);
-    std::string what = out.bytes + " for " + std::to_string(static_cast<uint8_t>(code[0])) +
-                       (code.size() > 1 ? " " + std::to_string(static_cast<uint8_t>(code[1])) : "");
-    ASSERT_FALSE(cps.empty()) << what;
-    uint32_t cp = cps[0];
-    ASSERT_FALSE(cp < 0xA0 || (cp >= 0xE000 && cp <= 0xF8FF)) << what;
-    int width = wcwidth(static_cast<wchar_t>(cp));
-    if (width == 1 && columns == 2) {
-      ASSERT_EQ(cps, (std::vector<uint32_t>{cp, ' '})) << what;
-    } else {
-      ASSERT_EQ(cps.size(), 1u) << what;
-      ASSERT_EQ(width, columns) << what;
-    }
-  };
-  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
-    bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (!isLead) {
-      check(std::string(1, static_cast<char>(lead)), 1);
-      continue;
-    }
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail == 0x7F) continue;
-      check({static_cast<char>(lead), static_cast<char>(trail)}, 2);
-    }
-  }
-  // Some of the pairs that must read as themselves, the IBM extensions among them.
-  EXPECT_EQ(Convert("\xFA\x40\xFA\x5B\xFB\x40\xFC\x4B"), "ⅰ ∵ 涖黑");
-  EXPECT_EQ(Convert("\x88\x9F\xEA\xA4"), "亜熙");
-}
-
 // The length of the well-formed UTF-8 character at s[i] (no overlong forms, no surrogates,
 // nothing past U+10FFFF), or 0.
 size_t Utf8CharAt(const std::string& s, size_t i) {
@@ -285,6 +221,93 @@ size_t Utf8CharAt(const std::string& s, size_t i) {
     return 4;
   }
   return 0;
+}
+
+// The code points of a well-formed UTF-8 text; an empty list when it is not well-formed.
+std::vector<uint32_t> CodePoints(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = Utf8CharAt(s, i);
+    if (n == 0) return {};
+    auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k])); };
+    uint32_t cp =
+        n == 1   ? b(0)
+        : n == 2 ? (b(0) & 0x1F) << 6 | (b(1) & 0x3F)
+        : n == 3 ? (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F)
+                 : (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// The columns of a character by Unicode's East Asian Width, as zonpel counts them.
+int Columns(uint32_t cp, AmbiguousWidth ambiguous) {
+  switch (EastAsianWidthOf(cp)) {
+    case EastAsianWidth::Wide:
+      return 2;
+    case EastAsianWidth::Ambiguous:
+      return ambiguous == AmbiguousWidth::Wide ? 2 : 1;
+    case EastAsianWidth::Narrow:
+      break;
+  }
+  return 1;
+}
+
+// Whatever code comes in, the output of each pair of every range (the IBM extensions at
+// 0xFA-0xFC among them) is its character from zonpel's table, or "〓" when it has none to
+// show, two columns wide, or one column wide and a blank; each single byte from 0x80 up is
+// one character one column wide, or U+FFFD. No control, C1 control or private-use character
+// comes out, so the columns of a dump cannot shift and no sequence can reach the terminal.
+// Widths are East Asian Width's, never the locale's, in both ambiguous settings.
+TEST(ConsoleUtf8, EveryCodeGivesOneCharacterAsWideAsItsBytes) {
+  for (AmbiguousWidth ambiguous : {AmbiguousWidth::Narrow, AmbiguousWidth::Wide}) {
+    MemorySink out;
+    auto sink = Utf8Sink::Make(out, ambiguous);
+    auto check = [&](const std::string& code, uint16_t tableCp) {
+      out.bytes.clear();
+      sink->Put(reinterpret_cast<const uint8_t*>(code.data()), code.size());
+      sink->Flush();
+      std::vector<uint32_t> cps = CodePoints(out.bytes);
+      std::string what =
+          out.bytes + " for " + std::to_string(static_cast<uint8_t>(code[0])) +
+          (code.size() > 1 ? " " + std::to_string(static_cast<uint8_t>(code[1])) : "") +
+          (ambiguous == AmbiguousWidth::Wide ? ", ambiguous wide" : "");
+      ASSERT_FALSE(cps.empty()) << what;
+      uint32_t cp = cps[0];
+      ASSERT_FALSE(cp < 0xA0 || (cp >= 0xE000 && cp <= 0xF8FF)) << what;
+      if (code.size() == 1) {
+        ASSERT_EQ(cps.size(), 1u) << what;
+        ASSERT_TRUE(cp == 0xFFFD || Columns(cp, ambiguous) == 1) << what;
+      } else if (Columns(cp, ambiguous) == 1) {
+        ASSERT_EQ(cps, (std::vector<uint32_t>{cp, ' '})) << what;
+      } else {
+        ASSERT_EQ(cps.size(), 1u) << what;
+      }
+      // "〓" and U+FFFD only for a code that has no character to show.
+      if (cp == 0x3013 || cp == 0xFFFD) {
+        ASSERT_TRUE(cp == tableCp || !IsShownCharacter(tableCp) ||
+                    (code.size() == 1 && Columns(tableCp, ambiguous) != 1))
+            << what;
+      } else {
+        ASSERT_EQ(cp, tableCp) << what;
+      }
+    };
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      if (!IsShiftJisLead(static_cast<uint8_t>(lead))) {
+        check(std::string(1, static_cast<char>(lead)), kShiftJisSingles[lead - 0x80]);
+        continue;
+      }
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        check({static_cast<char>(lead), static_cast<char>(trail)},
+              ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)));
+      }
+    }
+  }
+  // Some of the pairs that must read as themselves, the IBM extensions among them.
+  EXPECT_EQ(Convert("\xFA\x40\xFA\x5B\xFB\x40\xFC\x4B"), "ⅰ ∵ 涖黑");
+  EXPECT_EQ(Convert("\x88\x9F\xEA\xA4"), "亜熙");
 }
 
 // Random bytes, mostly from the Shift_JIS ranges, handed over in random pieces: the output

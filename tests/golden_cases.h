@@ -14,9 +14,11 @@ struct GoldenCase {
   const char* golden;  // base name of the golden files
   const char* image;   // under the source directory
   std::vector<std::string> args;
-  std::string keys;      // standard input
-  const char* file;      // the output file that the run writes, or nullptr
-  const char* err = "";  // standard error: the line on a dump that a failed read ends
+  std::string keys;                 // standard input
+  const char* file;                 // the output file that the run writes, or nullptr
+  const char* err = "";             // standard error: the line on a dump that a failed read ends
+  const char* console = "sjis";     // ZONPEL_CONSOLE
+  const char* ambiguous = nullptr;  // ZONPEL_AMBIGUOUS, when set
 };
 
 inline const GoldenCase kCases[] = {
@@ -90,6 +92,34 @@ inline const GoldenCase kCases[] = {
      {"C:", "-G", "-D"},
      "",
      nullptr},
+    // UTF-8 on request, the same bytes from both hosts: a narrow pair's character and a
+    // blank, a wide one alone, "〓" for a pair with no character; ambiguous characters
+    // counted wide get no blank.
+    {"utf8_columns",
+     "utf8_columns",
+     "tests/fixtures/columns.img",
+     {"A:", "-B23", "-L1"},
+     "",
+     nullptr,
+     "",
+     "utf8"},
+    {"utf8_columns_ambiguous_wide",
+     "utf8_columns_ambiguous_wide",
+     "tests/fixtures/columns.img",
+     {"A:", "-B23", "-L1"},
+     "",
+     nullptr,
+     "",
+     "utf8",
+     "wide"},
+    {"utf8_jis_column",
+     "utf8_jis_column",
+     "samples/floppy.img",
+     {"A:", "-B22", "-L1", "-2"},
+     "",
+     nullptr,
+     "",
+     "utf8"},
 };
 
 // How a case shows in gtest's messages: its name, arguments and keys.

@@ -1,7 +1,7 @@
 // Whole runs of the zonpel program compared byte for byte with the files in tests/golden/.
 // Each run has a fresh scratch directory as its working directory, a clean environment
-// (LC_ALL=C, ZONPEL_CONSOLE=sjis, ZONPEL_DRIVE_A on an image), a file as standard output
-// and a file with the case's keys as standard input.
+// (LC_ALL=C, ZONPEL_CONSOLE as the case says, sjis for most, ZONPEL_DRIVE_A on an image), a
+// file as standard output and a file with the case's keys as standard input.
 //
 // To remake the golden files after an intended change of the output, run
 //   ZONPEL_UPDATE_GOLDEN=1 build/zonpel_tests --gtest_filter='*Golden*'
@@ -32,8 +32,10 @@ const std::string kGoldenDir = SourcePath("tests/golden/");
 // Runs the program in directory cwd on the case's image with its keys on standard input.
 zonpel::testing::ProgramRun RunZonpel(const GoldenCase& c, const std::string& cwd) {
   std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
-  return zonpel::testing::RunProgram(
-      c.args, {"ZONPEL_CONSOLE=sjis", drive + "=" + SourcePath(c.image)}, cwd, c.keys);
+  std::vector<std::string> env = {"ZONPEL_CONSOLE=" + std::string(c.console),
+                                  drive + "=" + SourcePath(c.image)};
+  if (c.ambiguous != nullptr) env.push_back("ZONPEL_AMBIGUOUS=" + std::string(c.ambiguous));
+  return zonpel::testing::RunProgram(c.args, env, cwd, c.keys);
 }
 
 bool Updating() {

@@ -20,10 +20,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"status", {"core"}},
     {"text", {"core"}},
     {"dump", {"disk", "render", "status", "core"}},
+    {"map", {"images", "text", "core"}},
     {"drives", {"images", "text", "core"}},
     {"host", {"drives", "images", "text", "core"}},
     {"host_windows", {"drives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "map", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

@@ -28,6 +28,19 @@ enum class Refusal : uint8_t {
   SectorTooLarge,  // the sectors are larger than the SectorBuffer
 };
 
+// What a read of logical sectors beyond the dump's 16-bit reach did (--map and --find).
+enum class SectorStatus : uint8_t {
+  Ok,
+  Failed,   // the sector is there but its read failed (what arrived is delivered)
+  PastEnd,  // the sector lies past the end of the drive
+  NoDrive,  // there is no such drive
+};
+
+struct SectorsRead {
+  SectorStatus Status = SectorStatus::NoDrive;
+  size_t Delivered = 0;  // bytes at the start of the buffer, also when the read failed
+};
+
 class DosServices {
  public:
   virtual ~DosServices() = default;
@@ -61,6 +74,14 @@ class DosServices {
   // The dump stops early because the read of sector failed. Standard error names the sector
   // and why its read failed, so that the user knows the dump is short.
   virtual void ExplainEndOfDump(uint8_t /*drive*/, uint16_t /*sector*/) {}
+
+  // Reads count logical sectors of drive (0 = A:) from first on, 32-bit, one after another
+  // into buffer, never past bufferSize; stops at the first read that fails. The dump keeps
+  // to AbsoluteDiskRead; the map and the search read the whole drive through this.
+  virtual SectorsRead ReadSectors(uint8_t /*drive*/, uint32_t /*first*/, uint32_t /*count*/,
+                                  uint8_t* /*buffer*/, size_t /*bufferSize*/) {
+    return {};
+  }
 
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.

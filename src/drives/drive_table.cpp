@@ -161,6 +161,25 @@ int DriveTable::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, 
   return ok ? 0 : 1;
 }
 
+SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                                    size_t bufferSize) {
+  Drive* d = Open(drive);
+  if (d == nullptr) return {};
+  SectorsRead result{SectorStatus::Ok, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    SectorRead read = d->Image->ReadSector(
+        first + i, d->ForcedSectorSize, buffer + result.Delivered, bufferSize - result.Delivered);
+    result.Delivered += read.Delivered;
+    if (!read.Ok) {
+      d->LastFailure = read;
+      result.Status =
+          read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
+      break;
+    }
+  }
+  return result;
+}
+
 DriveSpace DriveTable::QueryDriveSpace(uint8_t driveNumber) {
   constexpr DriveSpace kNone = {kNoSuchDrive, 0, 0, 0};
   uint8_t index = driveNumber == 0 ? current_ : static_cast<uint8_t>(driveNumber - 1);

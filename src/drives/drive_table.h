@@ -48,6 +48,9 @@ class DriveTable {
   int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                        size_t bufferSize);
   DriveSpace QueryDriveSpace(uint8_t driveNumber);
+  // Sectors from first on, 32-bit, for --map and --find (see DosServices).
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize);
   // One line on standard error on why the drive was refused (see DosServices), unless
   // opening it said so already.
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector);

@@ -87,16 +87,16 @@ struct OutputFile {
 
 class PosixConsole : public HostConsole {
  public:
-  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, const char* shiftJis)
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous)
       : outSink_(outFd, nullptr, encoding == ConsoleEncoding::Utf8), inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
-      utf8_ = Utf8Sink::Make(outSink_, shiftJis);
-      if (utf8_) sink = utf8_.get();
+      utf8_ = Utf8Sink::Make(outSink_, ambiguous);
+      sink = utf8_.get();
       // UTF-8 grows past the stream's block, and into a pipe a write larger than the pipe
       // waits halfway for the reader: there the text goes on in pieces of the pipe's size.
       struct stat st;
-      if (utf8_ && fstat(outFd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+      if (fstat(outFd, &st) == 0 && S_ISFIFO(st.st_mode)) {
         int pipeSize = fcntl(outFd, F_GETPIPE_SZ);
         if (pipeSize > 0) utf8_->SetPieceSize(static_cast<size_t>(pipeSize));
       }
@@ -211,13 +211,13 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   // The locale is only asked when it can matter.
   ConsoleEncoding encoding =
       Choose(std::getenv("ZONPEL_CONSOLE"), terminal, [] { return LocaleIsUtf8() ? "UTF-8" : ""; });
-  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO, encoding);
+  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO, encoding,
+                         ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")));
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             const char* shiftJis) {
-  return std::make_unique<PosixConsole>(outFd, inFd, encoding,
-                                        shiftJis != nullptr ? shiftJis : Utf8Sink::kShiftJis);
+                                             AmbiguousWidth ambiguous) {
+  return std::make_unique<PosixConsole>(outFd, inFd, encoding, ambiguous);
 }
 
 }  // namespace zonpel

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "text/columns.h"
 
 namespace zonpel {
 
@@ -50,9 +51,8 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, cons
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
-// When iconv has no converter from shiftJis (nullptr: the usual name of Shift_JIS; tests
-// name one that does not exist), Utf8 falls back to the exact bytes.
+// ambiguous: how wide Utf8 counts the ambiguous characters (ZONPEL_AMBIGUOUS).
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             const char* shiftJis = nullptr);
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
 }  // namespace zonpel

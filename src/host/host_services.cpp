@@ -19,6 +19,10 @@ int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count
                                    size_t bufferSize) {
   return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
 }
+SectorsRead HostServices::ReadSectors(uint8_t drive, uint32_t first, uint32_t count,
+                                      uint8_t* buffer, size_t bufferSize) {
+  return drives_->ReadSectors(drive, first, count, buffer, bufferSize);
+}
 DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
   return drives_->QueryDriveSpace(driveNumber);
 }

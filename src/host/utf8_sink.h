@@ -2,12 +2,12 @@
 //
 // Every code is converted once, when the sink is made, into a table; after that each byte
 // or pair is a lookup. ASCII and control bytes pass unchanged (CR LF must reach the
-// terminal). Each code keeps the columns of its bytes, so the columns of a dump stay
-// aligned: a pair that has no character, or only a private-use one, becomes "〓" (U+3013,
-// two columns); a pair whose character a terminal shows one column wide (Greek, box
-// drawing, "±", "①") is followed by a blank; a single byte or a lone lead byte that has no
-// character becomes U+FFFD, one column. Widths are glibc's in C.UTF-8, as a terminal of that
-// locale counts them. A lead byte at the end of one Put waits for the trail byte of the next.
+// terminal). Each code shows as text/columns.h says, so the columns of a dump stay aligned:
+// a pair that has no character, or only a private-use one, becomes "〓" (U+3013, two
+// columns); a pair whose character is narrow (Greek, box drawing, "±", "①" unless ambiguous
+// characters count wide) is followed by a blank; a single byte or a lone lead byte that has
+// no character becomes U+FFFD, one column. A lead byte at the end of one Put waits for the
+// trail byte of the next.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +16,16 @@
 #include <memory>
 
 #include "core/text_stream.h"
+#include "text/columns.h"
+#include "text/shift_jis.h"
 
 namespace zonpel {
 
 class Utf8Sink : public ByteSink {
  public:
-  // Returns nullptr when iconv has no converter from fromCode (the Shift_JIS of zonpel's
-  // texts; tests name one that does not exist).
-  static std::unique_ptr<Utf8Sink> Make(ByteSink& next, const char* fromCode = kShiftJis);
-  static constexpr const char* kShiftJis = "CP932";
+  // A sink into next; ambiguous: how wide the ambiguous characters count.
+  static std::unique_ptr<Utf8Sink> Make(ByteSink& next,
+                                        AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
   void Put(const uint8_t* data, size_t size) override;
   // A lead byte still waiting becomes U+FFFD; then everything goes to the next sink, which is
@@ -49,19 +50,12 @@ class Utf8Sink : public ByteSink {
     uint8_t size;      // 1 to 4; 0 in pairs_ where the second byte is no trail byte
     uint8_t bytes[4];  // the character, and a blank after a narrow one that stands for a pair
   };
-  static constexpr Utf8Char kGeta = {3, {0xE3, 0x80, 0x93, 0}};         // 〓 U+3013, a pair
   static constexpr Utf8Char kReplacement = {3, {0xEF, 0xBF, 0xBD, 0}};  // U+FFFD, a byte
-
-  static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
 
   explicit Utf8Sink(ByteSink& next) : next_(next) {
     for (uint16_t& row : rows_) row = kNoRow;
   }
-  bool BuildTables(const char* fromCode);
-
-  static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-  static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-  static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
+  void BuildTables(AmbiguousWidth ambiguous);
 
   // Converts the codes that start from p up to stop into the buffer, which has room for
   // them; a pair that starts before stop may take the byte at stop, which must be there.
@@ -81,7 +75,7 @@ class Utf8Sink : public ByteSink {
   ByteSink& next_;
   // By lead byte (its row of 256) and the byte after it: the pair's character, "〓" when it
   // has none.
-  Utf8Char pairs_[kLeadCount * 256] = {};
+  Utf8Char pairs_[kShiftJisLeads * 256] = {};
   Utf8Char singles_[128] = {};  // the bytes 0x80 to 0xFF on their own, U+FFFD for none
   // For 0x80 to 0xFF: where a lead byte's row of pairs_ starts, or kNoRow.
   static constexpr uint16_t kNoRow = 0xFFFF;

@@ -14,6 +14,7 @@
 #include "host_windows/drives.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -38,7 +39,8 @@ struct OutputFile {
 
 class WindowsConsole : public HostConsole {
  public:
-  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer)
+  WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
+                 AmbiguousWidth ambiguous)
       : outSink_(out), in_(in) {
     ByteSink* sink = &outSink_;
     if (output != ConsoleOutput::ShiftJis) {
@@ -47,8 +49,8 @@ class WindowsConsole : public HostConsole {
       } else if (writer == nullptr) {
         ownWriter_ = std::make_unique<Utf8Writer>(outSink_);
       }
-      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_);
-      if (converter_) sink = converter_.get();
+      converter_ = ShiftJisWideSink::Make(writer != nullptr ? *writer : *ownWriter_, ambiguous);
+      sink = converter_.get();
     }
     console_ = std::make_unique<TextStream>(*sink);
     console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
@@ -63,7 +65,7 @@ class WindowsConsole : public HostConsole {
     if (IsDevicePath(name) && Refused(name, DeviceFacts())) return nullptr;
     // Opened without emptying it, so that a drive's own image is refused before it loses a
     // byte; emptied once it may be written.
-    std::wstring wide = WideFromUtf8(name);
+    std::wstring wide = WindowsPathOf(name);
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -159,12 +161,14 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   if (in == nullptr || in == INVALID_HANDLE_VALUE) in = OpenNul(GENERIC_READ);
   std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
   ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
-  return MakeHostConsole(out, in, output);
+  std::optional<std::string> ambiguous = EnvironmentUtf8("ZONPEL_AMBIGUOUS");
+  return MakeHostConsole(out, in, output, nullptr,
+                         ReadAmbiguousWidth(ambiguous ? ambiguous->c_str() : nullptr));
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer) {
-  return std::make_unique<WindowsConsole>(out, in, output, writer);
+                                             WideWriter* writer, AmbiguousWidth ambiguous) {
+  return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous);
 }
 
 void ReportProblem(const std::string& message) {

@@ -9,6 +9,7 @@
 
 #include "core/text_stream.h"
 #include "drives/drive_host.h"
+#include "text/columns.h"
 
 namespace zonpel {
 
@@ -50,10 +51,11 @@ ConsoleOutput ChooseConsoleOutput(const char* setting, bool isConsole);
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given handles, for tests; installs no handler. Wide text goes to
-// writer when it is given, else to WriteConsoleW on out. When Windows has no converter
-// for code page 932, Wide and Utf8 fall back to the exact bytes.
+// writer when it is given, else to WriteConsoleW on out. ambiguous: how wide Wide and Utf8
+// count the ambiguous characters (ZONPEL_AMBIGUOUS).
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer = nullptr);
+                                             WideWriter* writer = nullptr,
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
 // Writes "zonpel: " and the UTF-8 message as one line to standard error: as UTF-16 on a
 // console, else as ASCII with every other byte escaped as \xHH.

@@ -1,7 +1,9 @@
-// Handles, the console's UTF-16 writes, and Shift_JIS to UTF-16 through tables built once.
+// Handles, the console's UTF-16 writes, and Shift_JIS to UTF-16 through tables built once from
+// the column policy.
 #include "host_windows/console_sink.h"
 
 #include "host_windows/console.h"
+#include "host_windows/pipe_errors.h"
 #include "host_windows/wide_text.h"
 
 namespace zonpel {
@@ -10,25 +12,12 @@ namespace {
 
 constexpr DWORD kPiece = 32 * 1024;  // bytes or characters handed to Windows at once
 
-// The UTF-16 of one code of one or two bytes in code page 932, or 0 when it has no
-// character, a private-use one, or a control character (C1 codes must never reach a
-// console).
-wchar_t ConvertOne(const uint8_t* code, int size) {
-  wchar_t out[2];
-  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(code), size,
-                              out, 2);
-  if (n != 1) return 0;
-  wchar_t c = out[0];
-  if (c < 0xA0 || (c >= 0xD800 && c <= 0xF8FF) || c == 0xFFFD) return 0;
-  return c;
-}
-
 }  // namespace
 
 void HandleSink::Fail(DWORD error) {
   error_ = error;
   // A pipe whose reader has gone: the end of a filter, as with zonpel A: | more.
-  if (standardOutput_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) return;
+  if (standardOutput_ && IsClosedPipe(error)) return;
   ReportProblem((standardOutput_ ? std::string("standard output") : name_) +
                 ": cannot write: " + SystemReason(error));
 }
@@ -93,30 +82,22 @@ void Utf8Writer::Write(const wchar_t* text, size_t size) {
   if (used > 0) next_.Put(out, used);
 }
 
-std::unique_ptr<ShiftJisWideSink> ShiftJisWideSink::Make(WideWriter& writer) {
-  if (!IsValidCodePage(932)) return nullptr;
+std::unique_ptr<ShiftJisWideSink> ShiftJisWideSink::Make(WideWriter& writer,
+                                                         AmbiguousWidth ambiguous) {
   std::unique_ptr<ShiftJisWideSink> sink(new ShiftJisWideSink(writer));
-  if (!sink->BuildTables()) return nullptr;
+  sink->BuildTables(ambiguous);
   return sink;
 }
 
-bool ShiftJisWideSink::BuildTables() {
-  for (unsigned b = 0x80; b <= 0xFF; ++b) {
-    uint8_t code = static_cast<uint8_t>(b);
-    if (!IsLead(code)) singles_[b - 0x80] = ConvertOne(&code, 1);
-  }
-  bool any = false;
+void ShiftJisWideSink::BuildTables(AmbiguousWidth ambiguous) {
+  for (unsigned b = 0x80; b <= 0xFF; ++b) singles_[b - 0x80] = ShowSingle(static_cast<uint8_t>(b));
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsLead(static_cast<uint8_t>(lead))) continue;
+    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (!IsTrail(static_cast<uint8_t>(trail))) continue;
-      uint8_t code[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
-      wchar_t c = ConvertOne(code, 2);
-      pairs_[LeadIndex(code[0])][trail - 0x40] = c;
-      any = any || c != 0;
+      pairs_[ShiftJisLeadIndex(static_cast<uint8_t>(lead))][trail - kShiftJisTrailFirst] =
+          ShowPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), ambiguous);
     }
   }
-  return any;
 }
 
 void ShiftJisWideSink::Drain() {
@@ -129,29 +110,30 @@ void ShiftJisWideSink::Emit(wchar_t c) {
   out_[used_++] = c;
 }
 
-void ShiftJisWideSink::EmitPair(wchar_t c) { Emit(c != 0 ? c : kGeta); }
-
-void ShiftJisWideSink::EmitSingle(wchar_t c) { Emit(c != 0 ? c : kReplacement); }
+void ShiftJisWideSink::EmitPair(const ShownCode& c) {
+  Emit(static_cast<wchar_t>(c.CodePoint));
+  if (c.Blank) Emit(L' ');
+}
 
 void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = data[i];
     if (leadWaiting_) {
       leadWaiting_ = false;
-      if (IsTrail(b)) {
-        EmitPair(pairs_[LeadIndex(lead_)][b - 0x40]);
+      if (IsShiftJisTrail(b)) {
+        EmitPair(pairs_[ShiftJisLeadIndex(lead_)][b - kShiftJisTrailFirst]);
         continue;
       }
       // The lead byte had no partner; the byte after it stands for itself.
-      EmitSingle(0);
+      Emit(singles_[lead_ - 0x80]);
     }
     if (b < 0x80) {
       Emit(static_cast<wchar_t>(b));
-    } else if (IsLead(b)) {
+    } else if (IsShiftJisLead(b)) {
       leadWaiting_ = true;
       lead_ = b;
     } else {
-      EmitSingle(singles_[b - 0x80]);
+      Emit(singles_[b - 0x80]);
     }
   }
   Drain();
@@ -160,7 +142,7 @@ void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
 void ShiftJisWideSink::Flush() {
   if (leadWaiting_) {
     leadWaiting_ = false;
-    EmitSingle(0);
+    Emit(singles_[lead_ - 0x80]);
   }
   Drain();
 }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "text/columns.h"
+#include "text/shift_jis.h"
 
 namespace zonpel {
 
@@ -71,19 +73,21 @@ class Utf8Writer : public WideWriter {
   ByteSink& next_;
 };
 
-// Shift_JIS (code page 932, with the NEC and IBM extensions) to UTF-16 on the way to the
-// console, so that the text reads right whatever the console's code page.
+// Shift_JIS (with the NEC and IBM extensions) to UTF-16 on the way to the console, so that
+// the text reads right whatever the console's code page.
 //
 // Every code is converted once, when the sink is made, into a table. ASCII and control
-// bytes pass unchanged (CR LF must reach the console). Each code keeps the columns of its
-// bytes, so the columns of a dump stay aligned: a pair that has no character, or only a
-// private-use one, becomes "〓" (U+3013, two columns); a single byte or a lone lead byte
-// that has none (or only a private-use or C1 control one) becomes U+FFFD, one column. A
-// lead byte at the end of one Put waits for the trail byte of the next.
+// bytes pass unchanged (CR LF must reach the console). Each code shows as text/columns.h
+// says, in the same columns as on Linux: a pair that has no character, or only a private-use
+// one, becomes "〓" (U+3013, two columns); a pair whose character is narrow is followed by a
+// blank; a single byte or a lone lead byte that has none (or only a private-use or C1
+// control one) becomes U+FFFD, one column. A lead byte at the end of one Put waits for the
+// trail byte of the next.
 class ShiftJisWideSink : public ByteSink {
  public:
-  // Returns nullptr when Windows has no converter for code page 932.
-  static std::unique_ptr<ShiftJisWideSink> Make(WideWriter& writer);
+  // A sink into writer; ambiguous: how wide the ambiguous characters count.
+  static std::unique_ptr<ShiftJisWideSink> Make(WideWriter& writer,
+                                                AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
   void Put(const uint8_t* data, size_t size) override;
   // A lead byte still waiting becomes U+FFFD; then everything goes to the writer.
@@ -91,27 +95,18 @@ class ShiftJisWideSink : public ByteSink {
   bool Failed() const override { return writer_.Failed(); }
 
  private:
-  static constexpr unsigned kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
-  static constexpr unsigned kTrailCount = 0xFC - 0x40 + 1;
   static constexpr size_t kOutSize = 4096;
-  static constexpr wchar_t kGeta = 0x3013;         // 〓, two columns like a pair
-  static constexpr wchar_t kReplacement = 0xFFFD;  // one column like a single byte
 
   explicit ShiftJisWideSink(WideWriter& writer) : writer_(writer) {}
-  bool BuildTables();
+  void BuildTables(AmbiguousWidth ambiguous);
 
-  static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-  static bool IsTrail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-  static unsigned LeadIndex(uint8_t b) { return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u; }
-
-  void Emit(wchar_t c);        // as it is
-  void EmitPair(wchar_t c);    // a pair's table entry: 0 becomes "〓"
-  void EmitSingle(wchar_t c);  // a single byte's or a lone lead's: 0 becomes U+FFFD
+  void Emit(wchar_t c);
+  void EmitPair(const ShownCode& c);  // the character, and the blank after a narrow one
   void Drain();
 
   WideWriter& writer_;
-  wchar_t pairs_[kLeadCount][kTrailCount] = {};  // 0: no character
-  wchar_t singles_[128] = {};                    // the bytes 0x80 to 0xFF on their own
+  ShownCode pairs_[kShiftJisLeads][kShiftJisTrails] = {};
+  wchar_t singles_[128] = {};  // the bytes 0x80 to 0xFF on their own, and lone lead bytes
   bool leadWaiting_ = false;
   uint8_t lead_ = 0;
   size_t used_ = 0;

@@ -12,6 +12,7 @@
 #include "host_windows/console.h"
 #include "host_windows/console_sink.h"
 #include "host_windows/handle_byte_source.h"
+#include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 #include "text/error_line.h"
 
@@ -82,7 +83,7 @@ OpenedFile OpenedDevice(HANDLE h, const DISK_GEOMETRY& geometry) {
 class WindowsDriveHost : public DriveHost {
  public:
   OpenedFile Open(const std::string& path) override {
-    std::wstring wide = WideFromUtf8(path);
+    std::wstring wide = WindowsPathOf(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (!IsDevicePath(path) && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -122,7 +123,7 @@ class WindowsDriveHost : public DriveHost {
   FileFacts Facts(const std::string& path) override {
     // A device is known by its name: opening it, even without access, may act on it.
     if (IsDevicePath(path)) return DeviceFacts();
-    std::wstring wide = WideFromUtf8(path);
+    std::wstring wide = WindowsPathOf(path);
     HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};

@@ -21,6 +21,8 @@ class HostServices : public DosServices {
   int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
                        size_t bufferSize) override;
   DriveSpace QueryDriveSpace(uint8_t driveNumber) override;
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize) override;
   void WaitKey() override;
   TextStream& Console() override;
   TextStream* OpenOutputFile(const char* name) override;

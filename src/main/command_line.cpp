@@ -13,6 +13,8 @@
 #include "core/texts.h"
 #include "dump/dump_pass.h"
 #include "main/help.h"
+#include "main/map_host.h"
+#include "map/map_command.h"
 
 namespace zonpel {
 
@@ -168,6 +170,8 @@ void PrintUsage(RunState& run) {
 int ZonpelMain(RunState& run, int argc, char** argv) {
   // --help and --version count only as the whole first word; any other is the drive word.
   if (argc >= 2 && IsInfoWord(argv[1])) return PrintInfo(run, argv[1]);
+  // So do --map and --find, which write zonpel's own text rather than a dump.
+  if (argc >= 2 && IsMapCommand(argv[1])) return RunMapOnHost(run, argc, argv);
 
   DumpSettings& settings = run.Settings;
   settings = DumpSettings{};

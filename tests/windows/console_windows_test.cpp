@@ -37,8 +37,11 @@ const ConversionCase kConversions[] = {
     {"pairs and ascii", "\x83\x5F\x83\x93\x83\x76 A\n", L"\x30C0\x30F3\x30D7 A\r\n"},
     // Halfwidth katakana "ｱ" and the halfwidth full stop "｡" are single bytes.
     {"halfwidth", "\xB1\xA1", L"\xFF71\xFF61"},
-    // NEC row 13 "①" and an IBM extension "ⅰ".
-    {"extensions", "\x87\x40\xFA\x40", L"\x2460\x2170"},
+    // NEC row 13 "①" and an IBM extension "ⅰ", narrow: each gets a blank, as on Linux.
+    {"extensions", "\x87\x40\xFA\x40", L"\x2460 \x2170 "},
+    // Greek, box drawing and "±" are narrow too; the IBM kanji and "￤" are wide.
+    {"narrow and wide pairs", "\x83\x9F\x84\x9F\x81\x7D\xFB\xFC\xFA\x55",
+     L"\x0391 \x2500 \x00B1 \x9AD9\xFFE4"},
     // The minus sign of the messages, 0x81 0x7C.
     {"minus sign", "\x81\x7C", L"\xFF0D"},
     // A pair with no character and a user-defined (private-use) pair: each "〓", two
@@ -62,6 +65,16 @@ TEST(WindowsConsole, WriteConsoleGetsUtf16OfTheShiftJisText) {
     console->Finish();
     EXPECT_EQ(writer.text, c.wide) << c.what;
   }
+}
+
+// ZONPEL_AMBIGUOUS=wide: no blank after the characters of ambiguous width.
+TEST(WindowsConsole, AmbiguousWideWritesNoBlankAfterAmbiguousPairs) {
+  RecordingWriter writer;
+  auto console = MakeHostConsole(INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, ConsoleOutput::Wide,
+                                 &writer, AmbiguousWidth::Wide);
+  console->Console().Write("\x87\x40\x83\x9F\x81\x7D\x82\xA0\xA1");
+  console->Finish();
+  EXPECT_EQ(writer.text, L"\x2460\x0391\x00B1\x3042\xFF61");
 }
 
 TEST(WindowsConsole, APairSplitBetweenWritesIsOneCharacter) {

@@ -26,9 +26,12 @@ TEST_P(WindowsGolden, RunMatchesTheGoldenFiles) {
   const GoldenCase& c = GetParam();
   zonpel::testing::ScratchFolder dir;
   std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
-  // No ZONPEL_CONSOLE: redirected output is exact bytes by itself on Windows.
-  zonpel::testing::WindowsRun run = zonpel::testing::RunWindowsProgram(
-      c.args, {drive + "=" + Source(c.image)}, dir.Path(), c.keys);
+  // No ZONPEL_CONSOLE for the exact bytes: redirected output is that by itself on Windows.
+  std::vector<std::string> env = {drive + "=" + Source(c.image)};
+  if (std::string(c.console) != "sjis") env.push_back("ZONPEL_CONSOLE=" + std::string(c.console));
+  if (c.ambiguous != nullptr) env.push_back("ZONPEL_AMBIGUOUS=" + std::string(c.ambiguous));
+  zonpel::testing::WindowsRun run =
+      zonpel::testing::RunWindowsProgram(c.args, env, dir.Path(), c.keys);
   EXPECT_EQ(run.status, 0);
   // The same bytes on standard error as on Linux, LF ends and all.
   EXPECT_EQ(run.err, c.err);

@@ -3,7 +3,8 @@
 // input from a file; standard output and standard error caught in files, the exit status
 // returned. A run that does not end within its bound is ended and shows status -1. The
 // program has no console (a console of its own would outlive it a little and keep its
-// files open); with noStdHandles it starts without standard handles too.
+// files open); with noStdHandles it starts without standard handles too; outHandle, an
+// inheritable handle, takes standard output's place when given.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +28,7 @@ inline std::string ZonpelExe() { return WindowsPath(ZONPEL_BINARY); }
 inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
                                     std::vector<std::string> env, const std::string& cwd,
                                     const std::string& input = "", bool noStdHandles = false,
-                                    DWORD boundMs = 60000) {
+                                    DWORD boundMs = 60000, HANDLE outHandle = nullptr) {
   ScratchFolder capture;
   const std::string inPath = capture.Utf8Path("stdin"), outPath = capture.Utf8Path("stdout"),
                     errPath = capture.Utf8Path("stderr");
@@ -52,7 +53,7 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = noStdHandles ? nullptr : in;
-  startup.hStdOutput = noStdHandles ? nullptr : out;
+  startup.hStdOutput = noStdHandles ? nullptr : outHandle != nullptr ? outHandle : out;
   startup.hStdError = noStdHandles ? nullptr : err;
   PROCESS_INFORMATION process = {};
   WindowsRun run;

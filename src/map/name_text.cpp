@@ -1,0 +1,139 @@
+// Names into text, and text into Shift_JIS by the table that zonpel carries.
+#include "map/name_text.h"
+
+#include "text/shift_jis.h"
+
+namespace zonpel {
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// The code point at text[i] and its length in bytes; a malformed byte is U+FFFD, one byte.
+uint32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
+  uint8_t b = static_cast<uint8_t>(text[i]);
+  length = 1;
+  if (b < 0x80) return b;
+  size_t need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
+  if (need == 0 || b > 0xF4 || i + need >= text.size()) return kReplacement;
+  uint32_t c = b & (0x3F >> need);
+  for (size_t k = 1; k <= need; ++k) {
+    uint8_t t = static_cast<uint8_t>(text[i + k]);
+    if ((t & 0xC0) != 0x80) return kReplacement;
+    c = (c << 6) | (t & 0x3F);
+  }
+  length = need + 1;
+  return c;
+}
+
+uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+void AppendUtf8(uint32_t c, std::string& out) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendEscaped(std::string_view name, std::string& out, bool separators) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < name.size();) {
+    size_t length;
+    uint32_t c = DecodeUtf8(name, i, length);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) ||
+        (!separators && (c == '/' || c == '\\'))) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      AppendUtf8(c, out);
+    }
+    i += length;
+  }
+}
+
+bool SameName(std::string_view name, std::string_view word) {
+  if (name.size() != word.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (FoldAscii(static_cast<uint8_t>(name[i])) != FoldAscii(static_cast<uint8_t>(word[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShiftJisCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) {
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = bytes[i];
+    if (!IsShiftJisLead(b)) {
+      uint16_t c = ShiftJisSingleCodePoint(b);
+      AppendUtf8(c != 0 || b == 0 ? c : kReplacement, out);
+    } else if (i + 1 < size && IsShiftJisTrail(bytes[i + 1])) {
+      uint16_t c = ShiftJisPairCodePoint(b, bytes[++i]);  // the pair is one character
+      AppendUtf8(c != 0 ? c : kReplacement, out);
+    } else {
+      AppendUtf8(kReplacement, out);  // a lead byte with no trail: the next byte is read anew
+    }
+  }
+}
+
+bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
+  const uint16_t* codes = Codes();
+  bool all = true;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length;
+    uint32_t c = DecodeUtf8(utf8, i, length);
+    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : c <= 0xFFFF ? codes[c] : 0;
+    if (c < 0x80 || code != 0) {
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    } else {
+      out += '?';
+      all = false;
+    }
+    i += length;
+  }
+  return all;
+}
+
+const uint16_t* ShiftJisCharset::Codes() {
+  if (codes_.empty()) {
+    codes_.assign(0x10000, 0);
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+      uint16_t c = ShiftJisSingleCodePoint(static_cast<uint8_t>(b));
+      if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(b);
+    }
+    // The first code of a character in the order of the leads, but the NEC-selected rows
+    // of IBM characters (0xED, 0xEE) after the IBM rows (0xFA to 0xFC) that hold them too.
+    static const uint8_t kLast[] = {0xED, 0xEE};
+    auto take = [this](unsigned lead) {
+      for (unsigned t = kShiftJisTrailFirst; t <= 0xFC; ++t) {
+        uint16_t c = ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(t));
+        if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(lead << 8 | t);
+      }
+    };
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (IsShiftJisLead(static_cast<uint8_t>(lead)) && lead != kLast[0] && lead != kLast[1]) {
+        take(lead);
+      }
+    }
+    for (uint8_t lead : kLast) take(lead);
+  }
+  return codes_.data();
+}
+
+}  // namespace zonpel

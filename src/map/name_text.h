@@ -1,0 +1,51 @@
+// The names of a FAT directory as text: long names (UTF-16) and short names (Shift_JIS)
+// into UTF-8, control characters escaped, and the comparison of a name with a word of a
+// path that a user typed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zonpel {
+
+// Converts text between Shift_JIS and UTF-8 for the map and the search.
+class Charset {
+ public:
+  virtual ~Charset() = default;
+  // Appends the UTF-8 of Shift_JIS bytes to out; a byte or pair with no character becomes
+  // U+FFFD.
+  virtual void FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) = 0;
+  // The Shift_JIS of UTF-8 text; false when some character has none (out then holds '?'
+  // in its place).
+  virtual bool ToShiftJis(std::string_view utf8, std::string& out) = 0;
+};
+
+// Shift_JIS by zonpel's own table (text/shift_jis.h), the same on every host.
+class ShiftJisCharset : public Charset {
+ public:
+  void FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) override;
+  bool ToShiftJis(std::string_view utf8, std::string& out) override;
+
+ private:
+  // By code point below U+10000: its Shift_JIS code (a byte, or lead << 8 | trail), 0 for
+  // none. Made on the first use.
+  const uint16_t* Codes();
+  std::vector<uint16_t> codes_;
+};
+
+// Appends code point c as UTF-8 (a surrogate or one past U+10FFFF as U+FFFD).
+void AppendUtf8(uint32_t c, std::string& out);
+
+// Appends name (UTF-8) to out with every control character (C0, DEL, C1) and every '/' and
+// '\' as \xHH, so that a name can neither move the terminal nor split a path; a whole path
+// (separators true) keeps its '/' and '\'.
+void AppendEscaped(std::string_view name, std::string& out, bool separators = false);
+
+// Whether a name of the disk (UTF-8) is the word a user typed: the same, ASCII letters in
+// either case.
+bool SameName(std::string_view name, std::string_view word);
+
+}  // namespace zonpel
