@@ -16,6 +16,7 @@
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/own_text.h"
 
 namespace zonpel {
 
@@ -31,6 +32,45 @@ HANDLE OpenNul(DWORD access) {
                      nullptr);
 }
 
+// zonpel's own text, UTF-8, on a console: each Put as UTF-16 through WriteConsoleW.
+class ConsoleOwnSink : public ByteSink {
+ public:
+  explicit ConsoleOwnSink(HANDLE console) : writer_(console) {}
+  void Put(const uint8_t* data, size_t size) override {
+    std::wstring wide = WideFromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    writer_.Write(wide.c_str(), wide.size());
+  }
+  bool Failed() const override { return writer_.Failed(); }
+
+ private:
+  ConsoleWriter writer_;
+};
+
+// Standard error redirected: each Put through WriteFile, failures ignored (there is nowhere
+// left to say them).
+class ErrorHandleSink : public ByteSink {
+ public:
+  explicit ErrorHandleSink(HANDLE handle) : handle_(handle) {}
+  void Put(const uint8_t* data, size_t size) override {
+    DWORD written = 0;
+    while (size > 0 && WriteFile(handle_, data, static_cast<DWORD>(size), &written, nullptr) &&
+           written > 0) {
+      data += written;
+      size -= written;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// zonpel's own text: Windows sets no locale in the environment, so a redirected stream
+// gets what Linux writes in the C/POSIX locale.
+OwnEncoding OwnEncodingFromSetting() {
+  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
+  return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
+}
+
 struct OutputFile {
   OutputFile(HANDLE h, const char* name) : sink(h, name), stream(sink) {}
   HandleSink sink;
@@ -41,7 +81,14 @@ class WindowsConsole : public HostConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
                  AmbiguousWidth ambiguous)
-      : outSink_(out), in_(in) {
+      : outSink_(out), in_(in), own_(OwnEncodingFromSetting()) {
+    if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (IsConsole(err)) {
+      errConsole_ = std::make_unique<ConsoleOwnSink>(err);
+    } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+      errFile_ = std::make_unique<ErrorHandleSink>(err);
+    }
     ByteSink* sink = &outSink_;
     if (output != ConsoleOutput::ShiftJis) {
       if (writer == nullptr && output == ConsoleOutput::Wide) {
@@ -110,7 +157,19 @@ class WindowsConsole : public HostConsole {
     bool ok = !console_->Failed();
     if (!CloseAll()) ok = false;
     RestoreConsoleMode();
+    if (outOwnConsole_ && outOwnConsole_->Failed()) ok = false;
     return ok;
+  }
+
+  OwnStream OwnOutput() override {
+    console_->Flush();
+    if (outOwnConsole_) return {outOwnConsole_.get(), OwnEncoding::Utf8};
+    return {&outSink_, own_};
+  }
+
+  OwnStream OwnErrors() override {
+    if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8};
+    return {errFile_.get(), own_};
   }
 
  private:
@@ -134,6 +193,10 @@ class WindowsConsole : public HostConsole {
   HandleSink outSink_;
   HANDLE in_;
   OutputFileCheck check_;
+  OwnEncoding own_;
+  std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
+  std::unique_ptr<ConsoleOwnSink> errConsole_;
+  std::unique_ptr<ErrorHandleSink> errFile_;
   std::unique_ptr<WideWriter> ownWriter_;
   std::unique_ptr<ShiftJisWideSink> converter_;
   std::unique_ptr<TextStream> console_;

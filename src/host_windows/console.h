@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
 #include "drives/drive_host.h"
 #include "text/columns.h"
@@ -36,6 +37,10 @@ class HostConsole {
   // The normal end: flushes standard output, flushes and closes open files, puts the
   // console's mode back. Returns false when some output did not go out.
   virtual bool Finish() = 0;
+  // Standard output for zonpel's own text (flushed first), and standard error: UTF-8,
+  // which a console gets as UTF-16 through WriteConsoleW.
+  virtual OwnStream OwnOutput() = 0;
+  virtual OwnStream OwnErrors() = 0;
 };
 
 // How standard output is written: the Shift_JIS bytes exactly, converted to UTF-8 bytes, or

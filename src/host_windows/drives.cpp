@@ -224,9 +224,7 @@ std::unique_ptr<DriveTable> MakeHostDrives() {
 }
 
 std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup) {
-  auto drives = std::make_unique<DriveTable>(std::make_unique<WindowsDriveHost>(), lookup);
-  drives->ReasonsInUtf8(IsConsoleHandle(GetStdHandle(STD_ERROR_HANDLE)));
-  return drives;
+  return std::make_unique<DriveTable>(std::make_unique<WindowsDriveHost>(), lookup);
 }
 
 }  // namespace zonpel

@@ -8,6 +8,7 @@
 namespace zonpel {
 
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
+  drives_->ReasonsIn(console_->OwnErrors().Encoding);
   // Opening a device or a drive's image for writing would destroy it before a sector of it
   // is read: refused as a file that cannot be created.
   console_->ForbidOutputFiles(
@@ -37,6 +38,12 @@ void HostServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerS
 }
 void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   drives_->ExplainEndOfDump(drive, sector);
+}
+OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
+OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+bool HostServices::NamesFile(const char* word) {
+  DWORD attributes = GetFileAttributesW(WideFromUtf8(word).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 bool HostServices::Finish() { return console_->Finish(); }
 
