@@ -210,7 +210,8 @@ int DriveTable::DriveOfFile(const FileFacts& target) {
     if (image.Kind == FileKind::Missing) continue;
     if (image.Identity.Same(target.Identity)) return i;
     if (image.Kind != FileKind::BlockDevice) continue;
-    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber == target.DeviceNumber) {
+    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
+        image.DeviceNumber == target.DeviceNumber) {
       return i;
     }
     // A loop device reads a file: writing that file empties the drive just as well.
@@ -359,6 +360,11 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     d.Why = Problem::Directory;
     return;
   }
+  if (file.Facts.Kind == FileKind::CharacterDevice || file.Facts.Kind == FileKind::Other) {
+    // A character device or socket holds no sectors.
+    d.Why = Problem::NotADisk;
+    return;
+  }
   if (!file.Source) {
     d.Why = Problem::CannotOpen;
     d.Failure = file.Failure;
@@ -379,7 +385,6 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     return;
   }
   if (file.Facts.Kind != FileKind::Regular && file.Facts.Kind != FileKind::BlockDevice) {
-    // A character device or socket holds no sectors.
     d.Why = Problem::NotADisk;
     return;
   }
