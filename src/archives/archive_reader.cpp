@@ -725,7 +725,7 @@ class Unpacking {
       if (names.size() == 1) continue;
       ArchiveResult refused =
           Refusal("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
-                  " files; " + c_.Request->MemberVariable + " picks one of them:");
+                  " files; " + c_.Request->MemberVariable + " picks one:");
       refused.Members = std::move(names);
       return refused;
     }
