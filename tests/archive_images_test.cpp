@@ -222,7 +222,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
       {"archives/two.lzh",
        nullptr,
        {"holds 2 files", "  DISK.IMG",
-        "  \\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF.IMG"}},
+        "  \xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"}},  // ディスク.IMG, in UTF-8
       {"archives/empty.zip", nullptr, {"empty.zip: the zip archive holds no file"}},
       {"archives/encrypted.zip",
        nullptr,

@@ -24,7 +24,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"drives", {"images", "text", "core"}},
     {"host", {"drives", "images", "text", "core"}},
     {"host_windows", {"drives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "map", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {
