@@ -213,7 +213,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
   const Case cases[] = {
       {"archives/two.zip",
        nullptr,
-       {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one of them:",
+       {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one:",
         "A:   floppy144.img\n", "A:   floppy720.img\n"}},
       {"archives/two.zip",
        "floppy.img",

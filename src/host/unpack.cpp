@@ -474,7 +474,7 @@ UnpackResult ReadArchive(archive* a, const char* kind, const GzipTrailer& fileTr
     result.Reason = std::string("the ") + kind + " holds no file";
   } else {
     result.Reason = std::string("the ") + kind + " holds " + std::to_string(result.Members.size()) +
-                    " files; " + request.MemberVariable + " picks one of them:";
+                    " files; " + request.MemberVariable + " picks one:";
   }
   return result;
 }
