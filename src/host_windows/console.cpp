@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_windows/console_sink.h"
+#include "host_windows/drives.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
@@ -24,19 +25,6 @@ namespace {
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
-
-// Whether name is a disk or a volume: the geometry request works on those, not on a file.
-bool IsDiskDevice(const std::wstring& name) {
-  HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DISK_GEOMETRY geometry;
-  DWORD got = 0;
-  bool disk = DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
-                              sizeof geometry, &got, nullptr) != 0;
-  CloseHandle(h);
-  return disk;
 }
 
 HANDLE OpenNul(DWORD access) {
@@ -120,22 +108,33 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
+    // A device is refused by its name: opening it for writing may act on it already.
+    if (IsDevicePath(name) && Refused(name, DeviceFacts())) return nullptr;
+    // Opened without emptying it, so that a drive's own image is refused before it loses a
+    // byte; emptied once it may be written.
     std::wstring wide = WindowsPathOf(name);
-    if (!wide.empty() && IsDiskDevice(wide)) {
-      ReportProblem(std::string(name) +
-                    ": is a disk or volume; a dump written onto it would destroy it");
-      return nullptr;
-    }
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       ReportProblem(std::string(name) +
                     ": cannot create the output file: " + SystemReason(GetLastError()));
       return nullptr;
     }
+    if (Refused(name, FactsOfHandle(h))) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    if (GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
+      ReportProblem(std::string(name) +
+                    ": cannot create the output file: " + SystemReason(GetLastError()));
+      CloseHandle(h);
+      return nullptr;
+    }
     files_.push_back(std::make_unique<OutputFile>(h, name));
     return &files_.back()->stream;
   }
+
+  void ForbidOutputFiles(OutputFileCheck check) override { check_ = std::move(check); }
 
   bool CloseOutputFile(TextStream* stream) override {
     for (auto it = files_.begin(); it != files_.end(); ++it) {
@@ -174,6 +173,15 @@ class WindowsConsole : public HostConsole {
   }
 
  private:
+  // Whether the check refuses the file that facts describe; says why when it does.
+  bool Refused(const char* name, const FileFacts& facts) {
+    if (!check_) return false;
+    std::string why = check_(facts);
+    if (why.empty()) return false;
+    ReportProblem(std::string(name) + ": cannot create the output file: " + why);
+    return true;
+  }
+
   bool CloseAll() {
     bool ok = true;
     while (!files_.empty()) {
@@ -184,6 +192,7 @@ class WindowsConsole : public HostConsole {
 
   HandleSink outSink_;
   HANDLE in_;
+  OutputFileCheck check_;
   OwnEncoding own_;
   std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
   std::unique_ptr<ConsoleOwnSink> errConsole_;
@@ -228,7 +237,7 @@ std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutpu
 void ReportProblem(const std::string& message) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  std::string line = "zonpel: " + message + "\r\n";
+  std::string line = "zonpel: " + message + "\n";
   if (IsConsole(err)) {
     std::wstring wide = WideFromUtf8(line);
     ConsoleWriter(err).Write(wide.c_str(), wide.size());
@@ -237,7 +246,7 @@ void ReportProblem(const std::string& message) {
   std::string ascii;
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : line) {
-    if ((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n') {
+    if ((c >= 0x20 && c < 0x7F) || c == '\n') {
       ascii += static_cast<char>(c);
     } else {
       ascii += "\\x";

@@ -10,7 +10,7 @@
 
 namespace zonpel {
 
-class HostDrives;
+class DriveTable;
 class HostConsole;
 
 class HostServices : public DosServices {
@@ -42,7 +42,7 @@ class HostServices : public DosServices {
   char** Arguments(int& argc);
 
  private:
-  std::unique_ptr<HostDrives> drives_;
+  std::unique_ptr<DriveTable> drives_;
   std::unique_ptr<HostConsole> console_;
   std::vector<std::string> words_;
   std::vector<char*> argv_;
