@@ -111,7 +111,15 @@ class FakeDriveHost : public DriveHost {
     return file;
   }
 
-  Unpacking Unpack(OpenedFile&, const char*, const char*, uint64_t) override { return {}; }
+  // No libarchive and no temporary files: an image here is never packed.
+  const ArchiveLibrary* ArchiveFunctions(std::string& reason) override {
+    reason = "no archives here";
+    return nullptr;
+  }
+  std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) override {
+    reason = "no copies here";
+    return nullptr;
+  }
 
   std::string RealDrive(char letter) override {
     auto it = state_.RealDrives.find(letter);
