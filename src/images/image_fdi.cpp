@@ -18,8 +18,7 @@ std::optional<FdiHeader> ReadFdiHeader(ByteSource& source) {
   if (header.HeaderSize < sizeof h || header.HeaderSize + header.DataSize != source.Size()) {
     return std::nullopt;
   }
-  if (header.SectorSize == 0 || header.Sectors == 0 || header.Heads == 0 ||
-      header.Cylinders == 0) {
+  if (header.SectorSize == 0 || header.Sectors == 0 || header.Heads == 0 || header.Cylinders == 0) {
     return std::nullopt;
   }
   // One factor at a time, so that a lying header cannot overflow the product.
