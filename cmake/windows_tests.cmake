@@ -51,3 +51,10 @@ if(ZONPEL_PYTHON3)
 else()
   message(STATUS "python3 not found: the console test of zonpel.exe is left out")
 endif()
+
+# A real drive under Wine (a device of the prefix that reads an image): it dumps, and no -F
+# name of its device writes to it.
+add_test(NAME windows_real_drive
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/real_drive_test.sh
+    ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
+set_tests_properties(windows_real_drive PROPERTIES TIMEOUT 120)

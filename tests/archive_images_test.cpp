@@ -213,7 +213,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
   const Case cases[] = {
       {"archives/two.zip",
        nullptr,
-       {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one of them:",
+       {"two.zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one:",
         "A:   floppy144.img\n", "A:   floppy720.img\n"}},
       {"archives/two.zip",
        "floppy.img",
@@ -222,7 +222,7 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
       {"archives/two.lzh",
        nullptr,
        {"holds 2 files", "  DISK.IMG",
-        "  \\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF.IMG"}},
+        "  \xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"}},  // ディスク.IMG, in UTF-8
       {"archives/empty.zip", nullptr, {"empty.zip: the zip archive holds no file"}},
       {"archives/encrypted.zip",
        nullptr,
@@ -494,13 +494,13 @@ TEST(ArchiveImagesTest, APackedFileWithoutLibarchiveIsRefusedWithTheReason) {
   ScratchDirectory tmp;
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.file));
-    UnpackRequest request;
+    ArchiveRequest request;
     request.Limit = 4 << 20;
-    request.TempDirectory = tmp.Path();
-    request.Library = c.library;
-    UnpackResult result = UnpackMemory(bytes.data(), bytes.size(), request);
+    LinuxArchiveHost host(tmp.Path(), c.library);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    ArchiveResult result = UnpackArchive(source, request, host);
     EXPECT_EQ(result.What, c.what) << c.file;
-    EXPECT_EQ(result.Fd, -1) << c.file;
+    EXPECT_FALSE(result.Image) << c.file;
     size_t at = 0;
     for (const std::string& part : c.reason) {
       size_t found = result.Reason.find(part, at);

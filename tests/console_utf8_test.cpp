@@ -415,23 +415,58 @@ TEST(ConsoleUtf8, EncodingFollowsTheSettingThenTheTerminalAndLocale) {
   struct Case {
     const char* setting;
     bool terminal;
-    const char* codeset;
+    LocaleCharset locale;
     ConsoleEncoding expected;
   };
   const Case cases[] = {
-      {"sjis", true, "UTF-8", ConsoleEncoding::ShiftJis},
-      {"utf8", false, "ANSI_X3.4-1968", ConsoleEncoding::Utf8},
-      {nullptr, true, "UTF-8", ConsoleEncoding::Utf8},
-      {nullptr, true, "utf8", ConsoleEncoding::Utf8},
-      {nullptr, false, "UTF-8", ConsoleEncoding::ShiftJis},
-      {nullptr, true, "ANSI_X3.4-1968", ConsoleEncoding::ShiftJis},
-      {nullptr, true, "EUC-JP", ConsoleEncoding::ShiftJis},
-      {"SJIS", true, "UTF-8", ConsoleEncoding::Utf8},  // an unknown value decides nothing
-      {"", false, "UTF-8", ConsoleEncoding::ShiftJis},
+      {"sjis", true, LocaleCharset::Utf8, ConsoleEncoding::ShiftJis},
+      {"utf8", false, LocaleCharset::Other, ConsoleEncoding::Utf8},
+      {nullptr, true, LocaleCharset::Utf8, ConsoleEncoding::Utf8},
+      {nullptr, true, LocaleCharset::Posix, ConsoleEncoding::Utf8},  // a fresh machine
+      {nullptr, false, LocaleCharset::Utf8, ConsoleEncoding::ShiftJis},
+      {nullptr, false, LocaleCharset::Posix, ConsoleEncoding::ShiftJis},
+      {nullptr, true, LocaleCharset::Other, ConsoleEncoding::ShiftJis},
+      {nullptr, true, LocaleCharset::ShiftJis, ConsoleEncoding::ShiftJis},
+      {"SJIS", true, LocaleCharset::Utf8,
+       ConsoleEncoding::Utf8},  // an unknown value decides nothing
+      {"", false, LocaleCharset::Utf8, ConsoleEncoding::ShiftJis},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ChooseConsoleEncoding(c.setting, c.terminal, c.codeset), c.expected)
-        << (c.setting ? c.setting : "(unset)") << " " << c.terminal << " " << c.codeset;
+    EXPECT_EQ(ChooseConsoleEncoding(c.setting, c.terminal, c.locale), c.expected)
+        << (c.setting ? c.setting : "(unset)") << " " << c.terminal << " "
+        << static_cast<int>(c.locale);
+}
+
+// LC_ALL before LC_CTYPE before LANG, the first that is set and not empty; nothing set, C and
+// POSIX are the C/POSIX locale; a locale that is not installed by the character set that its
+// name asks for.
+TEST(ConsoleUtf8, LocaleCharsetComesFromTheFirstVariableSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    LocaleCharset expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, LocaleCharset::Posix},
+      {"", "", "", LocaleCharset::Posix},
+      {"C", nullptr, "en_US.UTF-8", LocaleCharset::Posix},
+      {nullptr, "POSIX", nullptr, LocaleCharset::Posix},
+      {"C.UTF-8", nullptr, nullptr, LocaleCharset::Utf8},
+      {"", "", "C.UTF-8", LocaleCharset::Utf8},
+      {nullptr, "C.UTF-8", "C", LocaleCharset::Utf8},
+      {nullptr, nullptr, "xx_ZONPEL.UTF-8", LocaleCharset::Utf8},  // not installed
+      {nullptr, nullptr, "xx_ZONPEL.utf8@euro", LocaleCharset::Utf8},
+      {nullptr, nullptr, "xx_ZONPEL.SJIS", LocaleCharset::ShiftJis},
+      {nullptr, nullptr, "xx_ZONPEL.Shift_JIS", LocaleCharset::ShiftJis},
+      {nullptr, nullptr, "xx_ZONPEL.ISO-8859-1", LocaleCharset::Other},
+      {nullptr, nullptr, "xx_ZONPEL", LocaleCharset::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocaleCharsetOf(c.lcAll, c.lcCtype, c.lang), c.expected)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
 }
 
 }  // namespace

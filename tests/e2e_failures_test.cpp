@@ -59,7 +59,12 @@ TEST(EndToEndFailures, FailedWritesAreHeardAndEndWithStatusOne) {
        true},
       {"standard output /dev/full, dump", {"A:"}, Stream::Path, "", stdoutFull},
       {"standard output /dev/full, summary", {"A:", "-D"}, Stream::Path, "", stdoutFull},
-      {"standard output /dev/full, usage", {}, Stream::Path, "", stdoutFull},
+      {"standard output /dev/full, usage",
+       {},
+       Stream::Path,
+       "",
+       "zonpel: no drive given: expected a drive letter, as in zonpel A:; see zonpel --help\n" +
+           stdoutFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,15 +343,15 @@ TEST(EndToEndFailures, EveryRefusalSaysWhyOnStandardError) {
       {"a drive word that is no letter",
        {"-P"},
        {kFloppy},
-       "drive 204: no such drive: the drives are A: to Z:"},
+       "-P is not a drive: expected a drive letter, as in zonpel A:; see zonpel --help"},
       {"forced, not set", {"Q:", "-G"}, {}, "Q: ZONPEL_DRIVE_Q is not set"},
       {"forced, an empty file",
        {"A:", "-G", "-D"},
        {"ZONPEL_DRIVE_A=" + at("empty.img")},
        "A: sector 0 of " + at("empty.img") + " delivers nothing: past the end of the image"},
-      {"a name in UTF-8, not shown as such on a Shift_JIS console",
+      {"a name in UTF-8, escaped in a locale that is neither UTF-8 nor Shift_JIS",
        {"A:"},
-       {"ZONPEL_DRIVE_A=" + at("d\xC3\xAFsk.img")},
+       {"ZONPEL_DRIVE_A=" + at("d\xC3\xAFsk.img"), "LC_ALL=xx_ZONPEL.ISO-8859-1"},
        "A: cannot open " + at("d\\xC3\\xAFsk.img") + ": No such file or directory"},
   };
   // Root reads files whatever their mode; a write-only attribute of the kernel's is a file
@@ -424,7 +429,7 @@ TEST(EndToEndFailures, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
       {"a drive index past Z",
        {"`:"},
        {kFloppy},
-       "drive 255: the dump stops at sector 0000: there is no such drive"},
+       "`: is not a drive: expected a drive letter, as in zonpel A:; see zonpel --help"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

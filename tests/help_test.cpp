@@ -1,6 +1,8 @@
 // --help and --version through the real program: recognised only as the whole first word,
 // on standard output with status 0; every other command line that looks like them runs as
 // the same words always did.
+#include "main/help.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "failing_run.h"
 #include "main/command_line.h"
 #include "run_program.h"
+#include "test_support.h"
 #include "usage_letters.h"
 
 namespace {
@@ -30,35 +33,70 @@ TEST(Info, VersionIsOneLineOfNameAndVersionThenTheLicence) {
   ProgramRun run = RunZonpel({"--version"}, dir.Path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n") + 2), "zonpel " ZONPEL_VERSION "\r\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "zonpel " ZONPEL_VERSION "\n");
   EXPECT_NE(run.out.find("MIT License"), std::string::npos);
+  EXPECT_EQ(run.out.find('\r'), std::string::npos) << "zonpel's own text ends its lines in LF";
 }
 
 // The help names every option of the usage, in English and with the usage's own Japanese
-// meaning, in the usage's order; later words are not looked at (no -F file is made).
-TEST(Info, HelpListsEveryOptionWithTheUsagesMeaning) {
-  ScratchDirectory dir;
-  ProgramRun run = RunZonpel({"--help", "-FOUT.TXT", "-X"}, dir.Path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.rfind("Usage: zonpel DRIVE [OPTION]...\r\n", 0), 0u) << run.out;
-  EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.TXT")));
+// meaning, in the usage's order, in the encoding of zonpel's own text: the usage's Shift_JIS
+// bytes, their UTF-8, or none at all in ASCII; LF line ends, into a file as at a terminal.
+// Later words are not looked at (no -F file is made).
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> env;
+  enum { ShiftJis, Utf8, Ascii } meanings;
+};
 
+const HelpCase kHelpCases[] = {
+    {"ZONPEL_CONSOLE=sjis", {"ZONPEL_CONSOLE=sjis"}, HelpCase::ShiftJis},
+    {"a Shift_JIS locale", {"LC_ALL=ja_JP.SJIS"}, HelpCase::ShiftJis},
+    {"the C locale", {}, HelpCase::Utf8},
+    {"no locale at all", {"LC_ALL="}, HelpCase::Utf8},
+    {"a UTF-8 locale", {"LC_ALL=C.UTF-8"}, HelpCase::Utf8},
+    {"ZONPEL_CONSOLE=utf8 in a Latin-1 locale",
+     {"ZONPEL_CONSOLE=utf8", "LC_ALL=xx_ZONPEL.ISO-8859-1"},
+     HelpCase::Utf8},
+    {"a Latin-1 locale", {"LC_ALL=xx_ZONPEL.ISO-8859-1"}, HelpCase::Ascii},
+};
+
+TEST(Info, HelpListsEveryOptionWithTheUsagesMeaningInTheStreamsEncoding) {
   const std::string letters = zonpel::testing::UsageOptionLetters();
   ASSERT_EQ(letters, "PBELC012FDG");
-  size_t at = 0;
-  for (size_t i = 0; i < letters.size(); ++i) {
-    SCOPED_TRACE(std::string("option ") + letters[i]);
-    const size_t option = run.out.find(std::string("\r\n  -") + letters[i], at);
-    ASSERT_NE(option, std::string::npos);
-    // The meaning: what follows ・・・ in the usage line, its "\n" sent as CR LF.
-    std::string meaning = std::strstr(zonpel::kUsageLines[i + 1], "\x81\x45\x81\x45\x81\x45") + 6;
-    meaning.replace(meaning.size() - 1, 1, "\r\n");
-    const size_t meaningAt = run.out.find(meaning, option);
-    ASSERT_NE(meaningAt, std::string::npos);
-    EXPECT_EQ(run.out.find("\r\n", option + 2), meaningAt + meaning.size() - 2)
-        << "the meaning ends the option's line";
-    at = meaningAt;
+  for (const HelpCase& c : kHelpCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    std::vector<std::string> env = c.env;
+    env.push_back("ZONPEL_DRIVE_A=" + kSample);
+    ProgramRun run = RunProgram({"--help", "-FOUT.TXT", "-X"}, env, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: zonpel DRIVE [OPTION]...\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.TXT")));
+    size_t at = 0;
+    for (size_t i = 0; i < letters.size(); ++i) {
+      SCOPED_TRACE(std::string("option ") + letters[i]);
+      const size_t option = run.out.find(std::string("\n  -") + letters[i], at);
+      ASSERT_NE(option, std::string::npos);
+      const size_t end = run.out.find('\n', option + 1);
+      ASSERT_NE(end, std::string::npos);
+      const std::string line = run.out.substr(option + 1, end - option - 1);
+      // The meaning: what follows ・・・ in the usage line, without its "\n".
+      std::string meaning = std::strstr(zonpel::kUsageLines[i + 1], "\x81\x45\x81\x45\x81\x45") + 6;
+      meaning.pop_back();
+      if (c.meanings == HelpCase::ShiftJis) {
+        EXPECT_TRUE(line.ends_with("  " + meaning)) << line;
+      } else if (c.meanings == HelpCase::Utf8) {
+        const std::string utf8 = zonpel::testing::ShiftJisLineForHumans(meaning);
+        EXPECT_EQ(utf8, zonpel::HelpMeaningUtf8(i));
+        EXPECT_TRUE(line.ends_with("  " + utf8)) << line;
+      } else {
+        for (char b : line) EXPECT_TRUE(b >= 0x20 && b <= 0x7E) << line;
+        EXPECT_NE(line.back(), ' ');
+      }
+      at = end;
+    }
   }
 }
 

@@ -1,16 +1,42 @@
 #!/bin/sh
-# Formats each manual as man shows it at a UTF-8 terminal, with every groff warning on;
-# any warning fails.
+# Formats each manual as man shows it, with every groff warning on: the English one for an
+# ASCII terminal (the C locale) and for a UTF-8 one, a translation (under man/LANG/) for a
+# UTF-8 one. Any warning fails; so does a line wider than an 80-column terminal (man
+# formats for 78 there) and, in the ASCII form, any byte that is not ASCII.
 #   tests/manual_lint.sh man/zonpel.1 man/ja/zonpel.1
 status=0
+fail() {
+  echo "FAILED: $1"
+  printf '%s\n' "$2"
+  status=1
+}
 for manual in "$@"; do
-  warnings=$(groff -k -Tutf8 -ww -z -man "$manual" 2>&1)
-  if [ $? -ne 0 ] || [ -n "$warnings" ]; then
-    echo "FAILED: $manual"
-    printf '%s\n' "$warnings"
-    status=1
-  else
-    echo "ok: $manual"
-  fi
+  case "$manual" in
+    */man/*/* | man/*/*) devices="utf8" ;;
+    *) devices="ascii utf8" ;;
+  esac
+  for device in $devices; do
+    warnings=$(groff -k -T"$device" -ww -z -man "$manual" 2>&1)
+    if [ $? -ne 0 ] || [ -n "$warnings" ]; then
+      fail "$manual (-T$device)" "$warnings"
+      continue
+    fi
+    text=$(groff -k -T"$device" -rLL=78n -P-cbou -man "$manual" 2>&1)
+    widest=$(printf '%s\n' "$text" | LC_ALL=C.UTF-8 wc -L)
+    if [ "$widest" -gt 80 ]; then
+      wide=$(printf '%s\n' "$text" | while IFS= read -r line; do
+        [ "$(printf '%s' "$line" | LC_ALL=C.UTF-8 wc -L)" -gt 80 ] && printf '%s\n' "$line"
+      done)
+      fail "$manual (-T$device)" "lines wider than 80 columns:
+$wide"
+      continue
+    fi
+    if [ "$device" = ascii ] && printf '%s' "$text" | LC_ALL=C grep -q '[^[:print:][:space:]]'; then
+      fail "$manual (-T$device)" "bytes that are not ASCII:
+$(printf '%s\n' "$text" | LC_ALL=C grep -n '[^[:print:][:space:]]' | head -5)"
+      continue
+    fi
+    echo "ok: $manual (-T$device, at most $widest columns)"
+  done
 done
 exit $status

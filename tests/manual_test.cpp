@@ -74,6 +74,46 @@ TEST_P(Manual, DescribesEveryEnvironmentVariable) {
   }
 }
 
+// The text of the section whose heading is heading, up to the next one; empty when none.
+std::string Section(const std::string& text, const std::string& heading) {
+  const size_t at = text.find("\n.SH " + heading + "\n");
+  if (at == std::string::npos) return "";
+  const size_t end = text.find("\n.SH ", at + 1);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The headings of the sections that a test looks into, in the manual's language.
+struct Headings {
+  const char* files;
+  const char* seeAlso;
+};
+
+Headings HeadingsOf(const std::string& manual) {
+  if (manual.find("/ja/") != std::string::npos) {
+    return {"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB",   // ファイル
+            "\xE9\x96\xA2\xE9\x80\xA3\xE9\xA0\x85\xE7\x9B\xAE"};  // 関連項目
+  }
+  return {"FILES", "SEE ALSO"};
+}
+
+// SEE ALSO names the tools that dump any file and read a FAT image's files.
+TEST_P(Manual, SeeAlsoNamesTheToolsBesideIt) {
+  const std::string seeAlso = Section(text_, HeadingsOf(GetParam()).seeAlso);
+  ASSERT_FALSE(seeAlso.empty());
+  for (const char* tool : {"xxd", "hexdump", "od", "mtools", "less", "iconv"}) {
+    EXPECT_NE(seeAlso.find(".BR " + std::string(tool) + " (1)"), std::string::npos) << tool;
+  }
+}
+
+// FILES names the file that -F alone writes, and where the copies of packed images go.
+TEST_P(Manual, FilesNamesWhatZonpelWrites) {
+  const std::string files = Section(text_, HeadingsOf(GetParam()).files);
+  ASSERT_FALSE(files.empty());
+  for (const char* entry : {".TP\n.IB X _DRIVE.DMP\n", "a_DRIVE.DMP", ".TP\n.I /tmp\n"}) {
+    EXPECT_NE(files.find(entry), std::string::npos) << entry;
+  }
+}
+
 TEST_P(Manual, CarriesTheProgramsVersion) {
   EXPECT_NE(text_.find("\"zonpel " ZONPEL_VERSION "\""), std::string::npos);
 }

@@ -239,15 +239,18 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
       {"UTF-8 locale, no setting", {{"LC_ALL", "C.UTF-8"}}, true},
       {"C locale, utf8 setting", {{"LC_ALL", "C"}, {"ZONPEL_CONSOLE", "utf8"}}, true},
       {"UTF-8 locale, sjis setting", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "sjis"}}, false},
-      {"C locale, no setting", {{"LC_ALL", "C"}}, false},
+      // The C/POSIX locale, as on a fresh machine: a terminal today is almost always UTF-8.
+      {"C locale, no setting", {{"LC_ALL", "C"}}, true},
+      {"no locale variable at all", {}, true},
       {"LANG alone", {{"LANG", "C.UTF-8"}}, true},
       {"a UTF-8 locale that is not installed", {{"LANG", "xx_YY.utf8@zz"}}, true},
       {"another locale that is not installed", {{"LANG", "xx_YY.EUC-JP"}}, false},
       {"a locale without a codeset, not installed", {{"LANG", "xx_YY"}}, false},
-      {"a locale without a codeset", {{"LC_ALL", "POSIX"}}, false},
+      {"the POSIX locale", {{"LC_ALL", "POSIX"}}, true},
+      {"a Shift_JIS locale", {{"LANG", "xx_YY.SJIS"}}, false},
       {"LC_CTYPE alone", {{"LC_CTYPE", "C.UTF-8"}}, true},
       {"LC_CTYPE over LANG", {{"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, true},
-      {"LC_ALL over LC_CTYPE", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}}, false},
+      {"LC_ALL over LC_CTYPE", {{"LC_ALL", "xx_YY"}, {"LC_CTYPE", "C.UTF-8"}}, false},
       {"an empty LC_ALL counts as unset", {{"LC_ALL", ""}, {"LC_CTYPE", "C.UTF-8"}}, true},
       {"LC_CTYPE not installed, over LANG", {{"LANG", "C"}, {"LC_CTYPE", "xx_YY.UTF-8"}}, true},
       {"LC_ALL not installed, over LC_CTYPE",
@@ -255,15 +258,22 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
        false},
       // A value of ZONPEL_CONSOLE that is neither sjis nor utf8 decides nothing.
       {"unknown setting, UTF-8 locale", {{"LC_ALL", "C.UTF-8"}, {"ZONPEL_CONSOLE", "SJIS"}}, true},
-      {"unknown setting, C locale", {{"LC_ALL", "C"}, {"ZONPEL_CONSOLE", "UTF8"}}, false},
+      {"unknown setting, Latin-1 locale",
+       {{"LC_ALL", "xx_YY.ISO-8859-1"}, {"ZONPEL_CONSOLE", "UTF8"}},
+       false},
   };
+  // Standard error's hint, plain ASCII in every encoding, comes first.
+  const std::string hint =
+      "zonpel: no drive given: expected a drive letter, as in zonpel A:; see zonpel --help\n";
   for (const auto& c : cases) {
     TerminalRun run({}, c.env);
     EXPECT_EQ(run.Wait(), 1) << c.what;
+    ASSERT_EQ(run.text.rfind(hint, 0), 0u) << c.what << ": " << run.text;
+    const std::string usage = run.text.substr(hint.size());
     if (c.utf8) {
-      EXPECT_EQ(run.text, kUsageUtf8) << c.what;
+      EXPECT_EQ(usage, kUsageUtf8) << c.what;
     } else {
-      EXPECT_EQ(run.text.rfind(kBannerSjisStart, 0), 0u) << c.what;
+      EXPECT_EQ(usage.rfind(kBannerSjisStart, 0), 0u) << c.what;
     }
   }
 }

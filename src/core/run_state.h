@@ -53,6 +53,9 @@ struct RunState {
   SectorBuffer Buffer = {};
   LineText Text = {};
   uint16_t LineAddress = 0;  // in units of 16 bytes, wraps from 0xFFFF to 0
+  // Standard error has said already why the drive word is not what its user meant (an
+  // option or a file given as the drive): a refused drive adds no reason of its own.
+  bool DriveWordExplained = false;
 };
 
 }  // namespace zonpel

@@ -20,6 +20,17 @@ struct DriveSpace {
 
 inline constexpr uint16_t kNoSuchDrive = 0xFFFF;
 
+// How zonpel's own text (--help, --version, the lines on standard error) is written on one
+// stream; text/own_text.h chooses it from the locale, text/error_line.h writes in it.
+enum class OwnEncoding : uint8_t { Utf8, ShiftJis, Ascii };
+
+// A stream for zonpel's own text: its bytes go out as they are ("\n" stays LF), in one Put
+// per line or text. No sink: the text goes nowhere.
+struct OwnStream {
+  ByteSink* Sink = nullptr;
+  OwnEncoding Encoding = OwnEncoding::Ascii;
+};
+
 // Which test of the drive geometry refused a drive.
 enum class Refusal : uint8_t {
   NoSuchDrive,     // the drive space answered that there is no such drive
@@ -86,6 +97,16 @@ class DosServices {
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
+
+  // Standard output for zonpel's own text, after everything written to Console() so far
+  // (which is flushed first). A failing write there fails the run as one to Console() does.
+  virtual OwnStream OwnOutput() { return {}; }
+  // Standard error, in the encoding that its own stream calls for.
+  virtual OwnStream OwnErrors() { return {}; }
+
+  // Whether word names a file or device that exists (not a directory): a first word that
+  // is meant as an image rather than a drive letter.
+  virtual bool NamesFile(const char* /*word*/) { return false; }
 };
 
 }  // namespace zonpel

@@ -88,7 +88,7 @@ int EstablishDriveGeometry(RunState& run, uint8_t drive) {
     return 0;
   }
   run.Dos.Console().Write(kCannotDump);
-  run.Dos.ExplainRefusal(drive, why, geometry.BytesPerSector);
+  if (!run.DriveWordExplained) run.Dos.ExplainRefusal(drive, why, geometry.BytesPerSector);
   return 1;
 }
 

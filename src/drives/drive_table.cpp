@@ -20,9 +20,6 @@ namespace zonpel {
 namespace {
 
 inline constexpr uint16_t kCap = 0xFFFF;
-// An archive inside a compressed file or an archive (a zip holding a .gz) is unpacked too,
-// this many levels deep.
-inline constexpr int kUnpackLevels = 3;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 // The largest stream or archive member that zonpel copies: 8 GiB.
@@ -210,7 +207,8 @@ int DriveTable::DriveOfFile(const FileFacts& target) {
     if (image.Kind == FileKind::Missing) continue;
     if (image.Identity.Same(target.Identity)) return i;
     if (image.Kind != FileKind::BlockDevice) continue;
-    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber == target.DeviceNumber) {
+    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
+        image.DeviceNumber == target.DeviceNumber) {
       return i;
     }
     // A loop device reads a file: writing that file empties the drive just as well.
@@ -244,7 +242,7 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   // have answered for drive number 0.
   uint8_t index =
       why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
-  ErrorLine line(utf8_);
+  ErrorLine line(reasons_);
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
@@ -278,10 +276,11 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
-  ErrorLine line(utf8_);
+  // A drive word that is no letter names no drive: the command line's hint has said so.
+  if (drive >= kDriveLetters || drives_[drive]->Why == Problem::Reported) return;
+  ErrorLine line(reasons_);
   line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-  if (drive < kDriveLetters && drives_[drive]->Why == Problem::Reported) return;
-  if (drive >= kDriveLetters || drives_[drive]->Why != Problem::None) {
+  if (drives_[drive]->Why != Problem::None) {
     line.Text("there is no such drive");
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);
@@ -358,6 +357,11 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     d.Why = Problem::Directory;
     return;
   }
+  if (file.Facts.Kind == FileKind::CharacterDevice || file.Facts.Kind == FileKind::Other) {
+    // A character device or socket holds no sectors.
+    d.Why = Problem::NotADisk;
+    return;
+  }
   if (!file.Source) {
     d.Why = Problem::CannotOpen;
     d.Failure = file.Failure;
@@ -373,12 +377,11 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
       return;
     }
   }
-  if (file.Facts.Kind == FileKind::Regular && !Unpacked(index, d, file)) {
+  if (file.Facts.Kind == FileKind::Regular && !UnpackImage(index, d, file)) {
     d.Why = Problem::Reported;
     return;
   }
   if (file.Facts.Kind != FileKind::Regular && file.Facts.Kind != FileKind::BlockDevice) {
-    // A character device or socket holds no sectors.
     d.Why = Problem::NotADisk;
     return;
   }
@@ -403,36 +406,40 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   }
 }
 
-bool DriveTable::Unpacked(uint8_t index, Drive& d, OpenedFile& file) {
+bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   const std::string variable = Variable("ZONPEL_MEMBER_", index);
-  for (int level = 0; level < kUnpackLevels; ++level) {
-    const char* member = level == 0 && !d.Member.empty() ? d.Member.c_str() : nullptr;
-    Unpacking unpacking = host_->Unpack(file, member, variable.c_str(), copyLimit_);
-    if (unpacking.Result == Unpacking::What::NotPacked) return true;
-    if (unpacking.Result == Unpacking::What::Copied) {
-      file = std::move(unpacking.Copy);
-      continue;
-    }
-    Report(index, d, unpacking.Reason);
-    const std::vector<std::string>& members = unpacking.Members;
-    for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
-      host_->Say(ErrorLine(utf8_).Drive(index).Text("   ").Path(members[i].c_str()).View());
-    }
-    if (members.size() > kMembersShown) {
-      host_->Say(ErrorLine(utf8_)
-                     .Drive(index)
-                     .Text("   and ")
-                     .Number(members.size() - kMembersShown)
-                     .Text(" more")
-                     .View());
-    }
-    return false;
+  ArchiveRequest request;
+  request.Member = d.Member.empty() ? nullptr : d.Member.c_str();
+  request.MemberVariable = variable.c_str();
+  request.Limit = copyLimit_;
+  ArchiveResult unpacked = UnpackArchive(*file.Source, request, *host_);
+  if (unpacked.What == Unpacked::NotPacked) return true;
+  file.Source.reset();
+  if (unpacked.What == Unpacked::Copied) {
+    file.Source = std::move(unpacked.Image);
+    file.Facts = FileFacts();
+    file.Facts.Kind = FileKind::Regular;
+    file.LogicalBlockSize = 0;
+    return true;
   }
-  return true;
+  Report(index, d, unpacked.Reason);
+  const std::vector<std::string>& members = unpacked.Members;
+  for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
+    host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+  }
+  if (members.size() > kMembersShown) {
+    host_->Say(ErrorLine(reasons_)
+                   .Drive(index)
+                   .Text("   and ")
+                   .Number(members.size() - kMembersShown)
+                   .Text(" more")
+                   .View());
+  }
+  return false;
 }
 
 void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
-  ErrorLine line(utf8_);
+  ErrorLine line(reasons_);
   line.Drive(index);
   const std::string partition = Variable("ZONPEL_PARTITION_", index);
   const std::string offset = Variable("ZONPEL_OFFSET_", index);
@@ -451,7 +458,7 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {
-  host_->Say(ErrorLine(utf8_)
+  host_->Say(ErrorLine(reasons_)
                  .Drive(index)
                  .Text(" ")
                  .Path(d.Path.c_str())

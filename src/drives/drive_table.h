@@ -57,9 +57,9 @@ class DriveTable {
   // One line on standard error naming the sector whose failed read ended the dump, and why.
   void ExplainEndOfDump(uint8_t drive, uint16_t sector);
 
-  // Whether the reasons said on standard error keep their UTF-8 characters: the console
-  // writes UTF-8. Plain ASCII until told.
-  void ReasonsInUtf8(bool utf8) { utf8_ = utf8; }
+  // The encoding of the reasons said on standard error: the one that standard error's own
+  // stream calls for. Plain ASCII until told.
+  void ReasonsIn(OwnEncoding encoding) { reasons_ = encoding; }
 
   // Why the file that facts describe may not be the -F file, "" when it may: a block
   // device (writing a text dump onto a disk destroys it), or a drive's own image.
@@ -78,7 +78,7 @@ class DriveTable {
 
   Drive* Open(uint8_t index);
   void OpenImage(uint8_t index, Drive& d);
-  bool Unpacked(uint8_t index, Drive& d, OpenedFile& file);
+  bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
   void ReportSetting(uint8_t index, const Drive& d) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
@@ -88,7 +88,7 @@ class DriveTable {
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;
   uint8_t current_ = 0;
   uint64_t copyLimit_ = 0;
-  bool utf8_ = false;
+  OwnEncoding reasons_ = OwnEncoding::Ascii;
   int queried_ = -1;  // the drive index that the drive space last answered for
 };
 

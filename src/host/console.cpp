@@ -39,56 +39,61 @@ bool IsUtf8Name(const char* codeset) {
          (SameAsciiNoCase(codeset, "UTF-8") || SameAsciiNoCase(codeset, "UTF8"));
 }
 
+bool IsShiftJisName(const char* codeset) {
+  if (codeset == nullptr) return false;
+  for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"}) {
+    if (SameAsciiNoCase(codeset, name)) return true;
+  }
+  return false;
+}
+
+LocaleCharset CharsetOfCodeset(const char* codeset) {
+  if (IsUtf8Name(codeset)) return LocaleCharset::Utf8;
+  return IsShiftJisName(codeset) ? LocaleCharset::ShiftJis : LocaleCharset::Other;
+}
+
 // The character set that a locale name such as "ja_JP.UTF-8@euro" asks for, when the locale
 // itself is not installed and cannot be asked.
-bool LocaleNameIsUtf8(const char* name) {
-  const char* dot = name == nullptr ? nullptr : std::strchr(name, '.');
-  if (dot == nullptr) return false;
+LocaleCharset CharsetOfLocaleName(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return LocaleCharset::Other;
   char codeset[16] = {};
   size_t n = 0;
   for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
-    if (n + 1 == sizeof codeset) return false;
+    if (n + 1 == sizeof codeset) return LocaleCharset::Other;
     codeset[n++] = *p;
   }
-  return IsUtf8Name(codeset);
-}
-
-// The character set of the environment's locale, asked without touching the process's own
-// locale (zonpel itself runs in the C locale).
-bool LocaleIsUtf8() {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) {
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(var);
-      if (value != nullptr && *value != '\0') return LocaleNameIsUtf8(value);
-    }
-    return false;
-  }
-  bool utf8 = IsUtf8Name(nl_langinfo_l(CODESET, loc));
-  freelocale(loc);
-  return utf8;
+  return CharsetOfCodeset(codeset);
 }
 
 // ZONPEL_CONSOLE's value decides when it is "sjis" or "utf8"; otherwise a terminal whose
-// locale's character set is UTF-8 gets UTF-8. codeset() is called only in that last case.
-template <class Codeset>
-ConsoleEncoding Choose(const char* setting, bool isTerminal, Codeset codeset) {
+// locale counts as UTF-8 gets UTF-8. locale() is called only in that last case.
+template <class Locale>
+ConsoleEncoding Choose(const char* setting, bool isTerminal, Locale locale) {
   if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
   if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
   if (!isTerminal) return ConsoleEncoding::ShiftJis;
-  return IsUtf8Name(codeset()) ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
+  return CountsAsUtf8(locale()) ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
+}
+
+LocaleCharset EnvironmentLocaleCharset() {
+  return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 struct OutputFile {
-  OutputFile(int fd, const char* name, bool utf8) : sink(fd, name, utf8), stream(sink) {}
+  OutputFile(int fd, const char* name, OwnStream errors) : sink(fd, name, errors), stream(sink) {}
   FdSink sink;
   TextStream stream;
 };
 
 class PosixConsole : public HostConsole {
  public:
-  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous)
-      : outSink_(outFd, nullptr, encoding == ConsoleEncoding::Utf8), inFd_(inFd) {
+  PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous,
+               OwnEncoding outOwn, OwnEncoding errOwn)
+      : errors_{&errSink_, errOwn},
+        outSink_(outFd, nullptr, errors_),
+        outOwn_(outOwn),
+        inFd_(inFd) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
       utf8_ = Utf8Sink::Make(outSink_, ambiguous);
@@ -117,19 +122,19 @@ class PosixConsole : public HostConsole {
     // changed in between. A terminal named with -F must not become the controlling one.
     int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-      ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      ErrorLine(errors_).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
       return nullptr;
     }
     bool ok = fstat(fd, &st) == 0 && !Refused(name, st);
     if (ok && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-      ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      ErrorLine(errors_).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
       ok = false;
     }
     if (!ok) {
       close(fd);
       return nullptr;
     }
-    files_.push_back(std::make_unique<OutputFile>(fd, name, Utf8()));
+    files_.push_back(std::make_unique<OutputFile>(fd, name, errors_));
     return &files_.back()->stream;
   }
 
@@ -153,13 +158,18 @@ class PosixConsole : public HostConsole {
 
   bool Finish() override {
     console_->Flush();
-    bool ok = !console_->Failed();
+    bool ok = !console_->Failed() && !outSink_.Failed();
     if (!CloseAll()) ok = false;
     RestoreTerminal();
     return ok;
   }
 
-  bool Utf8() const override { return utf8_ != nullptr; }
+  OwnStream OwnOutput() override {
+    console_->Flush();
+    return {&outSink_, outOwn_};
+  }
+
+  OwnStream OwnErrors() override { return errors_; }
 
  private:
   bool CloseAll() {
@@ -174,11 +184,18 @@ class PosixConsole : public HostConsole {
   bool Refused(const char* name, const struct stat& st) const {
     std::string why = check_ ? check_(st) : std::string();
     if (why.empty()) return false;
-    ErrorLine(Utf8()).Path(name).Text(": cannot create the output file: ").Text(why.c_str()).Send();
+    ErrorLine(errors_)
+        .Path(name)
+        .Text(": cannot create the output file: ")
+        .Text(why.c_str())
+        .Send();
     return true;
   }
 
+  ErrorSink errSink_{STDERR_FILENO};
+  OwnStream errors_;
   FdSink outSink_;
+  OwnEncoding outOwn_;
   OutputFileCheck check_;
   int inFd_;
   std::unique_ptr<Utf8Sink> utf8_;
@@ -200,24 +217,50 @@ void OpenMissingStandardDescriptors() {
 
 }  // namespace
 
-ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset) {
-  return Choose(setting, isTerminal, [codeset] { return codeset; });
+ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, LocaleCharset locale) {
+  return Choose(setting, isTerminal, [locale] { return locale; });
+}
+
+LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return LocaleCharset::Posix;
+  }
+  // Asked without touching the process's own locale (zonpel itself runs in the C locale).
+  locale_t loc = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return CharsetOfLocaleName(name);
+  LocaleCharset charset = CharsetOfCodeset(nl_langinfo_l(CODESET, loc));
+  freelocale(loc);
+  return charset;
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole() {
   OpenMissingStandardDescriptors();
   InstallInterruptHandlers();
   bool terminal = isatty(STDOUT_FILENO) == 1;
-  // The locale is only asked when it can matter.
-  ConsoleEncoding encoding =
-      Choose(std::getenv("ZONPEL_CONSOLE"), terminal, [] { return LocaleIsUtf8() ? "UTF-8" : ""; });
-  return MakeHostConsole(STDOUT_FILENO, STDIN_FILENO, encoding,
-                         ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")));
+  const char* setting = std::getenv("ZONPEL_CONSOLE");
+  LocaleCharset locale = EnvironmentLocaleCharset();
+  ConsoleEncoding encoding = Choose(setting, terminal, [locale] { return locale; });
+  // zonpel's own text follows the locale on either stream, terminal or not: one locale
+  // serves both here, but each stream is chosen for by itself.
+  OwnEncoding own = ChooseOwnEncoding(setting, locale);
+  return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding,
+                                        ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")), own,
+                                        own);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             AmbiguousWidth ambiguous) {
-  return std::make_unique<PosixConsole>(outFd, inFd, encoding, ambiguous);
+                                             AmbiguousWidth ambiguous, const OwnEncoding* own) {
+  OwnEncoding chosen = own != nullptr                      ? *own
+                       : encoding == ConsoleEncoding::Utf8 ? OwnEncoding::Utf8
+                                                           : OwnEncoding::Ascii;
+  return std::make_unique<PosixConsole>(outFd, inFd, encoding, ambiguous, chosen, chosen);
 }
 
 }  // namespace zonpel

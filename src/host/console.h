@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
 #include "text/columns.h"
+#include "text/own_text.h"
 
 namespace zonpel {
 
@@ -34,16 +36,23 @@ class HostConsole {
   // The normal end: flushes standard output, flushes and closes open files, puts the
   // terminal back. Returns false when some output failed to go out.
   virtual bool Finish() = 0;
-  // Whether standard output is written as UTF-8 (and so are the lines on standard error).
-  virtual bool Utf8() const = 0;
+  // Standard output for zonpel's own text (flushed first), and standard error.
+  virtual OwnStream OwnOutput() = 0;
+  virtual OwnStream OwnErrors() = 0;
 };
 
 enum class ConsoleEncoding { ShiftJis, Utf8 };
 
 // What standard output writes: ZONPEL_CONSOLE's value ("sjis" or "utf8", nullptr when
-// unset) decides; any other value leaves it to the output being a terminal whose locale's
-// character set (codeset, as the locale names it) is UTF-8.
-ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, const char* codeset);
+// unset) decides; any other value leaves it to the output being a terminal whose locale
+// counts as UTF-8 (a UTF-8 character set, or the C/POSIX locale).
+ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, LocaleCharset locale);
+
+// The character set of the locale that LC_ALL, LC_CTYPE and LANG (nullptr when unset) name,
+// the first that is set and not empty: the C/POSIX locale when none is, or it is "C" or
+// "POSIX"; else the installed locale's, or, when it is not installed, the one its name asks
+// for ("ja_JP.UTF-8").
+LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char* lang);
 
 // Standard output as the environment and the terminal choose; installs the interrupt
 // handlers. Standard input, output and error that the process was started without are
@@ -51,8 +60,11 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, cons
 std::unique_ptr<HostConsole> MakeHostConsole();
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
-// ambiguous: how wide Utf8 counts the ambiguous characters (ZONPEL_AMBIGUOUS).
+// ambiguous: how wide Utf8 counts the ambiguous characters (ZONPEL_AMBIGUOUS). own:
+// zonpel's own text on both streams, when given; else UTF-8 where standard output is, else
+// ASCII.
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,
-                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow,
+                                             const OwnEncoding* own = nullptr);
 
 }  // namespace zonpel

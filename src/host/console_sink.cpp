@@ -11,7 +11,7 @@ namespace zonpel {
 void FdSink::Fail(int error, const char* what) {
   error_ = error;
   if (standardOutput_ && error == EPIPE) return;
-  ErrorLine line(utf8_);
+  ErrorLine line(errors_);
   if (standardOutput_) {
     line.Text("standard output");
   } else {
@@ -40,6 +40,11 @@ bool FdSink::Close() {
   if (fd < 0) return error_ == 0;
   if (::close(fd) != 0 && error_ == 0 && errno != EINTR) Fail(errno, "cannot write");
   return error_ == 0;
+}
+
+void ErrorSink::Put(const uint8_t* data, size_t size) {
+  ssize_t ignored = ::write(fd_, data, size);
+  (void)ignored;
 }
 
 }  // namespace zonpel

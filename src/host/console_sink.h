@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
 
 namespace zonpel {
@@ -12,12 +13,12 @@ namespace zonpel {
 class FdSink : public ByteSink {
  public:
   // name: the output file's path for the line on standard error, or nullptr for standard
-  // output. utf8: the console is UTF-8 (how that line is written).
-  explicit FdSink(int fd, const char* name = nullptr, bool utf8 = false)
+  // output. errors: where that line goes.
+  explicit FdSink(int fd, const char* name = nullptr, OwnStream errors = {})
       : fd_(fd),
         name_(name == nullptr ? "" : name),
         standardOutput_(name == nullptr),
-        utf8_(utf8) {}
+        errors_(errors) {}
 
   // Writes every byte to the descriptor, going on after partial writes and interrupted
   // calls. At the first real failure it says why on standard error (a closed pipe on
@@ -39,8 +40,19 @@ class FdSink : public ByteSink {
   int fd_;
   std::string name_;
   bool standardOutput_;
-  bool utf8_;
+  OwnStream errors_;
   int error_ = 0;
+};
+
+// Standard error for zonpel's own lines: each Put in one write, failures ignored (there is
+// nowhere left to say them).
+class ErrorSink : public ByteSink {
+ public:
+  explicit ErrorSink(int fd) : fd_(fd) {}
+  void Put(const uint8_t* data, size_t size) override;
+
+ private:
+  int fd_;
 };
 
 }  // namespace zonpel

@@ -1,13 +1,15 @@
 // Joins the host's drives and console into the one services interface.
 #include "host/host_services.h"
 
+#include <sys/stat.h>
+
 #include "host/console.h"
 #include "host/drives.h"
 
 namespace zonpel {
 
 HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
-  drives_->ReasonsInUtf8(console_->Utf8());
+  drives_->ReasonsIn(console_->OwnErrors().Encoding);
   // Opening a drive's image or a disk for writing would destroy it before a sector of it is
   // read: refused as a file that cannot be created.
   console_->ForbidOutputFiles(
@@ -37,6 +39,12 @@ void HostServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerS
 }
 void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   drives_->ExplainEndOfDump(drive, sector);
+}
+OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
+OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+bool HostServices::NamesFile(const char* word) {
+  struct stat st;
+  return stat(word, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 bool HostServices::Finish() { return console_->Finish(); }
 

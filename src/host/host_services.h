@@ -27,6 +27,9 @@ class HostServices : public DosServices {
   bool CloseOutputFile(TextStream* stream) override;
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
+  OwnStream OwnOutput() override;
+  OwnStream OwnErrors() override;
+  bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "host_windows/console_sink.h"
+#include "host_windows/drives.h"
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/own_text.h"
 
 namespace zonpel {
 
@@ -25,22 +27,48 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-// Whether name is a disk or a volume: the geometry request works on those, not on a file.
-bool IsDiskDevice(const std::wstring& name) {
-  HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DISK_GEOMETRY geometry;
-  DWORD got = 0;
-  bool disk = DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
-                              sizeof geometry, &got, nullptr) != 0;
-  CloseHandle(h);
-  return disk;
-}
-
 HANDLE OpenNul(DWORD access) {
   return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                      nullptr);
+}
+
+// zonpel's own text, UTF-8, on a console: each Put as UTF-16 through WriteConsoleW.
+class ConsoleOwnSink : public ByteSink {
+ public:
+  explicit ConsoleOwnSink(HANDLE console) : writer_(console) {}
+  void Put(const uint8_t* data, size_t size) override {
+    std::wstring wide = WideFromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    writer_.Write(wide.c_str(), wide.size());
+  }
+  bool Failed() const override { return writer_.Failed(); }
+
+ private:
+  ConsoleWriter writer_;
+};
+
+// Standard error redirected: each Put through WriteFile, failures ignored (there is nowhere
+// left to say them).
+class ErrorHandleSink : public ByteSink {
+ public:
+  explicit ErrorHandleSink(HANDLE handle) : handle_(handle) {}
+  void Put(const uint8_t* data, size_t size) override {
+    DWORD written = 0;
+    while (size > 0 && WriteFile(handle_, data, static_cast<DWORD>(size), &written, nullptr) &&
+           written > 0) {
+      data += written;
+      size -= written;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// zonpel's own text: Windows sets no locale in the environment, so a redirected stream
+// gets what Linux writes in the C/POSIX locale.
+OwnEncoding OwnEncodingFromSetting() {
+  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
+  return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
 }
 
 struct OutputFile {
@@ -53,7 +81,14 @@ class WindowsConsole : public HostConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
                  AmbiguousWidth ambiguous)
-      : outSink_(out), in_(in) {
+      : outSink_(out), in_(in), own_(OwnEncodingFromSetting()) {
+    if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (IsConsole(err)) {
+      errConsole_ = std::make_unique<ConsoleOwnSink>(err);
+    } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+      errFile_ = std::make_unique<ErrorHandleSink>(err);
+    }
     ByteSink* sink = &outSink_;
     if (output != ConsoleOutput::ShiftJis) {
       if (writer == nullptr && output == ConsoleOutput::Wide) {
@@ -73,22 +108,33 @@ class WindowsConsole : public HostConsole {
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
+    // A device is refused by its name: opening it for writing may act on it already.
+    if (IsDevicePath(name) && Refused(name, DeviceFacts())) return nullptr;
+    // Opened without emptying it, so that a drive's own image is refused before it loses a
+    // byte; emptied once it may be written.
     std::wstring wide = WindowsPathOf(name);
-    if (!wide.empty() && IsDiskDevice(wide)) {
-      ReportProblem(std::string(name) +
-                    ": is a disk or volume; a dump written onto it would destroy it");
-      return nullptr;
-    }
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       ReportProblem(std::string(name) +
                     ": cannot create the output file: " + SystemReason(GetLastError()));
       return nullptr;
     }
+    if (Refused(name, FactsOfHandle(h))) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    if (GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
+      ReportProblem(std::string(name) +
+                    ": cannot create the output file: " + SystemReason(GetLastError()));
+      CloseHandle(h);
+      return nullptr;
+    }
     files_.push_back(std::make_unique<OutputFile>(h, name));
     return &files_.back()->stream;
   }
+
+  void ForbidOutputFiles(OutputFileCheck check) override { check_ = std::move(check); }
 
   bool CloseOutputFile(TextStream* stream) override {
     for (auto it = files_.begin(); it != files_.end(); ++it) {
@@ -111,10 +157,31 @@ class WindowsConsole : public HostConsole {
     bool ok = !console_->Failed();
     if (!CloseAll()) ok = false;
     RestoreConsoleMode();
+    if (outOwnConsole_ && outOwnConsole_->Failed()) ok = false;
     return ok;
   }
 
+  OwnStream OwnOutput() override {
+    console_->Flush();
+    if (outOwnConsole_) return {outOwnConsole_.get(), OwnEncoding::Utf8};
+    return {&outSink_, own_};
+  }
+
+  OwnStream OwnErrors() override {
+    if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8};
+    return {errFile_.get(), own_};
+  }
+
  private:
+  // Whether the check refuses the file that facts describe; says why when it does.
+  bool Refused(const char* name, const FileFacts& facts) {
+    if (!check_) return false;
+    std::string why = check_(facts);
+    if (why.empty()) return false;
+    ReportProblem(std::string(name) + ": cannot create the output file: " + why);
+    return true;
+  }
+
   bool CloseAll() {
     bool ok = true;
     while (!files_.empty()) {
@@ -125,6 +192,11 @@ class WindowsConsole : public HostConsole {
 
   HandleSink outSink_;
   HANDLE in_;
+  OutputFileCheck check_;
+  OwnEncoding own_;
+  std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
+  std::unique_ptr<ConsoleOwnSink> errConsole_;
+  std::unique_ptr<ErrorHandleSink> errFile_;
   std::unique_ptr<WideWriter> ownWriter_;
   std::unique_ptr<ShiftJisWideSink> converter_;
   std::unique_ptr<TextStream> console_;
@@ -165,7 +237,7 @@ std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutpu
 void ReportProblem(const std::string& message) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  std::string line = "zonpel: " + message + "\r\n";
+  std::string line = "zonpel: " + message + "\n";
   if (IsConsole(err)) {
     std::wstring wide = WideFromUtf8(line);
     ConsoleWriter(err).Write(wide.c_str(), wide.size());
@@ -174,7 +246,7 @@ void ReportProblem(const std::string& message) {
   std::string ascii;
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : line) {
-    if ((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n') {
+    if ((c >= 0x20 && c < 0x7F) || c == '\n') {
       ascii += static_cast<char>(c);
     } else {
       ascii += "\\x";

@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
+#include "drives/drive_host.h"
 #include "text/columns.h"
 
 namespace zonpel {
@@ -19,9 +22,13 @@ class HostConsole {
   // Standard output as a text stream.
   virtual TextStream& Console() = 0;
   // Creates or empties the file of the UTF-8 name; returns nullptr when it cannot (standard
-  // error says why), and for a disk or volume (a text dump written onto a disk destroys
-  // it). Bytes go to it exactly.
+  // error says why), or when the check refuses it. Bytes go to it exactly.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
+  // Why a file may not be the output file ("" when it may), from what the host knows of the
+  // file. A device path is asked by its name before any open; any other file on the open
+  // handle, before anything is emptied.
+  using OutputFileCheck = std::function<std::string(const FileFacts& file)>;
+  virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
@@ -30,6 +37,10 @@ class HostConsole {
   // The normal end: flushes standard output, flushes and closes open files, puts the
   // console's mode back. Returns false when some output did not go out.
   virtual bool Finish() = 0;
+  // Standard output for zonpel's own text (flushed first), and standard error: UTF-8,
+  // which a console gets as UTF-16 through WriteConsoleW.
+  virtual OwnStream OwnOutput() = 0;
+  virtual OwnStream OwnErrors() = 0;
 };
 
 // How standard output is written: the Shift_JIS bytes exactly, converted to UTF-8 bytes, or

@@ -7,7 +7,13 @@
 
 namespace zonpel {
 
-HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {}
+HostServices::HostServices() : drives_(MakeHostDrives()), console_(MakeHostConsole()) {
+  drives_->ReasonsIn(console_->OwnErrors().Encoding);
+  // Opening a device or a drive's image for writing would destroy it before a sector of it
+  // is read: refused as a file that cannot be created.
+  console_->ForbidOutputFiles(
+      [this](const FileFacts& file) { return drives_->OutputFileRefusal(file); });
+}
 HostServices::~HostServices() = default;
 
 int HostServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
@@ -24,13 +30,6 @@ DriveSpace HostServices::QueryDriveSpace(uint8_t driveNumber) {
 void HostServices::WaitKey() { console_->WaitKey(); }
 TextStream& HostServices::Console() { return console_->Console(); }
 TextStream* HostServices::OpenOutputFile(const char* name) {
-  // Opening a drive's image for writing would empty it before a sector of it is read, and
-  // nothing here may ever write to a drive: reported as a file that cannot be created.
-  if (drives_->IsDriveImage(name)) {
-    ReportProblem(std::string(name) +
-                  ": cannot create the output file: it is the image of a drive being read");
-    return nullptr;
-  }
   return console_->OpenOutputFile(name);
 }
 bool HostServices::CloseOutputFile(TextStream* stream) { return console_->CloseOutputFile(stream); }
@@ -39,6 +38,12 @@ void HostServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerS
 }
 void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   drives_->ExplainEndOfDump(drive, sector);
+}
+OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
+OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+bool HostServices::NamesFile(const char* word) {
+  DWORD attributes = GetFileAttributesW(WideFromUtf8(word).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 bool HostServices::Finish() { return console_->Finish(); }
 

@@ -10,7 +10,7 @@
 
 namespace zonpel {
 
-class HostDrives;
+class DriveTable;
 class HostConsole;
 
 class HostServices : public DosServices {
@@ -29,6 +29,9 @@ class HostServices : public DosServices {
   bool CloseOutputFile(TextStream* stream) override;
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
+  OwnStream OwnOutput() override;
+  OwnStream OwnErrors() override;
+  bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).
@@ -39,7 +42,7 @@ class HostServices : public DosServices {
   char** Arguments(int& argc);
 
  private:
-  std::unique_ptr<HostDrives> drives_;
+  std::unique_ptr<DriveTable> drives_;
   std::unique_ptr<HostConsole> console_;
   std::vector<std::string> words_;
   std::vector<char*> argv_;

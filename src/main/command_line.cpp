@@ -14,6 +14,7 @@
 #include "dump/dump_pass.h"
 #include "main/help.h"
 #include "main/map_host.h"
+#include "main/usage_hint.h"
 #include "map/map_command.h"
 
 namespace zonpel {
@@ -194,10 +195,12 @@ int ZonpelMain(RunState& run, int argc, char** argv) {
   }
 
   if (argc < 2 || !valid) {
+    HintUsage(run, argc, argv);
     PrintUsage(run);
     return 1;
   }
 
+  run.DriveWordExplained = HintFirstWord(run, argc, argv);
   settings.DriveIndex = DriveIndexOf(argv[1]);
   return RunDumpPass(run);
 }

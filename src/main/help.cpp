@@ -1,12 +1,16 @@
-// The short help of --help and the version of --version, on standard output like every other
-// text of zonpel (Shift_JIS, CR LF, converted at a UTF-8 terminal). Each option line is in
-// English, followed by the meaning that the usage gives it:
+// The short help of --help and the version of --version, on standard output as zonpel's own
+// text (text/own_text.h: UTF-8 with LF in a UTF-8 or C locale, into a pipe too). Each option
+// line is in English, followed by the meaning that the usage gives it:
 //
 //   -P        one screen page at a time, any key goes on  一画面ずつ表示
+//
+// The meaning is the usage's own Shift_JIS text where the stream is Shift_JIS, its UTF-8
+// form where it is UTF-8, and left out in ASCII, where the English says it all.
 #include "main/help.h"
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "main/command_line.h"
 
@@ -49,13 +53,22 @@ constexpr const char* kOptionHelp[] = {
 static_assert(std::size(kOptionHelp) + 1 == kUsageLineCount,
               "one help line for each option line of the usage");
 
+// The usage's meanings of the options, in UTF-8, in the same order (a test holds them to
+// the usage's Shift_JIS).
+constexpr const char* kMeaningsUtf8[] = {
+    "一画面ずつ表示", "開始セクタ番号",   "終了セクタ番号",           "表示セクタ数",
+    "文字のみ表示",   "アスキ－文字表示", "シフトＪＩＳコードで表示", "ＪＩＳコードで表示",
+    "ファイルに出力", "ディスク状況表示", "強引にダンプ表示",
+};
+static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
+
 constexpr char kHelpTail[] =
     "\n"
     "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
     "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
-    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMPDIR. Standard output\n"
-    "is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal; through\n"
-    "a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"
+    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMPDIR.\n"
+    "A dump is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal;\n"
+    "through a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"
     "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
     "output file that cannot be made or written, or Ctrl-C.\n"
     "\n"
@@ -76,6 +89,25 @@ const char* MeaningOf(const char* usageLine) {
   return mark == nullptr ? "\n" : mark + std::strlen(kMeaningMark);
 }
 
+// The help as the stream's encoding has it.
+std::string HelpText(OwnEncoding encoding) {
+  std::string text = kHelpHead;
+  for (size_t i = 0; i < std::size(kOptionHelp); ++i) {
+    text += kOptionHelp[i];
+    if (encoding == OwnEncoding::Utf8) {
+      text += kMeaningsUtf8[i];
+      text += '\n';
+    } else if (encoding == OwnEncoding::ShiftJis) {
+      text += MeaningOf(kUsageLines[i + 1]);
+    } else {
+      while (text.back() == ' ') text.pop_back();
+      text += '\n';
+    }
+  }
+  text += kHelpTail;
+  return text;
+}
+
 }  // namespace
 
 bool IsInfoWord(const char* firstWord) {
@@ -83,18 +115,17 @@ bool IsInfoWord(const char* firstWord) {
 }
 
 int PrintInfo(RunState& run, const char* firstWord) {
-  TextStream& out = run.Dos.Console();
-  if (std::strcmp(firstWord, kVersionWord) == 0) {
-    out.Write(kVersionText);
-    return 0;
-  }
-  out.Write(kHelpHead);
-  for (size_t i = 0; i < std::size(kOptionHelp); ++i) {
-    out.Write(kOptionHelp[i]);
-    out.Write(MeaningOf(kUsageLines[i + 1]));
-  }
-  out.Write(kHelpTail);
+  OwnStream out = run.Dos.OwnOutput();
+  if (out.Sink == nullptr) return 0;
+  // Both texts are plain ASCII but for the meanings, which HelpText writes in the encoding.
+  const std::string text = std::strcmp(firstWord, kVersionWord) == 0 ? std::string(kVersionText)
+                                                                     : HelpText(out.Encoding);
+  out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   return 0;
+}
+
+const char* HelpMeaningUtf8(size_t option) {
+  return option < std::size(kMeaningsUtf8) ? kMeaningsUtf8[option] : nullptr;
 }
 
 }  // namespace zonpel

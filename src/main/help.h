@@ -10,7 +10,12 @@ namespace zonpel {
 bool IsInfoWord(const char* firstWord);
 
 // Writes the short help (English, with the usage's Japanese meaning of each option) or the
-// version to standard output for an info word. Returns the exit status, 0.
+// version to standard output for an info word, as zonpel's own text. Returns the exit
+// status, 0.
 int PrintInfo(RunState& run, const char* firstWord);
+
+// The usage's meaning of option line number option (0 for -P), in UTF-8; nullptr past the
+// last.
+const char* HelpMeaningUtf8(size_t option);
 
 }  // namespace zonpel

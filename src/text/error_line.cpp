@@ -1,8 +1,6 @@
 // Builds and writes zonpel's lines on standard error.
 #include "text/error_line.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 namespace zonpel {
@@ -38,9 +36,20 @@ size_t Utf8CharLength(const uint8_t* p, size_t left) {
   return len;
 }
 
+// The length of the well-formed Shift_JIS character at p (at most left bytes), or 0: a
+// halfwidth katakana byte, or a lead byte and a trail byte (never a control).
+size_t ShiftJisCharLength(const uint8_t* p, size_t left) {
+  uint8_t b = p[0];
+  if (b >= 0xA1 && b <= 0xDF) return 1;
+  bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  if (!lead || left < 2) return 0;
+  uint8_t t = p[1];
+  return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC) ? 2 : 0;
+}
+
 }  // namespace
 
-ErrorLine::ErrorLine(bool utf8) : utf8_(utf8) { Text("zonpel: "); }
+ErrorLine::ErrorLine(const OwnStream& to) : to_(to) { Text("zonpel: "); }
 
 void ErrorLine::Put(const char* bytes, size_t size) {
   if (cut_) return;
@@ -67,8 +76,10 @@ ErrorLine& ErrorLine::Path(const char* path) {
     size_t keep = 0;
     if (p[0] >= 0x20 && p[0] <= 0x7E && p[0] != '\\') {
       keep = 1;
-    } else if (utf8_) {
+    } else if (to_.Encoding == OwnEncoding::Utf8) {
       keep = Utf8CharLength(p, left);
+    } else if (to_.Encoding == OwnEncoding::ShiftJis) {
+      keep = ShiftJisCharLength(p, left);
     }
     if (keep > 0) {
       Put(reinterpret_cast<const char*>(p), keep);
@@ -116,15 +127,15 @@ ErrorLine& ErrorLine::Drive(uint8_t index) {
     const char letter[3] = {static_cast<char>('A' + index), ':', '\0'};
     return Text(letter);
   }
-  return Text("drive ").Number(index).Text(":");
+  return Text("no drive:");
 }
 
 void ErrorLine::Send() const {
-  char line[kMaxSize + 1];
+  if (to_.Sink == nullptr) return;
+  uint8_t line[kMaxSize + 1];
   std::memcpy(line, text_, used_);
   line[used_] = '\n';
-  ssize_t ignored = write(STDERR_FILENO, line, used_ + 1);
-  (void)ignored;
+  to_.Sink->Put(line, used_ + 1);
 }
 
 }  // namespace zonpel

@@ -33,10 +33,8 @@ TEST_P(WindowsGolden, RunMatchesTheGoldenFiles) {
   zonpel::testing::WindowsRun run =
       zonpel::testing::RunWindowsProgram(c.args, env, dir.Path(), c.keys);
   EXPECT_EQ(run.status, 0);
-  // The same lines on standard error, ended as Windows ends lines.
-  std::string err;
-  for (char ch : std::string(c.err)) err += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  EXPECT_EQ(run.err, err);
+  // The same bytes on standard error as on Linux, LF ends and all.
+  EXPECT_EQ(run.err, c.err);
   std::string golden = Source("tests/golden/") + c.golden;
   EXPECT_TRUE(run.out == zonpel::testing::ReadNamedFile(golden + ".out"))
       << "standard output differs from " << golden << ".out";

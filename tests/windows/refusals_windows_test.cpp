@@ -22,6 +22,13 @@ std::string Source(const std::string& relative) {
   return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 TEST(WindowsRuns, AnImageOfAJapaneseNameIsOpenedByItsUnicodeName) {
   ScratchFolder dir;
   // "ディスク.img" in UTF-8.
@@ -58,7 +65,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        {"Q:"},
        {},
        zonpel::testing::kCannotDumpBytes,
-       "zonpel: Q: the drive \\\\.\\Q: does not exist, and ZONPEL_DRIVE_Q is not set\r\n"},
+       "zonpel: Q: the drive \\\\.\\Q: does not exist, and ZONPEL_DRIVE_Q is not set\n"},
       {"a variable set but empty: no drive",
        {"A:"},
        {"ZONPEL_DRIVE_A="},
@@ -68,32 +75,60 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        {"A:"},
        {"ZONPEL_DRIVE_A=" + dir.Utf8Path("none.img")},
        zonpel::testing::kCannotDumpBytes,
-       "none.img: cannot be opened: "},
+       "zonpel: A: cannot open "},
       {"a folder",
        {"A:"},
        {"ZONPEL_DRIVE_A=" + dir.Path()},
        zonpel::testing::kCannotDumpBytes,
-       "is a folder, not a disk image"},
+       "is a directory, not a disk image\n"},
       {"a partition number that is not one",
        {"A:"},
        {"ZONPEL_DRIVE_A=" + floppy, "ZONPEL_PARTITION_A=9x"},
        zonpel::testing::kCannotDumpBytes,
-       "zonpel: A: ZONPEL_PARTITION_A=9x: not a partition number from 1 to 68\r\n"},
+       "zonpel: A: ZONPEL_PARTITION_A=9x: not a partition number from 1 to 68\n"},
       {"a sector size that is not one",
        {"A:"},
        {"ZONPEL_DRIVE_A=" + floppy, "ZONPEL_SECTOR_SIZE_A=0x200"},
        zonpel::testing::kCannotDumpBytes,
-       "zonpel: A: ZONPEL_SECTOR_SIZE_A=0x200: not a number from 1 to 65535\r\n"},
+       "zonpel: A: ZONPEL_SECTOR_SIZE_A=0x200: not a number from 1 to 65535\n"},
       {"no FAT boot sector",
        {"A:"},
        {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/notfat.bin")},
        zonpel::testing::kCannotDumpBytes,
-       "notfat.bin holds no valid FAT boot sector; -G dumps it anyway\r\n"},
+       "notfat.bin holds no valid FAT boot sector; -G dumps it anyway\n"},
       {"the -F file is the drive's own image",
        {"A:", "-F" + floppy},
        {"ZONPEL_DRIVE_A=" + floppy},
        zonpel::testing::kCannotCreateBytes,
-       "cannot create the output file: it is the image of a drive being read"},
+       ": cannot create the output file: the image of drive A:, which the dump would destroy\n"},
+      {"the drive's own image by a name of other case (the same file index)",
+       {"A:", "-F" + Upper(floppy)},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       ": cannot create the output file: the image of drive A:, which the dump would destroy\n"},
+      {"the drive's own image by its long name",
+       {"A:", "-F\\\\?\\" + floppy},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       ": cannot create the output file: the image of drive A:, which the dump would destroy\n"},
+      {"a drive letter's device, though the drive is an image",
+       {"A:", "-F\\\\.\\A:"},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       "zonpel: \\\\.\\A:: cannot create the output file: a block device, and zonpel never "
+       "writes onto a disk\n"},
+      {"a disk by its device name, with slashes",
+       {"A:", "-F//./PhysicalDrive0"},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       "zonpel: //./PhysicalDrive0: cannot create the output file: a block device, and zonpel "
+       "never writes onto a disk\n"},
+      {"a volume by its NT name",
+       {"A:", "-F\\??\\C:"},
+       {"ZONPEL_DRIVE_A=" + floppy},
+       zonpel::testing::kCannotCreateBytes,
+       "zonpel: \\??\\C:: cannot create the output file: a block device, and zonpel never "
+       "writes onto a disk\n"},
       {"the -F file in a folder that does not exist",
        {"A:", "-F" + dir.Utf8Path("none\\x.DMP")},
        {"ZONPEL_DRIVE_A=" + floppy},
@@ -116,7 +151,7 @@ TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
                         {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/floppy144.img")}, dir.Path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\r\n");
+  EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\n");
 }
 
 }  // namespace

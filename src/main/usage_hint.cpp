@@ -1,0 +1,111 @@
+// The hints on standard error: the wrong word, what was expected, where to read more.
+#include "main/usage_hint.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "main/command_line.h"
+#include "text/error_line.h"
+
+namespace zonpel {
+
+namespace {
+
+constexpr char kSeeHelp[] = "; see zonpel --help";
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A drive word as the manual writes it: A, A: or A:\ (also A:/).
+bool IsDriveForm(const char* word) {
+  if (!IsLetter(word[0])) return false;
+  if (word[1] == '\0') return true;
+  if (word[1] != ':') return false;
+  return word[2] == '\0' || ((word[2] == '\\' || word[2] == '/') && word[3] == '\0');
+}
+
+bool IsOneOf(const char* word, std::initializer_list<const char*> words) {
+  for (const char* w : words) {
+    if (std::strcmp(word, w) == 0) return true;
+  }
+  return false;
+}
+
+bool AsksForHelp(const char* word) {
+  return IsOneOf(word, {"-h", "-H", "-?", "/?", "/h", "/H", "-help", "/help", "--h"});
+}
+
+bool AsksForVersion(const char* word) { return IsOneOf(word, {"-V", "-v", "-version", "--v"}); }
+
+// An option word whose value goes right after its letter, given alone.
+bool IsValueLetterAlone(const char* word) {
+  if (word[0] == '\0' || word[1] == '\0' || word[2] != '\0') return false;
+  return std::strchr("BbEeLlFf", word[1]) != nullptr;
+}
+
+}  // namespace
+
+bool HintFirstWord(RunState& run, int argc, char** argv) {
+  if (argc < 2) return false;
+  const char* first = argv[1];
+  if (IsDriveForm(first)) return false;
+  ErrorLine line(run.Dos.OwnErrors());
+  if (AsksForHelp(first) || AsksForVersion(first)) {
+    line.Path(first).Text(" is not a drive; for ");
+    line.Text(AsksForHelp(first) ? "help: zonpel --help" : "the version: zonpel --version");
+  } else if (run.Dos.NamesFile(first)) {
+    line.Path(first).Text(" is a file, not a drive");
+    if (IsLetter(first[0])) {
+      const char drive[3] = {static_cast<char>(first[0] & ~0x20), ':', '\0'};
+      line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
+    }
+    line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=").Path(first).Text(" zonpel A:");
+  } else if (!IsLetter(first[0])) {
+    const char* drive = nullptr;
+    for (int i = 2; i < argc && drive == nullptr; ++i) {
+      if (IsDriveForm(argv[i])) drive = argv[i];
+    }
+    line.Path(first).Text(" is not a drive");
+    if (drive != nullptr) {
+      line.Text("; the drive comes first, as in zonpel ").Path(drive).Text(" ").Path(first);
+    } else {
+      line.Text(": expected a drive letter, as in zonpel A:");
+    }
+    line.Text(kSeeHelp);
+  } else {
+    return false;  // a letter: the drive that the word names by its first character
+  }
+  line.Send();
+  return true;
+}
+
+void HintUsage(RunState& run, int argc, char** argv) {
+  ErrorLine line(run.Dos.OwnErrors());
+  if (argc < 2) {
+    line.Text("no drive given: expected a drive letter, as in zonpel A:").Text(kSeeHelp).Send();
+    return;
+  }
+  if (HintFirstWord(run, argc, argv)) return;
+  for (int i = 2; i < argc; ++i) {
+    DumpSettings scratch;
+    if (ApplyOptionWord(scratch, argv[i], argv[1])) continue;
+    const char* word = argv[i];
+    if (word[0] == '\0') {
+      line.Text("an empty word is not an option");
+    } else {
+      line.Path(word).Text(" is not an option");
+    }
+    if (IsValueLetterAlone(argv[i - 1]) && word[0] != '\0') {
+      line.Text(": ");
+      line.Text((argv[i - 1][1] | 0x20) == 'f' ? "a file name" : "a value");
+      line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
+    } else if (word[0] == '-' && word[1] == '-') {
+      line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
+    } else {
+      line.Text(": expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D or -G");
+    }
+    line.Text(kSeeHelp).Send();
+    return;
+  }
+}
+
+}  // namespace zonpel

@@ -1,0 +1,42 @@
+// The encoding of zonpel's own text, the words that it adds around the Shift_JIS bytes of
+// its dumps: --help, --version and the lines on standard error. They have no DOS bytes to
+// keep, so they are written for the person who reads them:
+//
+//   locale UTF-8, or C/POSIX (no LANG at all)  UTF-8, LF
+//   ZONPEL_CONSOLE=sjis, or a Shift_JIS locale  Shift_JIS, LF
+//   any other locale                            ASCII, the rest escaped as \xHH
+//
+// Each stream is chosen for by itself; what the locale is, the host finds out.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/services.h"
+
+namespace zonpel {
+
+// The character set of the locale that a host found for a stream.
+enum class LocaleCharset : uint8_t {
+  Utf8,
+  Posix,  // the C/POSIX locale: nothing set, as on a fresh machine or in a container
+  ShiftJis,
+  Other,
+};
+
+// The encoding of zonpel's own text on a stream. setting: ZONPEL_CONSOLE's value (nullptr
+// when unset); "sjis" and "utf8" decide, any other value leaves it to the locale.
+OwnEncoding ChooseOwnEncoding(const char* setting, LocaleCharset locale);
+
+// Whether a UTF-8 terminal may be taken for granted: the locale says UTF-8, or it is the
+// C/POSIX locale, where a terminal today is almost always UTF-8.
+inline bool CountsAsUtf8(LocaleCharset locale) {
+  return locale == LocaleCharset::Utf8 || locale == LocaleCharset::Posix;
+}
+
+// Writes text, zonpel's own in UTF-8 with "\n" line ends, to the stream in one Put: as it
+// is in UTF-8; in ASCII and Shift_JIS every byte outside printable ASCII, tab and line end
+// escaped as \xHH (a backslash as \\).
+void WriteOwnText(const OwnStream& to, std::string_view text);
+
+}  // namespace zonpel

@@ -1,0 +1,57 @@
+// The encoding of zonpel's own text: ZONPEL_CONSOLE, then the locale; and text written in it.
+#include "text/own_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_dos.h"
+
+namespace zonpel {
+namespace {
+
+TEST(OwnText, EncodingFollowsTheSettingThenTheLocale) {
+  struct Case {
+    const char* setting;
+    LocaleCharset locale;
+    OwnEncoding expected;
+  };
+  const Case cases[] = {
+      {nullptr, LocaleCharset::Utf8, OwnEncoding::Utf8},
+      {nullptr, LocaleCharset::Posix, OwnEncoding::Utf8},
+      {nullptr, LocaleCharset::ShiftJis, OwnEncoding::ShiftJis},
+      {nullptr, LocaleCharset::Other, OwnEncoding::Ascii},
+      {"sjis", LocaleCharset::Utf8, OwnEncoding::ShiftJis},
+      {"sjis", LocaleCharset::Posix, OwnEncoding::ShiftJis},
+      {"utf8", LocaleCharset::Other, OwnEncoding::Utf8},
+      {"SJIS", LocaleCharset::Other, OwnEncoding::Ascii},  // an unknown value decides nothing
+      {"", LocaleCharset::ShiftJis, OwnEncoding::ShiftJis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseOwnEncoding(c.setting, c.locale), c.expected)
+        << (c.setting ? c.setting : "(unset)") << " " << static_cast<int>(c.locale);
+  }
+}
+
+TEST(OwnText, TextIsWrittenAsItIsInUtf8AndEscapedOtherwise) {
+  const std::string text = "a\tb \xE3\x81\x82\\\x1B\n";  // あ, a backslash, ESC
+  struct Case {
+    OwnEncoding encoding;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {OwnEncoding::Utf8, text},
+      {OwnEncoding::Ascii, "a\tb \\xE3\\x81\\x82\\\\\\x1B\n"},
+      {OwnEncoding::ShiftJis, "a\tb \\xE3\\x81\\x82\\\\\\x1B\n"},
+  };
+  for (const Case& c : cases) {
+    testing::MemorySink sink;
+    WriteOwnText({&sink, c.encoding}, text);
+    EXPECT_EQ(sink.bytes, c.expected);
+    EXPECT_EQ(sink.putEnds.size(), 1u);
+  }
+  WriteOwnText({}, text);  // no sink: nothing, and no crash
+}
+
+}  // namespace
+}  // namespace zonpel

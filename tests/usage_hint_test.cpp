@@ -1,0 +1,168 @@
+// Command lines that do not run as their user meant, through the real program: standard
+// output keeps the usage or the refusal byte for byte, standard error says in one line what
+// was wrong and what was expected, and the status is the same as ever.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "test_support.h"
+
+namespace zonpel::testing {
+namespace {
+
+const std::string kSample = SourcePath("samples/floppy.img");
+const std::string kSeeHelp = "; see zonpel --help\n";
+
+struct HintCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> env;  // beside ZONPEL_DRIVE_A, the sample
+  int status;
+  const std::string* out;  // nullptr: the help or the version (looked at by help_test)
+  std::string err;
+};
+
+TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
+  const std::string& usage = kUsageBytes;
+  const std::string& refused = kCannotDumpBytes;
+  const HintCase cases[] = {
+      {"no word",
+       {},
+       {},
+       1,
+       &usage,
+       "zonpel: no drive given: expected a drive letter, as in zonpel A:" + kSeeHelp},
+      {"-h", {"-h"}, {}, 1, &refused, "zonpel: -h is not a drive; for help: zonpel --help\n"},
+      {"-?", {"-?"}, {}, 1, &refused, "zonpel: -? is not a drive; for help: zonpel --help\n"},
+      {"/?", {"/?"}, {}, 1, &refused, "zonpel: /? is not a drive; for help: zonpel --help\n"},
+      {"-help",
+       {"-help"},
+       {},
+       1,
+       &refused,
+       "zonpel: -help is not a drive; for help: zonpel --help\n"},
+      {"-V",
+       {"-V"},
+       {},
+       1,
+       &refused,
+       "zonpel: -V is not a drive; for the version: zonpel --version\n"},
+      {"--help", {"--help"}, {}, 0, nullptr, ""},
+      {"--version", {"--version"}, {}, 0, nullptr, ""},
+      {"an option before the drive",
+       {"-L1", "A:"},
+       {},
+       1,
+       &usage,
+       "zonpel: -L1 is not a drive; the drive comes first, as in zonpel A: -L1" + kSeeHelp},
+      {"an option and no drive",
+       {"-L1"},
+       {},
+       1,
+       &refused,
+       "zonpel: -L1 is not a drive: expected a drive letter, as in zonpel A:" + kSeeHelp},
+      {"a value as a word of its own",
+       {"A:", "-L", "2"},
+       {},
+       1,
+       &usage,
+       "zonpel: 2 is not an option: a value goes right after its letter, as in -L2" + kSeeHelp},
+      {"a file name as a word of its own",
+       {"A:", "-F", "out.txt"},
+       {},
+       1,
+       &usage,
+       "zonpel: out.txt is not an option: a file name goes right after its letter, as in "
+       "-Fout.txt" +
+           kSeeHelp},
+      {"a long option",
+       {"A:", "--length=2"},
+       {},
+       1,
+       &usage,
+       "zonpel: --length=2 is not an option: an option is one letter after - or /, its value "
+       "right after it, as in -L2" +
+           kSeeHelp},
+      {"an unknown letter",
+       {"A:", "-X"},
+       {},
+       1,
+       &usage,
+       "zonpel: -X is not an option: expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D or -G" +
+           kSeeHelp},
+      {"an empty word",
+       {"A:", ""},
+       {},
+       1,
+       &usage,
+       "zonpel: an empty word is not an option: expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, "
+       "-D or -G" +
+           kSeeHelp},
+      {"a word that would send controls",
+       {"A:", "\x1B[2J"},
+       {},
+       1,
+       &usage,
+       "zonpel: \\x1B[2J is not an option: expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D "
+       "or -G" +
+           kSeeHelp},
+      {"a UTF-8 word in the C locale",
+       {"A:", "\xC3\xA4"},
+       {},
+       1,
+       &usage,
+       "zonpel: \xC3\xA4 is not an option: expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D "
+       "or -G" +
+           kSeeHelp},  // ä
+      {"a UTF-8 word in a Latin-1 locale",
+       {"A:", "\xC3\xA4"},
+       {"LC_ALL=xx_ZONPEL.ISO-8859-1"},
+       1,
+       &usage,
+       "zonpel: \\xC3\\xA4 is not an option: expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D "
+       "or -G" +
+           kSeeHelp},
+      {"an image given as the drive, whose drive is not set",
+       {kSample},
+       {},
+       1,
+       &refused,
+       "zonpel: " + kSample +
+           " is a file, not a drive; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=" + kSample +
+           " zonpel A:\n"},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    std::vector<std::string> env = c.env;
+    env.push_back("ZONPEL_DRIVE_A=" + kSample);
+    ProgramRun run = RunProgram(c.args, env, dir.Path());
+    EXPECT_EQ(run.status, c.status);
+    if (c.out != nullptr) {
+      EXPECT_TRUE(run.out == *c.out) << run.out;
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// A relative file name whose first letter names a drive that is set: that drive is dumped,
+// as the word always did, and standard error says that the file was not the one dumped.
+TEST(UsageHint, AFileWhoseLetterNamesADriveDumpsThatDriveAndSaysSo) {
+  ScratchDirectory dir;
+  const std::string image = "floppy.img";
+  WriteWholeFile(dir.File(image), ReadWholeFile(kSample));
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_F=" + kSample};
+  ProgramRun asFile = RunProgram({image, "-L1"}, env, dir.Path());
+  ProgramRun asDrive = RunProgram({"F:", "-L1"}, env, dir.Path());
+  EXPECT_EQ(asFile.status, 0);
+  EXPECT_TRUE(asFile.out == asDrive.out);
+  EXPECT_EQ(asFile.err,
+            "zonpel: floppy.img is a file, not a drive (the word names drive F: by its first "
+            "letter); name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=floppy.img zonpel A:\n");
+  EXPECT_EQ(asDrive.err, "");
+}
+
+}  // namespace
+}  // namespace zonpel::testing
