@@ -40,7 +40,6 @@ bool OpenContainer(const ImageFile& file, int partition, std::unique_ptr<DiskIma
 }  // namespace
 
 bool IsContainerImage(const ImageFile& file) {
-  if (MakeD88Image(file)) return true;
   std::unique_ptr<DiskImage> image;
   return OpenContainer(file, 0, image);
 }
