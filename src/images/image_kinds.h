@@ -11,13 +11,6 @@
 
 namespace zonpel {
 
-// Little-endian fields of on-disk structures.
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // An image as the host opened it: the bytes of a file or block device, and what the host
 // knows of the device. The source stays owned by the caller and must outlive every image
 // made over it.
@@ -107,6 +100,10 @@ struct DriveChoice {
   bool HasOffset = false;
   uint64_t Offset = 0;  // with HasOffset: the drive is the raw file from this byte on
 };
+
+// Whether the file is an emulator's container (D88, NFD, DIM, NHD, HDI, FDI, THD) whose
+// header fits it: such a file is an image even when it starts "MZ" like a program.
+bool IsContainerImage(const ImageFile& file);
 
 // The image as its content says: D88, NFD r0, NFD r1, DIM, NHD, HDI, FDI, THD, else raw.
 // Inside a hard-disk container or a raw image whose sector 0 is a partition table rather

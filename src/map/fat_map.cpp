@@ -372,6 +372,14 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
 
 void FatMap::Walk(const Pending& dir) {
   const FatLayout& l = layout_;
+  // The subdirectories found here are walked in the order of their entries: they are
+  // taken from the end of pending_, so they are turned round when this one is done.
+  const size_t pendingBefore = pending_.size();
+  struct InOrder {
+    std::vector<Pending>& Stack;
+    size_t From;
+    ~InOrder() { std::reverse(Stack.begin() + static_cast<std::ptrdiff_t>(From), Stack.end()); }
+  } inOrder{pending_, pendingBefore};
   std::vector<uint32_t> chain;
   if (dir.FirstCluster != 0 || l.Bits == 32) {
     if (dir.FirstCluster >= 2 && dir.FirstCluster < uint64_t{mapped_} + 2 &&

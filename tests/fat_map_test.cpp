@@ -1,0 +1,209 @@
+// The map of hostile FAT volumes, in memory: the FAT12 fixture that the copy tools made
+// (tests/fixtures/map/map12.img), with one fault laid into it per case. Each case checks
+// the lines of the runs it changes and the one line that reports its fault; none may crash
+// or hang (each test has its bound), and the rest of the map stays as it was.
+#include "map/fat_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "map/name_text.h"
+#include "map/sector_source.h"
+#include "test_support.h"
+
+namespace zonpel::testing {
+namespace {
+
+constexpr size_t kSector = 512;
+constexpr size_t kFat1 = 1 * kSector;  // the first FAT of map12.img
+constexpr size_t kRoot = 3 * kSector;
+constexpr size_t kDoc = 0x23 * kSector;  // the cluster of /DOC
+
+using Image = std::vector<uint8_t>;
+
+Image Map12() { return ReadWholeFile(FixturePath("map/map12.img")); }
+
+void SetFat12(Image& image, uint32_t cluster, uint16_t value) {
+  uint8_t* p = image.data() + kFat1 + cluster * 3 / 2;
+  if (cluster & 1) {
+    p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4));
+    p[1] = static_cast<uint8_t>(value >> 4);
+  } else {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
+  }
+}
+
+// The directory entry of an 11-byte short name in the directory at offset dir.
+uint8_t* EntryOf(Image& image, size_t dir, const char* name) {
+  for (size_t at = dir; at < dir + 32 * kSector; at += 32) {
+    if (std::memcmp(image.data() + at, name, 11) == 0) return image.data() + at;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  static uint8_t none[32];
+  return none;
+}
+
+void SetFirstCluster(uint8_t* entry, uint16_t cluster) {
+  entry[26] = static_cast<uint8_t>(cluster);
+  entry[27] = static_cast<uint8_t>(cluster >> 8);
+}
+
+struct Mapped {
+  bool built = false;
+  std::string lines;  // as --map writes them
+  std::string faults;
+};
+
+Mapped MapOf(const Image& image, uint32_t sectorSize = kSector) {
+  MemorySectorSource source(image.data(), image.size(), sectorSize);
+  ShiftJisCharset charset;
+  Mapped m;
+  FaultReport report = [&](const std::string& text) { m.faults += text + "\n"; };
+  FatMap map;
+  m.built = map.Build(source, charset, report);
+  if (!m.built) return m;
+  map.ForEachRun(0, 0xFFFFFFFF, [&](const MapRun& run) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04X-%04X\t%s", run.First, run.Last, RoleWord(run.What));
+    m.lines += text;
+    if (run.What == Role::Fat) m.lines += std::to_string(run.FatNumber);
+    if (!run.HasClusters) {
+      m.lines += "\t-";
+    } else if (run.FirstCluster == run.LastCluster) {
+      std::snprintf(text, sizeof text, "\t%X", run.FirstCluster);
+      m.lines += text;
+    } else {
+      std::snprintf(text, sizeof text, "\t%X-%X", run.FirstCluster, run.LastCluster);
+      m.lines += text;
+    }
+    m.lines += "\t" + (run.Owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(run.Owner));
+    m.lines += "\n";
+  });
+  return m;
+}
+
+TEST(FatMap, TheUntouchedFixtureHasNoFaults) {
+  Mapped m = MapOf(Map12());
+  ASSERT_TRUE(m.built);
+  EXPECT_EQ(m.faults, "");
+  EXPECT_EQ(m.lines, ReadFileText(SourcePath("tests/golden/map/map12.map")));
+}
+
+TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(Image&)> fault;
+    std::vector<std::string> lines;  // lines the map must hold
+    std::string faults;              // all the fault lines
+  } cases[] = {
+      {"a chain that loops",
+       [](Image& i) { SetFat12(i, 0x11, 0x0F); },
+       {"0030-0032\tfile\tF-11\t/FRAG.TXT\n", "0035-0037\tlost\t14-16\t-\n"},
+       "/FRAG.TXT: its chain loops back to cluster F\n"},
+      {"a chain that leaves the data area",
+       [](Image& i) { SetFat12(i, 0x0D, 0xF00); },
+       {"002E-002E\tfile\tD\t/ONE.TXT\n", "002F-002F\tlost\tE\t-\n"},
+       "/ONE.TXT: its chain leaves the data area after cluster D with F00\n"},
+      {"a first cluster past the data area",
+       [](Image& i) { SetFirstCluster(EntryOf(i, kRoot, "ONE     TXT"), 0xFF0); },
+       {"002E-002F\tlost\tD-E\t-\n"},
+       "/ONE.TXT: its first cluster FF0 lies outside the data area\n"},
+      {"a chain into a free cluster",
+       [](Image& i) { SetFat12(i, 0x12, 0x1E); },
+       {"0033-0033\tfile\t12\t/THREE.TXT\n", "0034-0034\tlost\t13\t-\n"},
+       "/THREE.TXT: its chain runs into cluster 1E, which the FAT marks free\n"},
+      {"a directory that contains itself",
+       [](Image& i) { SetFirstCluster(EntryOf(i, kDoc, "SUB        "), 2); },
+       {"0023-0023\tcross\t2\t/DOC\n", "0024-0024\tlost\t3\t-\n", "0026-002B\tlost\t5-A\t-\n"},
+       "/DOC/SUB: cluster 2 is also in the chain of /DOC\n"
+       "/DOC/SUB: the directory is walked once, as /DOC\n"},
+      {"a directory reached from the root twice",
+       [](Image& i) {
+         uint8_t* frag = EntryOf(i, kRoot, "FRAG    TXT");
+         frag[11] = 0x10;  // FRAG.TXT made a directory of DOC's cluster
+         SetFirstCluster(frag, 2);
+       },
+       {"0023-0023\tcross\t2\t/DOC\n", "0030-0032\tlost\tF-11\t-\n"},
+       "/FRAG.TXT: cluster 2 is also in the chain of /DOC\n"
+       "/FRAG.TXT: the directory is walked once, as /DOC\n"},
+      {"two files that share clusters",
+       [](Image& i) { SetFirstCluster(EntryOf(i, kRoot, "THREE   TXT"), 0x0F); },
+       {"0030-0031\tcross\tF-10\t/FRAG.TXT\n", "0032-0032\tfile\t11\t/FRAG.TXT\n",
+        "0033-0034\tlost\t12-13\t-\n"},
+       "/THREE.TXT: cluster F is also in the chain of /FRAG.TXT\n"},
+      {"a bad cluster and a lost one",
+       [](Image& i) {
+         SetFat12(i, 0x30, 0xFF7);
+         SetFat12(i, 0x31, 0xFFF);
+       },
+       {"0051-0051\tbad\t30\t-\n", "0052-0052\tlost\t31\t-\n"},
+       ""},
+      {"a deleted file whose clusters are taken in part",
+       [](Image& i) { SetFat12(i, 0x1C, 0xFFF); },
+       {"003B-003C\tfree\t1A-1B\t-\n", "003D-003D\tlost\t1C\t-\n"},
+       ""},
+      {"a long name whose checksum is wrong",
+       [](Image& i) {
+         uint8_t* e = EntryOf(i, kRoot, "FRAG    TXT");
+         e[-32 + 13] ^= 1;
+       },
+       {"0030-0032\tfile\tF-11\t/FRAG.TXT\n"},
+       ""},
+      {"a name whose first byte is 05 and a control character",
+       [](Image& i) {
+         uint8_t* e = EntryOf(i, kRoot, "ONE     TXT");
+         e[-32 + 13] ^= 1;  // no long name
+         e[0] = 0x05;       // E5 4E: 薇
+         e[2] = 0x01;
+       },
+       {"002E-002F\tfile\tD-E\t/\xE8\x96\x87\\x01.TXT\n"},
+       ""},
+      {"a FAT12 shorter than its clusters",
+       [](Image& i) {
+         // Three sectors more in the data area than the boot sector's FAT can hold: the
+         // volume claims 0xAFF sectors, each cluster of one sector.
+         i.resize(0xB00 * kSector, 0);
+         i[0x13] = 0x00;
+         i[0x14] = 0x0B;
+       },
+       {"003F-0AFF\tfree\t1E-ADE\t-\n"},
+       "/: the FAT holds 155 entries for ADF clusters; the rest count as free\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = Map12();
+    c.fault(image);
+    Mapped m = MapOf(image);
+    ASSERT_TRUE(m.built);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(m.lines.find(line), std::string::npos) << line << "in\n" << m.lines;
+    }
+    EXPECT_EQ(m.faults, c.faults);
+  }
+}
+
+TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
+  Image image = Map12();
+  image.resize(0x40 * kSector);
+  Mapped m = MapOf(image);
+  ASSERT_TRUE(m.built);
+  EXPECT_EQ(m.faults, "/: the volume's 100 sectors run past the drive's end at 40\n");
+  EXPECT_NE(m.lines.find("003F-003F\tfree\t1E\t-\n"), std::string::npos) << m.lines;
+  EXPECT_EQ(m.lines.find("0040"), std::string::npos) << m.lines;
+}
+
+TEST(FatMap, NoVolumeWithoutAValidBootSector) {
+  Image image = Map12();
+  image[0x0B] = 0x03;  // 768 bytes a sector
+  EXPECT_FALSE(MapOf(image).built);
+  EXPECT_FALSE(MapOf(Image(100, 0)).built);
+  EXPECT_FALSE(MapOf(Image()).built);
+}
+
+}  // namespace
+}  // namespace zonpel::testing

@@ -1,0 +1,20 @@
+#!/bin/bash
+# Makes the seeds of map_fuzz in seeds/map_fuzz/ from the FAT volumes of the map's tests
+# (tests/fixtures/map/), each cut to its first sectors so that the fuzzer works on small
+# inputs (the map of a volume longer than its drive is cut at the drive's end), and a small
+# FAT32 volume from the FAT formatter.
+set -euo pipefail
+cd "$(dirname "$0")"
+fixtures=../fixtures/map
+out=seeds/map_fuzz
+rm -rf "$out" && mkdir -p "$out"
+head -c 10240 "$fixtures/map128.img" >"$out/fat12_128.img"
+head -c $((0x40 * 512)) "$fixtures/map12.img" >"$out/fat12.img"
+head -c $((0x20 * 1024)) "$fixtures/map98.img" >"$out/fat12_1024.img"
+head -c $((0x10 * 2048)) "$fixtures/map2k.img" >"$out/fat12_2048.img"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+gzip -dc "$fixtures/map16.img.gz" >"$work/fat16.img"
+head -c $((0x50 * 512)) "$work/fat16.img" >"$out/fat16.img"
+mkfs.fat --invariant -C -F 32 -i 32AB34CD -n SEED32 -s 1 "$work/fat32.img" 600 >/dev/null 2>&1
+head -c $((0x60 * 512)) "$work/fat32.img" >"$out/fat32.img"

@@ -1,0 +1,72 @@
+// A fuzz target for the map of --map and --find over hostile FAT volumes: the input, held
+// in memory, is a drive's sectors (of the size its boot sector gives, else 512 bytes). The
+// map is built, its runs walked from sector 0 (they must follow one another without a gap
+// to the volume's last sector), each owner's path made, the picture drawn, a file looked for
+// by its path and a text searched for. Loops, cross links and chains out of the data area
+// must neither crash nor hang (libFuzzer's -timeout catches a walk that grows worse than
+// the clusters and entries). Built like image_fuzz (README.md).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "map/fat_map.h"
+#include "map/map_command.h"
+#include "map/name_text.h"
+#include "map/picture.h"
+#include "map/sector_source.h"
+#include "map/text_search.h"
+
+namespace {
+
+struct NullOut : zonpel::TextOut {
+  size_t bytes = 0;
+  void Write(std::string_view utf8) override { bytes += utf8.size(); }
+  void Error(const std::string& line) override { bytes += line.size(); }
+};
+
+uint32_t SectorSizeOf(const uint8_t* data, size_t size) {
+  if (size < 13) return 512;
+  uint32_t n = data[11] | (data[12] << 8);
+  return n == 128 || n == 256 || n == 512 || n == 1024 || n == 2048 ? n : 512;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zonpel::MemorySectorSource source(data, size, SectorSizeOf(data, size));
+  zonpel::ShiftJisCharset charset;
+  size_t faults = 0;
+  zonpel::FaultReport report = [&](const std::string& text) { faults += text.size(); };
+  const std::vector<std::string> target = {"DOC", "SUB"};
+  zonpel::FatMap map;
+  if (!map.Build(source, charset, report, &target)) return 0;
+
+  const uint32_t sectors = map.Layout().Sectors;
+  uint64_t next = 0;
+  size_t paths = 0;
+  map.ForEachRun(0, 0xFFFFFFFF, [&](const zonpel::MapRun& run) {
+    if (run.First != next || run.Last < run.First) abort();
+    next = uint64_t{run.Last} + 1;
+    paths += map.PathOf(run.Owner).size();
+  });
+  if (next != sectors) abort();
+  for (uint32_t s = 0; s < sectors; s += 1 + sectors / 64) {
+    zonpel::Role role;
+    uint32_t fat, owner;
+    map.At(s, role, fat, owner);
+    paths += map.PathOf(owner).size();
+  }
+  NullOut out;
+  zonpel::DrawPicture(map, zonpel::FatMap::kNoOwner, 0, 0xFFFFFFFF, out);
+  if (map.Target() != zonpel::FatMap::kNoOwner) {
+    zonpel::DrawPicture(map, map.Target(), 0, 0xFFFFFFFF, out);
+  }
+  size_t found = 0;
+  zonpel::SearchSectors(
+      source, 0, 0xFFFFFFFF, "MEMO", [&](uint32_t, uint32_t) { ++found; },
+      [&](uint32_t first, uint32_t last) {
+        if (last < first) abort();
+      });
+  return static_cast<int>((faults + paths + out.bytes + found) & 0);
+}
