@@ -257,8 +257,9 @@ TEST(MapCommand, AWriteErrorOnStandardOutputIsAFailure) {
   ProgramRun run =
       RunCommand({"/bin/sh", "-c", std::string(ZONPEL_BINARY) + " --map A: >/dev/full"},
                  {"LC_ALL=C", "ZONPEL_DRIVE_A=" + FixturePath("map/map12.img")}, "/", "", 20000);
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("zonpel: standard output: No space left on device"), std::string::npos)
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zonpel: standard output: cannot write: No space left on device"),
+            std::string::npos)
       << run.err;
 }
 
