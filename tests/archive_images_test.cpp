@@ -494,13 +494,13 @@ TEST(ArchiveImagesTest, APackedFileWithoutLibarchiveIsRefusedWithTheReason) {
   ScratchDirectory tmp;
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.file));
-    UnpackRequest request;
+    ArchiveRequest request;
     request.Limit = 4 << 20;
-    request.TempDirectory = tmp.Path();
-    request.Library = c.library;
-    UnpackResult result = UnpackMemory(bytes.data(), bytes.size(), request);
+    LinuxArchiveHost host(tmp.Path(), c.library);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    ArchiveResult result = UnpackArchive(source, request, host);
     EXPECT_EQ(result.What, c.what) << c.file;
-    EXPECT_EQ(result.Fd, -1) << c.file;
+    EXPECT_FALSE(result.Image) << c.file;
     size_t at = 0;
     for (const std::string& part : c.reason) {
       size_t found = result.Reason.find(part, at);

@@ -19,10 +19,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"render", {"core"}},
     {"status", {"core"}},
     {"text", {"core"}},
+    {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
     {"map", {"images", "text", "core"}},
-    {"drives", {"images", "text", "core"}},
-    {"host", {"drives", "images", "text", "core"}},
+    {"drives", {"archives", "images", "text", "core"}},
+    {"host", {"drives", "archives", "images", "text", "core"}},
     {"host_windows", {"drives", "images", "text", "core"}},
     {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
 };

@@ -1,5 +1,6 @@
 // What the drive table needs of a host: opening a path for reading, the identity of a file,
-// copying a stream, unpacking a packed file, and one line on standard error. Each host
+// copying a stream, libarchive and a temporary file for unpacking a packed file
+// (archives/archive_reader.h), and one line on standard error. Each host
 // fills it with its system calls; everything a user reads is built above it, by the drive
 // table, the same on every host. Tests put a fake host behind it.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archives/archive_reader.h"
 #include "images/byte_source.h"
 
 namespace zonpel {
@@ -64,15 +66,7 @@ struct OpenedFile {
   uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
 };
 
-// What unpacking a regular file found.
-struct Unpacking {
-  enum class What : uint8_t { NotPacked, Copied, Refused } Result = What::NotPacked;
-  OpenedFile Copy;                   // Copied: the image, in a nameless file
-  std::string Reason;                // Refused: why
-  std::vector<std::string> Members;  // Refused for several members: their names
-};
-
-class DriveHost {
+class DriveHost : public ArchiveHost {
  public:
   virtual ~DriveHost() = default;
 
@@ -92,12 +86,6 @@ class DriveHost {
   // nameless file of at most limit bytes, and opens that. Failure set (Reason: why) when
   // it cannot.
   virtual OpenedFile CopyStream(const std::string& path, OpenedFile& fifo, uint64_t limit) = 0;
-
-  // Unpacks the regular file when it is compressed or an archive: member (nullptr: the
-  // only one) into a nameless file of at most limit bytes. memberVariable names the setting
-  // of the member, for the reasons.
-  virtual Unpacking Unpack(OpenedFile& file, const char* member, const char* memberVariable,
-                           uint64_t limit) = 0;
 
   // The path of the drive of letter when its ZONPEL_DRIVE_X is not set (the real drive
   // of Windows); empty: no such drive.

@@ -20,9 +20,6 @@ namespace zonpel {
 namespace {
 
 inline constexpr uint16_t kCap = 0xFFFF;
-// An archive inside a compressed file or an archive (a zip holding a .gz) is unpacked too,
-// this many levels deep.
-inline constexpr int kUnpackLevels = 3;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 // The largest stream or archive member that zonpel copies: 8 GiB.
@@ -380,7 +377,7 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
       return;
     }
   }
-  if (file.Facts.Kind == FileKind::Regular && !Unpacked(index, d, file)) {
+  if (file.Facts.Kind == FileKind::Regular && !UnpackImage(index, d, file)) {
     d.Why = Problem::Reported;
     return;
   }
@@ -409,32 +406,36 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   }
 }
 
-bool DriveTable::Unpacked(uint8_t index, Drive& d, OpenedFile& file) {
+bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   const std::string variable = Variable("ZONPEL_MEMBER_", index);
-  for (int level = 0; level < kUnpackLevels; ++level) {
-    const char* member = level == 0 && !d.Member.empty() ? d.Member.c_str() : nullptr;
-    Unpacking unpacking = host_->Unpack(file, member, variable.c_str(), copyLimit_);
-    if (unpacking.Result == Unpacking::What::NotPacked) return true;
-    if (unpacking.Result == Unpacking::What::Copied) {
-      file = std::move(unpacking.Copy);
-      continue;
-    }
-    Report(index, d, unpacking.Reason);
-    const std::vector<std::string>& members = unpacking.Members;
-    for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
-      host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
-    }
-    if (members.size() > kMembersShown) {
-      host_->Say(ErrorLine(reasons_)
-                     .Drive(index)
-                     .Text("   and ")
-                     .Number(members.size() - kMembersShown)
-                     .Text(" more")
-                     .View());
-    }
-    return false;
+  ArchiveRequest request;
+  request.Member = d.Member.empty() ? nullptr : d.Member.c_str();
+  request.MemberVariable = variable.c_str();
+  request.Limit = copyLimit_;
+  ArchiveResult unpacked = UnpackArchive(*file.Source, request, *host_);
+  if (unpacked.What == Unpacked::NotPacked) return true;
+  file.Source.reset();
+  if (unpacked.What == Unpacked::Copied) {
+    file.Source = std::move(unpacked.Image);
+    file.Facts = FileFacts();
+    file.Facts.Kind = FileKind::Regular;
+    file.LogicalBlockSize = 0;
+    return true;
   }
-  return true;
+  Report(index, d, unpacked.Reason);
+  const std::vector<std::string>& members = unpacked.Members;
+  for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
+    host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+  }
+  if (members.size() > kMembersShown) {
+    host_->Say(ErrorLine(reasons_)
+                   .Drive(index)
+                   .Text("   and ")
+                   .Number(members.size() - kMembersShown)
+                   .Text(" more")
+                   .View());
+  }
+  return false;
 }
 
 void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {

@@ -78,7 +78,7 @@ class DriveTable {
 
   Drive* Open(uint8_t index);
   void OpenImage(uint8_t index, Drive& d);
-  bool Unpacked(uint8_t index, Drive& d, OpenedFile& file);
+  bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
   void ReportSetting(uint8_t index, const Drive& d) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;

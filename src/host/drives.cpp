@@ -69,10 +69,8 @@ OpenedFile Opened(int fd) {
 
 class PosixDriveHost : public DriveHost {
  public:
-  explicit PosixDriveHost(const EnvironmentLookup& lookup) {
-    const char* tmp = lookup("TMPDIR");
-    tempDirectory_ = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  }
+  explicit PosixDriveHost(const EnvironmentLookup& lookup)
+      : tempDirectory_(TempDirectory(lookup)), archives_(tempDirectory_) {}
 
   OpenedFile Open(const std::string& path) override {
     // Non-blocking, so that the open itself never waits; a FIFO is opened again to be read.
@@ -124,29 +122,13 @@ class PosixDriveHost : public DriveHost {
     return Opened(copy);
   }
 
-  Unpacking Unpack(OpenedFile& file, const char* member, const char* memberVariable,
-                   uint64_t limit) override {
-    // Every source of a regular file here is one that Open made.
-    auto* source = static_cast<FileByteSource*>(file.Source.get());
-    UnpackRequest request;
-    request.Member = member;
-    request.MemberVariable = memberVariable;
-    request.Limit = limit;
-    request.TempDirectory = tempDirectory_;
-    UnpackResult result = zonpel::Unpack(source->Descriptor(), request);
-    Unpacking unpacking;
-    if (result.What == Unpacked::NotPacked) return unpacking;
-    file.Source.reset();
-    if (result.What == Unpacked::Refused) {
-      unpacking.Result = Unpacking::What::Refused;
-      unpacking.Reason = result.Reason;
-      unpacking.Members = std::move(result.Members);
-      return unpacking;
-    }
-    unpacking.Result = Unpacking::What::Copied;
-    unpacking.Copy = Opened(result.Fd);
-    return unpacking;
+  const ArchiveLibrary* ArchiveFunctions(std::string& reason) override {
+    return archives_.ArchiveFunctions(reason);
   }
+  std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) override {
+    return archives_.NewImageCopy(reason);
+  }
+  void NamesInUtf8(bool on) override { archives_.NamesInUtf8(on); }
 
   std::string RealDrive(char) override { return ""; }  // Linux names its devices by path
 
@@ -162,7 +144,13 @@ class PosixDriveHost : public DriveHost {
   }
 
  private:
+  static std::string TempDirectory(const EnvironmentLookup& lookup) {
+    const char* tmp = lookup("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  }
+
   std::string tempDirectory_;
+  LinuxArchiveHost archives_;
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
-// Compressed files (gzip, xz, bzip2, zstd) and archives (zip, 7z, LZH, tar, rar) as
-// drives: the one regular file that a compressed file or an archive holds, or the member
-// that the user names, copied out into a nameless temporary file.
+// The Linux side of reading compressed files and archives (archives/archive_reader.h):
+// libarchive loaded with dlopen the first time a packed file needs reading, the image
+// copied into a nameless temporary file, and libarchive's names made UTF-8 for the reading.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "archives/archive_reader.h"
 
 namespace zonpel {
 
@@ -13,34 +14,29 @@ namespace zonpel {
 // first time one needs reading; plain images never load it.
 inline constexpr const char* kArchiveLibrary = "libarchive.so.13";
 
-struct UnpackRequest {
-  const char* Member = nullptr;  // the member to take, or nullptr: the only one
-  const char* MemberVariable = "the member variable";  // as reasons name it
-  uint64_t Limit = 0;                                  // the largest member copied, in bytes
-  std::string TempDirectory;                           // where the copy is made
-  const char* Library = kArchiveLibrary;               // libarchive, loaded when first needed
+class LinuxArchiveHost : public ArchiveHost {
+ public:
+  // Copies go into nameless files in tempDirectory; library is loaded when first asked for.
+  explicit LinuxArchiveHost(std::string tempDirectory, std::string library = kArchiveLibrary);
+  ~LinuxArchiveHost() override;
+  LinuxArchiveHost(const LinuxArchiveHost&) = delete;
+  LinuxArchiveHost& operator=(const LinuxArchiveHost&) = delete;
+
+  // The library's functions, loaded once and kept for the rest of the run; nullptr with
+  // the reason (naming the package to install) when it cannot be loaded or lacks one.
+  const ArchiveLibrary* ArchiveFunctions(std::string& reason) override;
+  // A nameless file in the temporary directory, written with holes where the image holds
+  // zeros.
+  std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) override;
+  // This thread's LC_CTYPE is C.UTF-8 while on, so that libarchive gives names as UTF-8;
+  // the process's own locale stays as it is.
+  void NamesInUtf8(bool on) override;
+
+ private:
+  std::string tempDirectory_;
+  std::string library_;
+  void* utf8_ = nullptr;    // the C.UTF-8 locale, made when first needed
+  void* before_ = nullptr;  // the thread's locale before NamesInUtf8(true)
 };
-
-enum class Unpacked : uint8_t {
-  NotPacked,  // the file is neither compressed nor an archive: it is the image itself
-  Copied,     // the image was copied out
-  Refused,    // no image: see the reason
-};
-
-struct UnpackResult {
-  Unpacked What = Unpacked::NotPacked;
-  int Fd = -1;  // Copied: the nameless copy, owned by the caller
-  std::string Reason;
-  std::vector<std::string> Members;  // Refused for several members: their names
-  bool Archive = false;              // the file holds named members (not a lone compressed stream)
-};
-
-// Judges the regular file fd (read from offset 0; its file offset moves) by its first
-// bytes and, when they say so, unpacks it through libarchive.
-UnpackResult Unpack(int fd, const UnpackRequest& request);
-
-// Unpacks the bytes of an archive held in memory into a nameless file in request's
-// directory, for the fuzz target: the same reader over a different source.
-UnpackResult UnpackMemory(const uint8_t* data, size_t size, const UnpackRequest& request);
 
 }  // namespace zonpel

@@ -142,8 +142,15 @@ class WindowsDriveHost : public DriveHost {
     return file;
   }
 
-  // Packed images are read through the archives of the drive table once they are there.
-  Unpacking Unpack(OpenedFile&, const char*, const char*, uint64_t) override { return {}; }
+  // Packed images: libarchive is linked in, but its reading is not wired here yet.
+  const ArchiveLibrary* ArchiveFunctions(std::string& reason) override {
+    reason = "this build of zonpel reads no compressed files or archives yet";
+    return nullptr;
+  }
+  std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) override {
+    reason = "this build of zonpel makes no temporary copies yet";
+    return nullptr;
+  }
 
   std::string RealDrive(char letter) override { return Utf8FromWide(RealDrivePath(letter)); }
 

@@ -43,6 +43,12 @@ bool OpenContainer(const ImageFile& file, int partition, std::unique_ptr<DiskIma
 
 }  // namespace
 
+bool IsContainerImage(const ImageFile& file) {
+  if (MakeD88Image(file)) return true;
+  std::unique_ptr<DiskImage> image;
+  return OpenContainer(file, 0, image);
+}
+
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoice& choice) {
   const uint64_t fileSize = file.Size();
   if (choice.HasOffset) {

@@ -108,6 +108,10 @@ struct DriveChoice {
   uint64_t Offset = 0;  // with HasOffset: the drive is the raw file from this byte on
 };
 
+// Whether the file is an emulator's container (D88, NFD, DIM, NHD, HDI, FDI, THD) whose
+// header fits it: such a file is an image even when it starts "MZ" like a program.
+bool IsContainerImage(const ImageFile& file);
+
 // The image as its content says: D88, NFD r0, NFD r1, DIM, NHD, HDI, FDI, THD, else raw.
 // Inside a hard-disk container or a raw image whose sector 0 is a partition table rather
 // than a boot sector, the drive is a partition: the entry choice names, or the first of a

@@ -5,8 +5,6 @@
 //
 // Not part of the normal build or test run; README.md beside it says how to build and run it.
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -22,28 +20,30 @@ void Check(bool ok) {
   if (!ok) abort();
 }
 
+zonpel::LinuxArchiveHost& Host() {
+  static zonpel::LinuxArchiveHost host([] {
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+  }());
+  return host;
+}
+
 void Judge(const uint8_t* data, size_t size, const char* member) {
-  zonpel::UnpackRequest request;
+  zonpel::ArchiveRequest request;
   request.Member = member;
   request.MemberVariable = "ZONPEL_MEMBER_A";
   request.Limit = kLimit;
-  const char* tmp = getenv("TMPDIR");
-  request.TempDirectory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  zonpel::UnpackResult result = zonpel::UnpackMemory(data, size, request);
+  zonpel::MemoryByteSource source(data, size);
+  zonpel::ArchiveResult result = zonpel::UnpackArchive(source, request, Host());
   switch (result.What) {
     case zonpel::Unpacked::NotPacked:
-      Check(result.Fd == -1 && member == nullptr);
+      Check(!result.Image && member == nullptr);
       break;
-    case zonpel::Unpacked::Copied: {
-      Check(result.Fd >= 0);
-      struct stat st;
-      Check(fstat(result.Fd, &st) == 0 && S_ISREG(st.st_mode));
-      Check(static_cast<uint64_t>(st.st_size) <= kLimit);
-      close(result.Fd);
+    case zonpel::Unpacked::Copied:
+      Check(result.Image != nullptr && result.Image->Size() <= kLimit);
       break;
-    }
     case zonpel::Unpacked::Refused:
-      Check(result.Fd == -1 && !result.Reason.empty());
+      Check(!result.Image && !result.Reason.empty());
       break;
   }
 }

@@ -1,0 +1,773 @@
+// Compressed files and archives through libarchive, level by level. A source is asked of
+// libarchive only when its first bytes are the mark of one of the formats, so that a disk
+// image can never be taken for an archive by a weaker guess; what libarchive then finds
+// decides. Each level is one libarchive reader: a compressed stream is one filter layer
+// and nothing more (so that each gzip layer is checked against its own trailer), an archive
+// one format. A level reads the level above it through a stream of that level's member;
+// only the image at the bottom is copied.
+#include "archives/archive_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "archives/member_names.h"
+#include "images/image_kinds.h"
+
+namespace zonpel {
+
+namespace {
+
+inline constexpr size_t kHeadBytes = 512;
+inline constexpr size_t kReadBlock = 64 * 1024;
+// The most recent bytes of a member stream that a reader below it may read again (a gzip
+// trailer, a seek back a little) without the stream being read again from its start.
+inline constexpr size_t kWindow = 256 * 1024;
+// Levels deeper than this are not unpacked further: the stream there is the image.
+inline constexpr int kMaxLevels = 8;
+
+enum class Layer : uint8_t { Stream, Archive, SelfExtracting };
+
+struct Kind {
+  const char* Name;  // "gzip stream", "zip archive"
+  Layer What;
+  int Filter;  // Stream: the libarchive filter
+};
+
+struct Mark {
+  Kind What;
+  size_t Offset;
+  const char* Bytes;
+  size_t Length;
+};
+
+// The first bytes of the formats read.
+constexpr Mark kMarks[] = {
+    {{"gzip stream", Layer::Stream, ARCHIVE_FILTER_GZIP}, 0, "\x1F\x8B", 2},
+    {{"xz stream", Layer::Stream, ARCHIVE_FILTER_XZ},
+     0,
+     "\xFD"
+     "7zXZ\0",
+     6},
+    {{"zstd stream", Layer::Stream, ARCHIVE_FILTER_ZSTD}, 0, "\x28\xB5\x2F\xFD", 4},
+    {{"zip archive", Layer::Archive, 0}, 0, "PK\x03\x04", 4},
+    {{"zip archive", Layer::Archive, 0}, 0, "PK\x05\x06", 4},
+    {{"zip archive", Layer::Archive, 0}, 0, "PK\x07\x08", 4},
+    {{"7z archive", Layer::Archive, 0}, 0, "7z\xBC\xAF\x27\x1C", 6},
+    {{"rar archive", Layer::Archive, 0}, 0, "Rar!\x1A\x07", 6},
+    {{"tar archive", Layer::Archive, 0}, 257, "ustar", 5},
+};
+constexpr Kind kBzip2 = {"bzip2 stream", Layer::Stream, ARCHIVE_FILTER_BZIP2};
+constexpr Kind kLzh = {"LZH archive", Layer::Archive, 0};
+// A self-extracting archive starts as a DOS or Windows program; such a file that holds no
+// archive is an image like any other.
+constexpr Kind kSelfExtracting = {"self-extracting archive", Layer::SelfExtracting, 0};
+
+// bzip2: "BZh", the block size 1 to 9, then the mark of a first block (the digits of pi)
+// or of the stream's end. "BZh" alone could begin a D88 image's name.
+bool IsBzip2Mark(const uint8_t* head, size_t got) {
+  if (got < 10 || std::memcmp(head, "BZh", 3) != 0 || head[3] < '1' || head[3] > '9') return false;
+  return std::memcmp(head + 4, "\x31\x41\x59\x26\x53\x59", 6) == 0 ||
+         std::memcmp(head + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0;
+}
+
+// LZH headers: "-lh?-" or "-lz?-" two bytes in.
+bool IsLzhMark(const uint8_t* head, size_t got) {
+  return got >= 7 && head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') &&
+         head[6] == '-';
+}
+
+// The kind of packed file that source starts like, or nullptr. A container image wins
+// over a first sector that starts "MZ".
+const Kind* PackedKind(ByteSource& source) {
+  std::array<uint8_t, kHeadBytes> head = {};
+  const size_t got = source.ReadAt(0, head.data(), head.size()).Got;
+  for (const Mark& m : kMarks) {
+    if (got >= m.Offset + m.Length && std::memcmp(head.data() + m.Offset, m.Bytes, m.Length) == 0) {
+      return &m.What;
+    }
+  }
+  if (IsBzip2Mark(head.data(), got)) return &kBzip2;
+  if (IsLzhMark(head.data(), got)) return &kLzh;
+  if (got >= 2 && head[0] == 'M' && head[1] == 'Z') {
+    ImageFile file;
+    file.Source = &source;
+    if (!IsContainerImage(file)) return &kSelfExtracting;
+  }
+  return nullptr;
+}
+
+// The CRC-32 of gzip (reflected polynomial 0xEDB88320), continued over data.
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
+  static const auto kTable = [] {
+    std::array<uint32_t, 256> table = {};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return table;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// "8 GiB", "64 KiB", "1000 bytes": a limit as a person reads it.
+std::string SizeText(uint64_t bytes) {
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024 || bytes % 1024 != 0) return std::to_string(bytes) + " bytes";
+  int unit = 0;
+  bytes /= 1024;
+  while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) {
+    bytes /= 1024;
+    ++unit;
+  }
+  return std::to_string(bytes) + " " + kUnits[unit];
+}
+
+// What one unpacking shares across its levels.
+struct Context {
+  const ArchiveLibrary* Api = nullptr;
+  ArchiveHost* Host = nullptr;
+  const ArchiveRequest* Request = nullptr;
+  uint64_t Unpacked = 0;  // bytes that member streams delivered, and members read past
+  std::string Failure;    // the first failure a stream met, which the reason tells
+
+  // Records reason unless a failure is already recorded; false, for returning.
+  bool Fail(std::string reason) {
+    if (Failure.empty()) Failure = std::move(reason);
+    return false;
+  }
+};
+
+std::string LibraryError(const Context& c, archive* a) {
+  const char* text = c.Api->archive_error_string(a);
+  return text != nullptr && *text != '\0' ? text : "the data is damaged";
+}
+
+// One libarchive reader over a byte source, and where it stands in it.
+class Level {
+ public:
+  Level(Context& c, ByteSource& source, const Kind& kind) : c_(c), source_(source), kind_(kind) {}
+  ~Level() { Close(); }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+
+  // Opens a new reader at the start of the source. False with reason set.
+  bool Open(std::string& reason) {
+    Close();
+    const ArchiveLibrary& api = *c_.Api;
+    a_ = api.archive_read_new();
+    if (a_ == nullptr) {
+      reason = "cannot start reading the archive";
+      return false;
+    }
+    offset_ = 0;
+    entries_ = 0;
+    if (kind_.What == Layer::Stream) {
+      // This one filter and no guess beyond it: what it unpacks is the next level's.
+      api.archive_read_append_filter(a_, kind_.Filter);
+      api.archive_read_support_format_raw(a_);
+    } else {
+      api.archive_read_support_format_zip(a_);
+      api.archive_read_support_format_7zip(a_);
+      api.archive_read_support_format_lha(a_);
+      api.archive_read_support_format_rar(a_);
+      api.archive_read_support_format_rar5(a_);
+      if (kind_.What == Layer::Archive) api.archive_read_support_format_tar(a_);
+      // LZH names are Shift_JIS where these disks come from; zip names are taken as stored
+      // and spelled by member_names.
+      api.archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932");
+    }
+    api.archive_read_set_callback_data(a_, this);
+    api.archive_read_set_read_callback(a_, Read);
+    api.archive_read_set_skip_callback(a_, Skip);
+    api.archive_read_set_seek_callback(a_, Seek);
+    if (api.archive_read_open1(a_) != ARCHIVE_OK) {
+      reason = Why();
+      return false;
+    }
+    return true;
+  }
+
+  // The next header: libarchive's status, and in entry what it read.
+  int Next(archive_entry** entry) {
+    int r = c_.Api->archive_read_next_header(a_, entry);
+    if (r == ARCHIVE_OK || r == ARCHIVE_WARN) ++entries_;
+    return r;
+  }
+
+  // Reads the source again from its start, up to the header of the current entry. False
+  // with reason set.
+  bool Restart(std::string& reason) {
+    const int want = entries_;
+    if (!Open(reason)) return false;
+    archive_entry* e = nullptr;
+    while (entries_ < want) {
+      int r = Next(&e);
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+        reason = Why();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Why the reader failed: a failure of the source above, else libarchive's words.
+  std::string Why() const {
+    if (!c_.Failure.empty()) return c_.Failure;
+    return "cannot read the " + std::string(Name()) + ": " + LibraryError(c_, a_);
+  }
+
+  archive* Reader() const { return a_; }
+  ByteSource& Source() const { return source_; }
+  const Kind& KindOf() const { return kind_; }
+  Context& Shared() const { return c_; }
+
+  // The kind as libarchive found it, for reasons.
+  const char* Name() const {
+    if (a_ == nullptr || kind_.What == Layer::Stream) return kind_.Name;
+    switch (c_.Api->archive_format(a_) & ARCHIVE_FORMAT_BASE_MASK) {
+      case ARCHIVE_FORMAT_ZIP:
+        return "zip archive";
+      case ARCHIVE_FORMAT_7ZIP:
+        return "7z archive";
+      case ARCHIVE_FORMAT_LHA:
+        return "LZH archive";
+      case ARCHIVE_FORMAT_RAR:
+      case ARCHIVE_FORMAT_RAR_V5:
+        return "rar archive";
+      case ARCHIVE_FORMAT_TAR:
+        return "tar archive";
+      default:
+        return kind_.Name;
+    }
+  }
+
+ private:
+  void Close() {
+    if (a_ != nullptr) c_.Api->archive_read_free(a_);
+    a_ = nullptr;
+  }
+
+  static la_ssize_t Read(archive* a, void* data, const void** block) {
+    auto* level = static_cast<Level*>(data);
+    ByteRead got = level->source_.ReadAt(level->offset_, level->buffer_.data(), kReadBlock);
+    if (got.Error != 0) {
+      if (level->c_.Failure.empty()) {
+        level->c_.Fail(std::string("cannot read the file: ") + std::strerror(got.Error));
+      }
+      level->c_.Api->archive_set_error(a, got.Error, "%s", level->c_.Failure.c_str());
+      return -1;
+    }
+    level->offset_ += got.Got;
+    *block = level->buffer_.data();
+    return static_cast<la_ssize_t>(got.Got);
+  }
+
+  static la_int64_t Skip(archive*, void* data, la_int64_t request) {
+    auto* level = static_cast<Level*>(data);
+    if (request <= 0) return 0;
+    level->offset_ += static_cast<uint64_t>(request);
+    return request;
+  }
+
+  static la_int64_t Seek(archive*, void* data, la_int64_t offset, int whence) {
+    auto* level = static_cast<Level*>(data);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(level->offset_)
+                                        : static_cast<int64_t>(level->source_.Size());
+    if (base + offset < 0) return ARCHIVE_FATAL;
+    level->offset_ = static_cast<uint64_t>(base + offset);
+    return static_cast<la_int64_t>(level->offset_);
+  }
+
+  Context& c_;
+  ByteSource& source_;
+  const Kind& kind_;
+  archive* a_ = nullptr;
+  int entries_ = 0;  // headers read since the reader was opened
+  uint64_t offset_ = 0;
+  std::array<uint8_t, kReadBlock> buffer_;
+};
+
+// The data of a level's current entry as a byte source, read in order as libarchive
+// unpacks it. A read behind the bytes kept reads the level again from its start. Every
+// fault libarchive reports for the data, warnings included, fails the read; the data of a
+// gzip layer is checked against the layer's CRC and size at its end.
+class MemberStream : public ByteSource {
+ public:
+  // what names the data in reasons ("member DISK.D88 of the zip archive"); declaredSize is
+  // the size that the entry states, or kUnknown.
+  MemberStream(Level& level, std::string what, uint64_t declaredSize)
+      : level_(level), what_(std::move(what)), declared_(declaredSize) {}
+
+  ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
+    ByteRead read;
+    if (offset < kept_) {
+      if (!Rewind()) return {0, EIO};
+    }
+    while (read.Got < size) {
+      const uint64_t at = offset + read.Got;
+      if (at >= kept_ && at < delivered_) {
+        const size_t there = static_cast<size_t>(delivered_ - at);
+        const size_t n = there < size - read.Got ? there : size - read.Got;
+        std::memcpy(buffer + read.Got, window_.data() + (at - kept_), n);
+        read.Got += n;
+        continue;
+      }
+      if (ended_) break;
+      if (!Pull()) {
+        read.Error = EIO;
+        break;
+      }
+    }
+    return read;
+  }
+
+  uint64_t Size() const override {
+    if (!ended_ && declared_ == kUnknown) {
+      // The size is known only at the end: read through to it.
+      auto* self = const_cast<MemberStream*>(this);
+      while (!self->ended_ && self->Pull()) {
+      }
+    }
+    return ended_ ? delivered_ : declared_;
+  }
+
+  // The next piece of the data, for copying: false at the end (ended) or on a failure.
+  bool Next(const uint8_t*& data, size_t& size, uint64_t& offset) {
+    if (ended_ || !Pull()) return false;
+    data = last_;
+    size = lastSize_;
+    offset = lastOffset_;
+    return true;
+  }
+
+  // From now on no bytes are kept: the stream is read once, in order, by Next.
+  void StopKeeping() {
+    keep_ = false;
+    window_.clear();
+    window_.shrink_to_fit();
+    kept_ = delivered_;
+  }
+
+  uint64_t Delivered() const { return delivered_; }
+  uint64_t Declared() const { return declared_; }
+  const std::string& What() const { return what_; }
+  static constexpr uint64_t kUnknown = ~uint64_t{0};
+
+ private:
+  // Unpacks the next block; a gap before it (a hole of a sparse member) reads as zeros.
+  bool Pull() {
+    Context& c = level_.Shared();
+    const ArchiveLibrary& api = *c.Api;
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    if (!c.Failure.empty()) return false;
+    int r = api.archive_read_data_block(level_.Reader(), &block, &size, &offset);
+    if (r == ARCHIVE_EOF) {
+      ended_ = true;
+      return Checked();
+    }
+    if (r != ARCHIVE_OK) {
+      // Warnings too: a CRC or a size that does not match is one.
+      return c.Fail(c.Failure.empty()
+                        ? "cannot read " + what_ + ": " + LibraryError(c, level_.Reader())
+                        : c.Failure);
+    }
+    if (offset < 0 || static_cast<uint64_t>(offset) < delivered_) {
+      return c.Fail("cannot read " + what_ + ": its data is out of order");
+    }
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    c.Unpacked += size + (static_cast<uint64_t>(offset) - delivered_);
+    if (c.Unpacked > c.Request->UnpackLimit) {
+      return c.Fail("cannot read " + what_ + ": more than " + SizeText(c.Request->UnpackLimit) +
+                    " unpacked, as only a damaged archive would");
+    }
+    if (level_.KindOf().Filter == ARCHIVE_FILTER_GZIP) crc_ = Crc32(crc_, bytes, size);
+    last_ = bytes;
+    lastSize_ = size;
+    lastOffset_ = static_cast<uint64_t>(offset);
+    if (keep_) Keep(bytes, size, static_cast<uint64_t>(offset));
+    delivered_ = static_cast<uint64_t>(offset) + size;
+    if (!keep_) kept_ = delivered_;
+    return true;
+  }
+
+  // Adds the block at offset to the bytes kept, zeros for a gap before it, dropping the
+  // oldest beyond the window.
+  void Keep(const uint8_t* bytes, size_t size, uint64_t offset) {
+    window_.resize(window_.size() + static_cast<size_t>(offset - delivered_), 0);
+    window_.insert(window_.end(), bytes, bytes + size);
+    if (window_.size() > kWindow) {
+      const size_t drop = window_.size() - kWindow;
+      window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
+      kept_ += drop;
+    }
+  }
+
+  // Reads the level again up to this entry, for a read behind the bytes kept.
+  bool Rewind() {
+    std::string reason;
+    if (!level_.Restart(reason)) return level_.Shared().Fail(reason);
+    window_.clear();
+    kept_ = delivered_ = 0;
+    ended_ = false;
+    crc_ = 0;
+    return true;
+  }
+
+  // At the end of a gzip layer: its trailer holds the CRC-32 and size of what it unpacked,
+  // and only zeros (padding, as gzip takes them) may follow it.
+  bool Checked() {
+    if (level_.KindOf().Filter != ARCHIVE_FILTER_GZIP) return true;
+    Context& c = level_.Shared();
+    ByteSource& source = level_.Source();
+    const la_int64_t used = c.Api->archive_filter_bytes(level_.Reader(), -1);
+    uint8_t trailer[8];
+    const std::string damaged = "cannot read " + what_ + ": ";
+    if (used < 8 || source.ReadAt(static_cast<uint64_t>(used) - 8, trailer, 8).Got != 8) {
+      return c.Fail(damaged + "its end cannot be read");
+    }
+    if (le32(trailer) != crc_ || le32(trailer + 4) != static_cast<uint32_t>(delivered_)) {
+      return c.Fail(damaged +
+                    "its data does not match its CRC and size (damaged, or several gzip "
+                    "streams one after another)");
+    }
+    std::array<uint8_t, 4096> after;
+    for (uint64_t at = static_cast<uint64_t>(used);;) {
+      ByteRead got = source.ReadAt(at, after.data(), after.size());
+      for (size_t i = 0; i < got.Got; ++i) {
+        if (after[i] != 0) return c.Fail(damaged + "bytes that are not zeros follow its end");
+      }
+      if (got.Got < after.size()) break;
+      at += got.Got;
+    }
+    return true;
+  }
+
+  Level& level_;
+  std::string what_;
+  uint64_t declared_;
+  bool keep_ = true;
+  std::vector<uint8_t> window_;  // the bytes [kept_, delivered_)
+  uint64_t kept_ = 0;
+  uint64_t delivered_ = 0;
+  bool ended_ = false;
+  uint32_t crc_ = 0;
+  const uint8_t* last_ = nullptr;
+  size_t lastSize_ = 0;
+  uint64_t lastOffset_ = 0;
+};
+
+ArchiveResult Refusal(std::string reason) {
+  ArchiveResult r;
+  r.What = Unpacked::Refused;
+  r.Reason = std::move(reason);
+  return r;
+}
+
+// A member as it is listed and matched.
+struct Member {
+  std::string Bytes;     // the name as libarchive gives it
+  std::string Spelling;  // its UTF-8 spelling, never empty
+};
+
+Member MemberOf(const Context& c, archive_entry* e, size_t number) {
+  Member m;
+  const char* name = c.Api->archive_entry_pathname(e);
+  if (name != nullptr) m.Bytes = name;
+  if (m.Bytes.empty()) {
+    const wchar_t* wide = c.Api->archive_entry_pathname_w(e);
+    if (wide != nullptr) m.Bytes = WideToUtf8(wide);
+  }
+  m.Spelling = Utf8Spelling(m.Bytes);
+  if (m.Spelling.empty()) m.Spelling = "(member " + std::to_string(number) + ", without a name)";
+  return m;
+}
+
+// A plain file, not a directory, link or device, and not a second name of a file before.
+bool IsRegularMember(const Context& c, archive_entry* e) {
+  return c.Api->archive_entry_filetype(e) == AE_IFREG &&
+         c.Api->archive_entry_hardlink(e) == nullptr;
+}
+
+// Formats that unpack a member they read past (solid archives): its size counts.
+bool UnpacksWhatItPasses(const Context& c, archive* a) {
+  const int format = c.Api->archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  return format == ARCHIVE_FORMAT_7ZIP || format == ARCHIVE_FORMAT_RAR ||
+         format == ARCHIVE_FORMAT_RAR_V5;
+}
+
+// The unpacking of one source, level by level.
+class Unpacking {
+ public:
+  explicit Unpacking(Context& c) : c_(c) {}
+
+  ArchiveResult Run(ByteSource& source, const Kind& first) {
+    ByteSource* current = &source;
+    const Kind* kind = &first;
+    const char* member = c_.Request->Member;
+    for (int depth = 0;; ++depth) {
+      levels_.push_back(std::make_unique<Level>(c_, *current, *kind));
+      Level& level = *levels_.back();
+      std::string reason;
+      if (!level.Open(reason)) {
+        if (kind->What == Layer::SelfExtracting) return Bottom(depth, member);
+        return Refusal(reason);
+      }
+      Choice choice = Choose(level, member);
+      if (choice.NoArchive) return Bottom(depth, member);
+      if (choice.Refused.What == Unpacked::Refused) return std::move(choice.Refused);
+      archive_entry* e = choice.Entry;
+      if (choice.Named) member = nullptr;
+      if (kind->What != Layer::Stream && member != nullptr) {
+        passedDown_ = levels_.size() - 1;  // its one file, which did not match
+        passedDownName_ = choice.Name;
+      }
+      if (kind->What != Layer::Stream && member == nullptr && !choice.Named && !choice.Only) {
+        unconfirmed_.push_back({levels_.size() - 1, choice.Name});
+      }
+      if (c_.Api->archive_entry_is_encrypted(e)) {
+        return Refusal("member " + choice.Name +
+                       " is encrypted, and zonpel reads no encrypted members");
+      }
+      const uint64_t declared = c_.Api->archive_entry_size_is_set(e)
+                                    ? static_cast<uint64_t>(c_.Api->archive_entry_size(e))
+                                    : MemberStream::kUnknown;
+      const std::string what = kind->What == Layer::Stream
+                                   ? std::string("the ") + level.Name()
+                                   : "member " + choice.Name + " of the " + level.Name();
+      streams_.push_back(std::make_unique<MemberStream>(level, what, declared));
+      MemberStream& stream = *streams_.back();
+      const Kind* inner = depth + 1 < kMaxLevels ? PackedKind(stream) : nullptr;
+      if (!c_.Failure.empty()) return Refusal(c_.Failure);
+      if (inner == nullptr) return Copied(stream, member);
+      current = &stream;
+      kind = inner;
+    }
+  }
+
+ private:
+  struct Choice {
+    archive_entry* Entry = nullptr;
+    std::string Name;        // the entry's UTF-8 spelling
+    bool Named = false;      // picked by the member's name
+    bool Only = false;       // the level's one file, found by reading all its headers
+    bool NoArchive = false;  // the level holds no archive after all (a program, not one)
+    ArchiveResult Refused;   // What Refused: no entry
+  };
+
+  // The level at depth holds no archive after all: at the first level the file is not
+  // packed; deeper, the stream above is the image.
+  ArchiveResult Bottom(int depth, const char* member) {
+    levels_.pop_back();
+    if (depth == 0) {
+      if (member == nullptr) return {};
+      return Refusal(std::string(c_.Request->MemberVariable) +
+                     " names a member, but the image is not an archive");
+    }
+    return Copied(*streams_.back(), member);
+  }
+
+  Choice Refuse(std::string reason) {
+    Choice choice;
+    choice.Refused = Refusal(std::move(reason));
+    return choice;
+  }
+
+  // The entry of level that is read on: a stream's one entry; the archive's file that
+  // member names; without member, its first file; or its one file, in which member is then
+  // looked for.
+  Choice Choose(Level& level, const char* member) {
+    const Layer layer = level.KindOf().What;
+    Choice choice;
+    int r = level.Next(&choice.Entry);
+    if (layer == Layer::SelfExtracting && r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+      choice.NoArchive = true;
+      return choice;
+    }
+    if (layer == Layer::Stream) {
+      if (r != ARCHIVE_OK) return Refuse(level.Why());
+      lastStream_ = level.Name();
+      return choice;
+    }
+    std::vector<std::string> names;
+    for (; r != ARCHIVE_EOF; r = level.Next(&choice.Entry)) {
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Refuse(level.Why());
+      archive_entry* e = choice.Entry;
+      if (!IsRegularMember(c_, e)) continue;
+      Member m = MemberOf(c_, e, names.size() + 1);
+      names.push_back(m.Spelling);
+      if (member == nullptr || NamesMember(member, m.Bytes, m.Spelling)) {
+        // A fault in the header of the member read is a fault of the member.
+        if (r == ARCHIVE_WARN) return Refuse(level.Why());
+        choice.Name = m.Spelling;
+        choice.Named = member != nullptr;
+        return choice;
+      }
+      if (UnpacksWhatItPasses(c_, level.Reader()) && c_.Api->archive_entry_size_is_set(e)) {
+        c_.Unpacked += static_cast<uint64_t>(c_.Api->archive_entry_size(e));
+        if (c_.Unpacked > c_.Request->UnpackLimit) {
+          return Refuse("cannot read the " + std::string(level.Name()) + ": more than " +
+                        SizeText(c_.Request->UnpackLimit) +
+                        " unpacked, as only a damaged archive would");
+        }
+      }
+    }
+    if (!c_.Failure.empty()) return Refuse(c_.Failure);
+    if (names.empty()) return Refuse("the " + std::string(level.Name()) + " holds no file");
+    if (names.size() > 1) {
+      choice = Refuse("the " + std::string(level.Name()) + " holds no file named by " +
+                      c_.Request->MemberVariable + "; it holds:");
+      choice.Refused.Members = std::move(names);
+      return choice;
+    }
+    // The one file of this level: the member is looked for inside it.
+    std::string reason;
+    if (!level.Open(reason)) return Refuse(reason);
+    while ((r = level.Next(&choice.Entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+      if (IsRegularMember(c_, choice.Entry)) break;
+    }
+    if (r != ARCHIVE_OK) return Refuse(level.Why());
+    choice.Name = names.front();
+    choice.Only = true;
+    return choice;
+  }
+
+  // Copies the stream, the image, into a new file of the host's, then makes sure that
+  // each archive whose first file was taken holds no other.
+  ArchiveResult Copied(MemberStream& stream, const char* member) {
+    if (member != nullptr) {
+      // No level took the name.
+      if (passedDown_ < levels_.size()) {
+        ArchiveResult r =
+            Refusal("the " + std::string(levels_[passedDown_]->Name()) +
+                    " holds no file named by " + c_.Request->MemberVariable + "; it holds:");
+        r.Members = {passedDownName_};
+        return r;
+      }
+      return Refusal(std::string(c_.Request->MemberVariable) + " names a member, but the " +
+                     (lastStream_ != nullptr ? lastStream_ : "archive") +
+                     " holds one file without a name");
+    }
+    const uint64_t limit = c_.Request->Limit;
+    if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > limit) {
+      return Refusal(stream.What() + " is larger than " + SizeText(limit) +
+                     ", more than zonpel copies");
+    }
+    std::string reason;
+    std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
+    if (!copy) return Refusal(reason);
+    // What the stream delivered already (its first bytes, read to judge them) comes
+    // first, then the rest as it is unpacked.
+    std::array<uint8_t, kReadBlock> buffer;
+    uint64_t end = 0;
+    while (end < stream.Delivered()) {
+      const uint64_t left = stream.Delivered() - end;
+      ByteRead got = stream.ReadAt(end, buffer.data(), left < buffer.size() ? left : buffer.size());
+      if (got.Error != 0 || got.Got == 0) return Refusal(Failure());
+      if (end + got.Got > limit) return TooLarge(stream);
+      if (!copy->Write(end, buffer.data(), got.Got)) {
+        return Refusal(copy->Reason() + " of " + stream.What());
+      }
+      end += got.Got;
+    }
+    stream.StopKeeping();
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint64_t offset = 0;
+    while (stream.Next(data, size, offset)) {
+      if (offset > limit || size > limit - offset) return TooLarge(stream);
+      if (!copy->Write(offset, data, size)) return Refusal(copy->Reason() + " of " + stream.What());
+      end = offset + size;
+    }
+    if (!c_.Failure.empty()) return Refusal(c_.Failure);
+    uint64_t total = stream.Delivered();
+    // A sparse member ends in a hole.
+    if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > total) {
+      total = stream.Declared();
+    }
+    if (total > limit) return TooLarge(stream);
+    std::unique_ptr<ByteSource> image = copy->Finish(total);
+    if (!image) return Refusal(copy->Reason() + " of " + stream.What());
+    ArchiveResult more = Confirmed();
+    if (more.What == Unpacked::Refused) return more;
+    ArchiveResult r;
+    r.What = Unpacked::Copied;
+    r.Image = std::move(image);
+    return r;
+  }
+
+  std::string Failure() const {
+    return c_.Failure.empty() ? std::string("cannot read the archive") : c_.Failure;
+  }
+
+  ArchiveResult TooLarge(const MemberStream& stream) const {
+    return Refusal(stream.What() + " is larger than " + SizeText(c_.Request->Limit) +
+                   ", more than zonpel copies; its copy is removed");
+  }
+
+  // Each archive whose first file was taken, with no name asked for, must hold no other.
+  ArchiveResult Confirmed() {
+    for (const auto& [index, first] : unconfirmed_) {
+      Level& level = *levels_[index];
+      std::vector<std::string> names = {first};
+      archive_entry* e = nullptr;
+      int r;
+      while ((r = level.Next(&e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+        if (IsRegularMember(c_, e)) names.push_back(MemberOf(c_, e, names.size() + 1).Spelling);
+      }
+      if (names.size() == 1) continue;
+      ArchiveResult refused =
+          Refusal("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
+                  " files; " + c_.Request->MemberVariable + " picks one:");
+      refused.Members = std::move(names);
+      return refused;
+    }
+    return {};
+  }
+
+  Context& c_;
+  std::vector<std::unique_ptr<Level>> levels_;
+  std::vector<std::unique_ptr<MemberStream>> streams_;
+  // Archive levels whose first file was taken, and its name.
+  std::vector<std::pair<size_t, std::string>> unconfirmed_;
+  size_t passedDown_ = ~size_t{0};  // the last archive level that passed the member down
+  std::string passedDownName_;
+  const char* lastStream_ = nullptr;
+};
+
+}  // namespace
+
+ArchiveResult UnpackArchive(ByteSource& source, const ArchiveRequest& request, ArchiveHost& host) {
+  Context c;
+  c.Host = &host;
+  c.Request = &request;
+  // Judging the first bytes needs no library: a plain image never loads it.
+  const Kind* kind = PackedKind(source);
+  if (kind == nullptr) {
+    if (request.Member == nullptr) return {};
+    return Refusal(std::string(request.MemberVariable) +
+                   " names a member, but the image is not an archive");
+  }
+  std::string reason;
+  c.Api = host.ArchiveFunctions(reason);
+  if (c.Api == nullptr) {
+    // Without libarchive a program cannot be told from a self-extracting archive: it is
+    // taken as the image it may be.
+    if (kind->What == Layer::SelfExtracting && request.Member == nullptr) return {};
+    return Refusal(reason);
+  }
+  host.NamesInUtf8(true);
+  Unpacking unpacking(c);
+  ArchiveResult result = unpacking.Run(source, *kind);
+  host.NamesInUtf8(false);
+  return result;
+}
+
+}  // namespace zonpel

@@ -1,0 +1,115 @@
+// Member names: the checks of UTF-8 and Shift_JIS and the spelling that lists and matches.
+#include "archives/member_names.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "text/shift_jis.h"
+
+namespace zonpel {
+
+namespace {
+
+std::string WithoutDotSlash(const std::string& name) {
+  return name.compare(0, 2, "./") == 0 ? name.substr(2) : name;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool IsUtf8(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    uint8_t b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t more = b >= 0xC2 && b <= 0xDF   ? 1
+                  : b >= 0xE0 && b <= 0xEF ? 2
+                  : b >= 0xF0 && b <= 0xF4 ? 3
+                                           : 0;
+    if (more == 0 || i + more >= n) return false;
+    // The second byte's range rules out overlong forms, surrogates and code points past
+    // U+10FFFF.
+    uint8_t low = 0x80, high = 0xBF;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+    if (p[i + 1] < low || p[i + 1] > high) return false;
+    for (size_t k = 2; k <= more; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+bool ShiftJisToUtf8(const std::string& bytes, std::string& utf8) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  std::string out;
+  for (size_t i = 0; i < n;) {
+    uint16_t c = 0;
+    if (IsShiftJisLead(p[i])) {
+      if (i + 1 >= n) return false;
+      c = ShiftJisPairCodePoint(p[i], p[i + 1]);
+      i += 2;
+    } else {
+      c = ShiftJisSingleCodePoint(p[i]);
+      ++i;
+    }
+    if (c == 0) return false;
+    AppendUtf8(out, c);
+  }
+  utf8 = std::move(out);
+  return true;
+}
+
+std::string Utf8Spelling(const std::string& bytes) {
+  if (IsUtf8(bytes)) return bytes;
+  std::string utf8;
+  if (ShiftJisToUtf8(bytes, utf8)) return utf8;
+  return bytes;
+}
+
+std::string WideToUtf8(const wchar_t* wide) {
+  std::string out;
+  for (const wchar_t* w = wide; *w != 0; ++w) {
+    uint32_t c = static_cast<uint32_t>(*w);
+    if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && w[1] >= 0xDC00 && w[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(w[1]) - 0xDC00);
+      ++w;
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+bool NamesMember(const std::string& wanted, const std::string& bytes, const std::string& spelling) {
+  const std::string want = WithoutDotSlash(wanted);
+  return want == WithoutDotSlash(bytes) || want == WithoutDotSlash(spelling) ||
+         WithoutDotSlash(Utf8Spelling(wanted)) == WithoutDotSlash(spelling);
+}
+
+}  // namespace zonpel
