@@ -10,6 +10,7 @@
 #   bench/map_bench.sh [path/to/zonpel]      (default: build/zonpel under the repository)
 #   ROUNDS=3 bench/map_bench.sh
 #   KEEP=1 bench/map_bench.sh      (the scratch directory and its image are left behind)
+#   IMAGE=/tmp/x/fat32.img bench/map_bench.sh      (times an image made before)
 #
 # Needs mkfs.fat and fsck.fat (dosfstools), mcopy, mmd and mdel (mtools), python3 and grep;
 # the image (2 GiB, sparse where it is free) is made in a scratch directory under TMPDIR.
@@ -60,6 +61,9 @@ for d in range(dirs):
 EOF
 }
 
+if [ -n "${IMAGE:-}" ]; then
+  ln -s "$(realpath "$IMAGE")" fat32.img
+else
 echo "making the image in $work ..."
 truncate -s 2G fat32.img
 mkfs.fat -F 32 -n MAPBENCH fat32.img >/dev/null
@@ -75,6 +79,7 @@ printf '\002\000\000\000' | dd of=fat32.img bs=1 seek=$((512 + 492)) conv=notrun
 tree two/B E 100 150 30720 102400
 mcopy -s -i fat32.img two/B ::/
 rm -rf one two
+fi
 entries=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" || $2 == "dir" { print $4 }' | sort -u | wc -l)
 pieces=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" { n[$4]++ } END { for (p in n) if (n[p] > 1) k++; print k + 0 }')
 echo "image: $(stat -c %s fat32.img) bytes, $entries files and directories with clusters, $pieces files in more than one piece"
@@ -83,10 +88,11 @@ echo
 # --- Paired timing ------------------------------------------------------------------------
 
 now() { date +%s%N; }
+# Into a file, never /dev/null: grep stops at its first match when its output is discarded.
 time_of() {
   local start end
   start=$(now)
-  "$1" >/dev/null 2>&1 || true
+  "$1" >"$work/out.txt" 2>&1 || true
   end=$(now)
   echo $((end - start))
 }

@@ -20,7 +20,16 @@ class OwnTextOut : public TextOut {
     columns_ = dos.TerminalColumns();
   }
 
-  void Write(std::string_view utf8) override { Put(out_, utf8); }
+  // The lines are gathered and written in pieces of about kPiece bytes: one write per line
+  // would cost a system call for each of tens of thousands.
+  void Write(std::string_view utf8) override {
+    pending_ += utf8;
+    if (pending_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!pending_.empty()) Put(out_, pending_);
+    pending_.clear();
+  }
   void Error(const std::string& line) override { Put(err_, "zonpel: " + line + "\n"); }
   bool Terminal() const override { return columns_ > 0; }
   int Columns() const override { return columns_ > 0 ? columns_ : 80; }
@@ -37,7 +46,9 @@ class OwnTextOut : public TextOut {
     to.Sink->Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 
+  static constexpr size_t kPiece = 64 * 1024;
   OwnStream out_, err_;
+  std::string pending_;
   Charset& charset_;
   int columns_ = 0;
 };
@@ -47,7 +58,9 @@ class OwnTextOut : public TextOut {
 int RunMapOnHost(RunState& run, int argc, char** argv) {
   ShiftJisCharset charset;
   OwnTextOut out(run.Dos, charset);
-  return RunMapCommand(run.Dos, out, charset, argc, argv);
+  int status = RunMapCommand(run.Dos, out, charset, argc, argv);
+  out.Flush();
+  return status;
 }
 
 }  // namespace zonpel
