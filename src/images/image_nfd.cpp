@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "images/image_fields.h"
+#include "images/image_formats.h"
 #include "images/pc98_images.h"
 #include "images/sector_list.h"
 
@@ -32,12 +34,6 @@ inline constexpr uint64_t kR1BlockHeaderSize = 16;
 inline constexpr size_t kR1Retry = 10;        // in a sector ID
 inline constexpr size_t kR1SpecialRetry = 9;  // in a special-read entry
 inline constexpr size_t kR1SpecialLength = 10;
-
-// Reads exactly size bytes at offset.
-bool ReadExactly(ByteSource& source, uint64_t offset, uint8_t* buffer, size_t size) {
-  ByteRead read = source.ReadAt(offset, buffer, size);
-  return read.Got == size && read.Error == 0;
-}
 
 // The header size when the source starts with id and the header fits in it.
 bool ReadHeaderSize(ByteSource& source, const char* id, uint64_t minimum, uint64_t& headerSize) {
@@ -131,5 +127,10 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
   }
   return std::make_unique<SectorListImage>(source, ImageKind::NfdR1, std::move(sectors));
 }
+
+extern const ImageFormat kNfdR0Format = {
+    ImageKind::NfdR0, [](const ImageFile& file) { return MakeNfdR0Image(*file.Source); }, nullptr};
+extern const ImageFormat kNfdR1Format = {
+    ImageKind::NfdR1, [](const ImageFile& file) { return MakeNfdR1Image(*file.Source); }, nullptr};
 
 }  // namespace zonpel
