@@ -263,5 +263,17 @@ TEST(MapCommand, AWriteErrorOnStandardOutputIsAFailure) {
       << run.err;
 }
 
+TEST(MapCommand, HelpShowsBothCommandsAndTheWayFromTheMapToADump) {
+  ScratchDirectory dir;
+  ProgramRun run = RunProgram({"--help"}, {}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  for (const char* text : {"       zonpel --map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]\n",
+                           "       zonpel --find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]\n",
+                           "a dump's -B reaches only sector FFFF", "zonpel --map A: /DOC/MEMO.TXT",
+                           "zonpel A: -B26 -L6", "Exit status as grep's"}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zonpel::testing
