@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "fake_drive_host.h"
 #include "test_support.h"
 
 namespace zonpel::testing {
@@ -184,32 +185,6 @@ TEST(ImageFormatsTest, HeaderSizesOneByteShortOrLong) {
   }
 }
 
-// Bytes in memory that a read delivers only up to stop: there it fails with error, or with
-// error 0 ends as if the file had become shorter after it was opened.
-class ShortSource : public ByteSource {
- public:
-  ShortSource(const std::vector<uint8_t>& bytes, uint64_t stop, int error)
-      : bytes_(bytes), stop_(stop), error_(error) {}
-
-  ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
-    ByteRead read;
-    for (uint64_t at = offset; at < offset + size && at < bytes_.size(); ++at) {
-      if (at >= stop_) {
-        read.Error = error_;
-        break;
-      }
-      buffer[read.Got++] = bytes_[at];
-    }
-    return read;
-  }
-  uint64_t Size() const override { return bytes_.size(); }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  uint64_t stop_;
-  int error_;
-};
-
 // The data of logical sector n of the D88 fixtures, 512-byte sectors stored in order.
 constexpr uint64_t D88Data(uint32_t n) { return 0x2B0 + uint64_t{n} * (16 + 512) + 16; }
 
@@ -241,7 +216,8 @@ TEST(ImageFormatsTest, AShortReadOfAD88Sector) {
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(c.fixture));
     ASSERT_FALSE(bytes.empty()) << c.what;
-    ShortSource source(bytes, c.stop, c.error);
+    // Error 0: the read ends short as if the file had become shorter after it was opened.
+    FaultySource source(bytes, c.stop, c.error);
     ImageFile file;
     file.Source = &source;
     std::unique_ptr<DiskImage> image = MakeD88Image(file);

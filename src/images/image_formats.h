@@ -23,8 +23,8 @@ struct ImageFormat {
 };
 
 extern const ImageFormat kD88Format;    // image_d88.cpp
-extern const ImageFormat kNfdR0Format;  // image_nfd.cpp
-extern const ImageFormat kNfdR1Format;  // image_nfd.cpp
+extern const ImageFormat kNfdR0Format;  // image_nfd_r0.cpp
+extern const ImageFormat kNfdR1Format;  // image_nfd_r1.cpp
 extern const ImageFormat kDimFormat;    // image_dim.cpp
 extern const ImageFormat kNhdFormat;    // image_nhd.cpp
 extern const ImageFormat kHdiFormat;    // image_hdi.cpp

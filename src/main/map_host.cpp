@@ -1,6 +1,7 @@
-// The text of --map and --find goes out as zonpel's own (text/own_text.h), on standard
-// output and standard error each in the encoding its own stream calls for: UTF-8 as it is,
-// Shift_JIS by zonpel's own table, ASCII with the rest escaped.
+// The text of --map and --find goes out as zonpel's own, on the streams that the services
+// give for it: UTF-8 with LF line ends in a UTF-8 or C/POSIX locale, Shift_JIS (by zonpel's
+// own table, on every host) under ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the
+// rest escaped otherwise; UTF-16 at a Windows console.
 #include "main/map_host.h"
 
 #include <string>
@@ -34,6 +35,9 @@ class OwnTextOut : public TextOut {
   bool Terminal() const override { return columns_ > 0; }
   int Columns() const override { return columns_ > 0 ? columns_ : 80; }
 
+  // Whether some of standard output did not go out (its sink has said why).
+  bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
+
  private:
   void Put(const OwnStream& to, std::string_view utf8) {
     if (to.Sink == nullptr) return;
@@ -60,6 +64,7 @@ int RunMapOnHost(RunState& run, int argc, char** argv) {
   OwnTextOut out(run.Dos, charset);
   int status = RunMapCommand(run.Dos, out, charset, argc, argv);
   out.Flush();
+  if (out.Failed() && status == 0) status = 1;
   return status;
 }
 
