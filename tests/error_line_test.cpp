@@ -48,6 +48,16 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
   }
 }
 
+// On a host whose paths put a backslash between names (Windows), a backslash stays as it
+// is; what is not printable is escaped all the same.
+TEST(ErrorLine, BackslashPathsKeepTheirBackslashes) {
+  const OwnStream windows{nullptr, OwnEncoding::Ascii, true};
+  EXPECT_EQ(ErrorLine(windows).Path("\\\\.\\A:").View(), "zonpel: \\\\.\\A:");
+  EXPECT_EQ(ErrorLine(windows).Path("C:\\d\x01\\\xE3\x83\x87.img").View(),
+            "zonpel: C:\\d\\x01\\\\xE3\\x83\\x87.img");
+  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Path("C:\\d").View(), "zonpel: C:\\\\d");
+}
+
 // Send hands the whole line and its LF to the stream's sink in one piece; no sink, nothing.
 TEST(ErrorLine, SendPutsOneLineEndingInLf) {
   testing::MemorySink sink;
