@@ -75,6 +75,9 @@ class DriveTable {
   // Whether path names the image (or the device) of a drive, by any name or link.
   bool IsDriveImage(const char* path);
 
+  // Whether word names a file or device that exists, not a directory (see DosServices).
+  bool NamesFile(const char* word);
+
  private:
   struct Drive;
 

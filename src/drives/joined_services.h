@@ -1,5 +1,5 @@
 // The one DosServices of every host: the disk half served by the drive table, the console
-// half by the host's console. A host adds only what it alone can answer.
+// half by the host's console (each host's MakeHostDrives and MakeHostConsole make them).
 #pragma once
 
 #include <functional>
@@ -99,6 +99,7 @@ class JoinedServices : public DosServices {
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
+  bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).
