@@ -20,12 +20,14 @@ for manual in "$@"; do
     device=$form
     windows=0
     if [ "$form" = windows ]; then device=utf8 windows=1; fi
-    warnings=$(groff -k -T"$device" -rzonpel-windows=$windows -ww -z -man "$manual" 2>&1)
+    # groff counts the columns of wide characters by the locale, as man runs it in one.
+    if [ "$device" = utf8 ]; then locale=C.UTF-8; else locale=C; fi
+    warnings=$(LC_ALL=$locale groff -k -T"$device" -rzonpel-windows=$windows -ww -z -man "$manual" 2>&1)
     if [ $? -ne 0 ] || [ -n "$warnings" ]; then
       fail "$manual (-T$form)" "$warnings"
       continue
     fi
-    text=$(groff -k -T"$device" -rzonpel-windows=$windows -rLL=78n -P-cbou -man "$manual" 2>&1)
+    text=$(LC_ALL=$locale groff -k -T"$device" -rzonpel-windows=$windows -rLL=78n -P-cbou -man "$manual" 2>&1)
     widest=$(printf '%s\n' "$text" | LC_ALL=C.UTF-8 wc -L)
     if [ "$widest" -gt 80 ]; then
       wide=$(printf '%s\n' "$text" | while IFS= read -r line; do

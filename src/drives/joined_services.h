@@ -41,6 +41,9 @@ class HostConsole {
   // Standard output for zonpel's own text (flushed first), and standard error.
   virtual OwnStream OwnOutput() = 0;
   virtual OwnStream OwnErrors() = 0;
+  // The width in columns of the terminal or console that standard output is; 0 when it is
+  // none (a file, a pipe).
+  virtual int TerminalColumns() = 0;
 };
 
 // The sink of an output file, which Close ends.
@@ -99,6 +102,7 @@ class JoinedServices : public DosServices {
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
+  int TerminalColumns() override;
   bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,13 @@ class PosixConsole : public HostConsole {
   }
 
   OwnStream OwnErrors() override { return errors_; }
+
+  int TerminalColumns() override {
+    int fd = outSink_.Fd();
+    if (isatty(fd) != 1) return 0;
+    struct winsize size;
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  }
 
  private:
   ErrorSink errSink_{STDERR_FILENO};

@@ -156,6 +156,13 @@ class WindowsConsole : public HostConsole {
     return {errFile_.get(), own_, true};
   }
 
+  int TerminalColumns() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(outSink_.Handle(), &info)) return 0;
+    int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 80;
+  }
+
  private:
   HandleSink outSink_;
   HANDLE in_;
