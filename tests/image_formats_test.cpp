@@ -241,5 +241,45 @@ TEST(ImageFormatsTest, AShortReadOfAD88Sector) {
   }
 }
 
+// D88 sectors read by the rules of every sector list: a stored status other than a data
+// CRC error says why a sector fails before its missing data does, as for NFD.
+TEST(ImageFormatsTest, D88SectorsFollowTheSectorListRules) {
+  const struct {
+    uint8_t status;
+    uint16_t dataSize;
+    bool ok;
+    ReadFailure why;
+    size_t delivered;
+  } cases[] = {
+      {0x00, 512, true, ReadFailure::None, 512},     {0xB0, 512, false, ReadFailure::CrcError, 512},
+      {0xE0, 512, false, ReadFailure::BadStatus, 0}, {0xE0, 0, false, ReadFailure::BadStatus, 0},
+      {0xA0, 0, false, ReadFailure::BadStatus, 0},   {0x00, 0, false, ReadFailure::NoData, 0},
+  };
+  for (const auto& c : cases) {
+    std::string what = std::to_string(c.status) + " " + std::to_string(c.dataSize);
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath("floppy144.d88"));
+    ASSERT_FALSE(bytes.empty());
+    // The last sector's header, after which no header is read that its data size could move.
+    const size_t header = 0x2B0 + (2880 - 1) * (16 + 512);
+    bytes[header + 8] = c.status;
+    Put16(bytes, header + 0x0E, c.dataSize);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    ImageFile file;
+    file.Source = &source;
+    std::unique_ptr<DiskImage> image = MakeD88Image(file);
+    ASSERT_NE(image, nullptr) << what;
+    std::vector<uint8_t> buffer(2048, kUntouched);
+    SectorRead read = image->ReadSector(2879, 0, buffer.data(), buffer.size());
+    EXPECT_EQ(read.Ok, c.ok) << what;
+    EXPECT_EQ(read.Why, c.why) << what;
+    EXPECT_EQ(read.Delivered, c.delivered) << what;
+    bool stored = c.why == ReadFailure::BadStatus || c.why == ReadFailure::CrcError;
+    EXPECT_EQ(read.Status, stored ? c.status : 0) << what;
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), kUntouched),
+              static_cast<long>(buffer.size() - c.delivered))
+        << what;
+  }
+}
+
 }  // namespace
 }  // namespace zonpel::testing
