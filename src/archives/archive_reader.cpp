@@ -177,9 +177,10 @@ class Level {
       api.archive_read_support_format_rar(a_);
       api.archive_read_support_format_rar5(a_);
       if (kind_.What == Layer::Archive) api.archive_read_support_format_tar(a_);
-      // LZH names are Shift_JIS where these disks come from; zip names are taken as stored
-      // and spelled by member_names.
-      api.archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932");
+      // LZH names carry no character set, and a name that libarchive cannot convert ends
+      // the reading: Shift_JIS, where these disks come from, else UTF-8 (LzhNamesInUtf8).
+      // Zip names without their UTF-8 flag come as stored, and member_names spells them.
+      api.archive_read_set_format_option(a_, "lha", "hdrcharset", lzhUtf8_ ? "UTF-8" : "CP932");
     }
     api.archive_read_set_callback_data(a_, this);
     api.archive_read_set_read_callback(a_, Read);
@@ -219,6 +220,16 @@ class Level {
   std::string Why() const {
     if (!c_.Failure.empty()) return c_.Failure;
     return "cannot read the " + std::string(Name()) + ": " + LibraryError(c_, a_);
+  }
+
+  // From the next Open on, LZH names are read as UTF-8; false when they are already.
+  bool LzhNamesInUtf8() {
+    if (lzhUtf8_ || a_ == nullptr ||
+        (c_.Api->archive_format(a_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_LHA) {
+      return false;
+    }
+    lzhUtf8_ = true;
+    return true;
   }
 
   archive* Reader() const { return a_; }
@@ -289,6 +300,7 @@ class Level {
   const Kind& kind_;
   archive* a_ = nullptr;
   int entries_ = 0;  // headers read since the reader was opened
+  bool lzhUtf8_ = false;
   uint64_t offset_ = 0;
   std::array<uint8_t, kReadBlock> buffer_;
 };
@@ -586,6 +598,7 @@ class Unpacking {
   Choice Choose(Level& level, const char* member) {
     const Layer layer = level.KindOf().What;
     Choice choice;
+    const uint64_t unpackedBefore = c_.Unpacked;
     int r = level.Next(&choice.Entry);
     if (layer == Layer::SelfExtracting && r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       choice.NoArchive = true;
@@ -598,6 +611,15 @@ class Unpacking {
     }
     std::vector<std::string> names;
     for (; r != ARCHIVE_EOF; r = level.Next(&choice.Entry)) {
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN && c_.Failure.empty() && level.LzhNamesInUtf8()) {
+        // A name that is no Shift_JIS: the LZH archive is read again, its names as UTF-8.
+        std::string reason;
+        if (!level.Open(reason)) return Refuse(reason);
+        names.clear();
+        c_.Unpacked = unpackedBefore;
+        r = level.Next(&choice.Entry);
+        if (r == ARCHIVE_EOF) break;
+      }
       if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Refuse(level.Why());
       archive_entry* e = choice.Entry;
       if (!IsRegularMember(c_, e)) continue;
