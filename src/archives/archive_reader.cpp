@@ -32,7 +32,7 @@ enum class Layer : uint8_t { Stream, Archive, SelfExtracting };
 struct Kind {
   const char* Name;  // "gzip stream", "zip archive"
   Layer What;
-  int Filter;  // Stream: the libarchive filter
+  int Filter;  // Stream: the libarchive filter; Archive: its ARCHIVE_FORMAT_
 };
 
 struct Mark {
@@ -51,15 +51,15 @@ constexpr Mark kMarks[] = {
      "7zXZ\0",
      6},
     {{"zstd stream", Layer::Stream, ARCHIVE_FILTER_ZSTD}, 0, "\x28\xB5\x2F\xFD", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x03\x04", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x05\x06", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x07\x08", 4},
-    {{"7z archive", Layer::Archive, 0}, 0, "7z\xBC\xAF\x27\x1C", 6},
-    {{"rar archive", Layer::Archive, 0}, 0, "Rar!\x1A\x07", 6},
-    {{"tar archive", Layer::Archive, 0}, 257, "ustar", 5},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x03\x04", 4},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x05\x06", 4},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x07\x08", 4},
+    {{"7z archive", Layer::Archive, ARCHIVE_FORMAT_7ZIP}, 0, "7z\xBC\xAF\x27\x1C", 6},
+    {{"rar archive", Layer::Archive, ARCHIVE_FORMAT_RAR}, 0, "Rar!\x1A\x07", 6},
+    {{"tar archive", Layer::Archive, ARCHIVE_FORMAT_TAR}, 257, "ustar", 5},
 };
 constexpr Kind kBzip2 = {"bzip2 stream", Layer::Stream, ARCHIVE_FILTER_BZIP2};
-constexpr Kind kLzh = {"LZH archive", Layer::Archive, 0};
+constexpr Kind kLzh = {"LZH archive", Layer::Archive, ARCHIVE_FORMAT_LHA};
 // A self-extracting archive starts as a DOS or Windows program; such a file that holds no
 // archive is an image like any other.
 constexpr Kind kSelfExtracting = {"self-extracting archive", Layer::SelfExtracting, 0};
@@ -171,12 +171,17 @@ class Level {
       api.archive_read_append_filter(a_, kind_.Filter);
       api.archive_read_support_format_raw(a_);
     } else {
-      api.archive_read_support_format_zip(a_);
-      api.archive_read_support_format_7zip(a_);
-      api.archive_read_support_format_lha(a_);
-      api.archive_read_support_format_rar(a_);
-      api.archive_read_support_format_rar5(a_);
-      if (kind_.What == Layer::Archive) api.archive_read_support_format_tar(a_);
+      // The one format that the mark names (so that no other format's bidder seeks to the
+      // end of a stream); a self-extracting archive may hold any but tar.
+      const int f = kind_.What == Layer::Archive ? kind_.Filter : 0;
+      if (f == 0 || f == ARCHIVE_FORMAT_ZIP) api.archive_read_support_format_zip(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_7ZIP) api.archive_read_support_format_7zip(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_LHA) api.archive_read_support_format_lha(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_RAR) {
+        api.archive_read_support_format_rar(a_);
+        api.archive_read_support_format_rar5(a_);
+      }
+      if (f == ARCHIVE_FORMAT_TAR) api.archive_read_support_format_tar(a_);
       // LZH names carry no character set, and a name that libarchive cannot convert ends
       // the reading: Shift_JIS, where these disks come from, else UTF-8 (LzhNamesInUtf8).
       // Zip names without their UTF-8 flag come as stored, and member_names spells them.
@@ -187,7 +192,12 @@ class Level {
     api.archive_read_set_skip_callback(a_, Skip);
     api.archive_read_set_seek_callback(a_, Seek);
     if (api.archive_read_open1(a_) != ARCHIVE_OK) {
-      reason = Why();
+      // A stream whose first block does not unpack leaves libarchive finding no format in
+      // it: the stream is damaged.
+      reason = kind_.What == Layer::Stream && c_.Failure.empty()
+                   ? "cannot read the " + std::string(kind_.Name) + ": it is damaged (" +
+                         LibraryError(c_, a_) + ")"
+                   : Why();
       return false;
     }
     return true;
