@@ -1,7 +1,7 @@
 # The Windows zip: cpack in the Windows build folder makes zonpel-VERSION-win64.zip with
 #
 #   zonpel-VERSION-win64/zonpel.exe
-#   zonpel-VERSION-win64/zonpel.txt   the manual as plain text (UTF-8, CR LF)
+#   zonpel-VERSION-win64/zonpel.txt   the manual for Windows as plain text (UTF-8, CR LF)
 #   zonpel-VERSION-win64/README.md, LICENSE
 #   zonpel-VERSION-win64/licenses/    the licence texts of what zonpel.exe carries inside it:
 #                                     libarchive, bzip2, xz, zlib, zstd and mingw-w64's runtime
@@ -15,6 +15,11 @@ if(ZONPEL_GROFF)
     COMMENT "The manual as text for the Windows zip")
   add_custom_target(zonpel_manual_text ALL DEPENDS ${ZONPEL_MANUAL_TEXT})
   install(FILES ${ZONPEL_MANUAL_TEXT} DESTINATION .)
+  if(BUILD_TESTING)
+    add_test(NAME windows_manual
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/manual_text_test.sh ${ZONPEL_MANUAL_TEXT})
+    set_tests_properties(windows_manual PROPERTIES TIMEOUT 60)
+  endif()
 else()
   message(STATUS "groff not found: the Windows zip is made without the manual")
 endif()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <vector>
 
 #include "host_drive_fixture.h"
@@ -63,6 +64,58 @@ TEST(FileByteSourceTest, ReportsTheErrnoOfAFailedRead) {
     EXPECT_EQ(read.Got, 0u) << c.what;
     EXPECT_EQ(read.Error, c.error) << c.what;
   }
+}
+
+// What the reads of a source do, one step a call: fail with an errno, or pread at most a
+// number of bytes.
+struct ReadStep {
+  int error;     // 0: a read of up to bytes
+  size_t bytes;  // the most this read delivers
+};
+const ReadStep* steps = nullptr;
+size_t stepCount = 0, stepsTaken = 0;
+
+ssize_t ScriptedRead(int fd, void* buffer, size_t size, off_t offset) {
+  if (stepsTaken >= stepCount) return pread(fd, buffer, size, offset);
+  const ReadStep& step = steps[stepsTaken++];
+  if (step.error != 0) {
+    errno = step.error;
+    return -1;
+  }
+  return pread(fd, buffer, size < step.bytes ? size : step.bytes, offset);
+}
+
+TEST(FileByteSourceTest, AnInterruptedReadIsReadAgainAndAFailedOneKeepsWhatCame) {
+  ScratchDirectory dir;
+  std::vector<uint8_t> bytes(2048);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 11 + 3);
+  WriteWholeFile(dir.File("image"), bytes);
+  const ReadStep interrupted[] = {{EINTR, 0}, {0, 100}, {EINTR, 0}, {EINTR, 0}, {0, 1000}};
+  const ReadStep failed[] = {{0, 300}, {EINTR, 0}, {0, 12}, {EIO, 0}};
+  const struct {
+    const char* what;
+    const ReadStep* steps;
+    size_t count;
+    size_t got;
+    int error;
+  } cases[] = {
+      {"interrupted three times", interrupted, std::size(interrupted), 1536, 0},
+      {"failing after 312 bytes", failed, std::size(failed), 312, EIO},
+  };
+  for (const auto& c : cases) {
+    int fd = open(dir.File("image").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    FileByteSource source(fd, bytes.size(), ScriptedRead);
+    steps = c.steps, stepCount = c.count, stepsTaken = 0;
+    std::vector<uint8_t> buffer(1536 + 8, kUntouched);
+    ByteRead read = source.ReadAt(512, buffer.data(), 1536);
+    EXPECT_EQ(read.Got, c.got) << c.what;
+    EXPECT_EQ(read.Error, c.error) << c.what;
+    EXPECT_EQ(stepsTaken, c.count) << c.what;
+    for (size_t i = 0; i < c.got; ++i) ASSERT_EQ(buffer[i], bytes[512 + i]) << c.what;
+    for (size_t i = c.got; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kUntouched) << c.what;
+  }
+  steps = nullptr, stepCount = 0;
 }
 
 }  // namespace

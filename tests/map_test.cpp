@@ -183,11 +183,24 @@ TEST(MapCommand, FindsOnAVolumeOfLargeSectorsAndOnADriveWithoutFat) {
   EXPECT_EQ(plain.out, "0004:004\tascii\t-\t-\n");
 }
 
-TEST(MapCommand, WritesShiftJisUnderTheSjisConsole) {
-  ProgramRun run = Zonpel("map12.img", {"--map", "A:", "/漢.TXT"}, {"ZONPEL_CONSOLE=sjis"});
-  EXPECT_EQ(run.status, 0);
-  // 漢 is 8A BF in Shift_JIS.
-  EXPECT_EQ(run.out, "002C-002C\tfile\tB\t/\x8A\xBF.TXT\n");
+// A name is written as zonpel's own text: UTF-8 in a UTF-8 or C locale, Shift_JIS under the
+// sjis console or a Shift_JIS locale, its bytes escaped in any other locale.
+TEST(MapCommand, WritesANameInTheEncodingOfZonpelsOwnText) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"ZONPEL_CONSOLE=sjis"}, "\x8A\xBF"},                                    // 漢 in Shift_JIS
+      {{"LC_ALL=xx_ZONPEL.SJIS"}, "\x8A\xBF"}, {{"LC_ALL=C"}, "\xE6\xBC\xA2"},  // 漢 in UTF-8
+      {{"LC_ALL="}, "\xE6\xBC\xA2"},           {{"LC_ALL=xx_ZONPEL.ISO-8859-1"}, "\\xE6\\xBC\\xA2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env[0]);
+    ProgramRun run = Zonpel("map12.img", {"--map", "A:", "/漢.TXT"}, c.env);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "002C-002C\tfile\tB\t/" + c.name + ".TXT\n");
+  }
 }
 
 TEST(MapCommand, PictureShowsAFilesPiecesAndTheLegendCountsEachRole) {
@@ -258,7 +271,8 @@ TEST(MapCommand, AWriteErrorOnStandardOutputIsAFailure) {
       RunCommand({"/bin/sh", "-c", std::string(ZONPEL_BINARY) + " --map A: >/dev/full"},
                  {"LC_ALL=C", "ZONPEL_DRIVE_A=" + FixturePath("map/map12.img")}, "/", "", 20000);
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("zonpel: standard output: No space left on device"), std::string::npos)
+  EXPECT_NE(run.err.find("zonpel: standard output: cannot write: No space left on device"),
+            std::string::npos)
       << run.err;
 }
 

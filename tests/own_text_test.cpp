@@ -33,7 +33,7 @@ TEST(OwnText, EncodingFollowsTheSettingThenTheLocale) {
   }
 }
 
-TEST(OwnText, TextIsWrittenAsItIsInUtf8AndEscapedOtherwise) {
+TEST(OwnText, TextIsWrittenAsItIsInUtf8AndItsNonAsciiBytesEscapedOtherwise) {
   const std::string text = "a\tb \xE3\x81\x82\\\x1B\n";  // あ, a backslash, ESC
   struct Case {
     OwnEncoding encoding;
@@ -41,8 +41,8 @@ TEST(OwnText, TextIsWrittenAsItIsInUtf8AndEscapedOtherwise) {
   };
   const Case cases[] = {
       {OwnEncoding::Utf8, text},
-      {OwnEncoding::Ascii, "a\tb \\xE3\\x81\\x82\\\\\\x1B\n"},
-      {OwnEncoding::ShiftJis, "a\tb \\xE3\\x81\\x82\\\\\\x1B\n"},
+      {OwnEncoding::Ascii, "a\tb \\xE3\\x81\\x82\\\x1B\n"},
+      {OwnEncoding::ShiftJis, "a\tb \\xE3\\x81\\x82\\\x1B\n"},
   };
   for (const Case& c : cases) {
     testing::MemorySink sink;

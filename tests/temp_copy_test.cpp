@@ -3,11 +3,16 @@
 #include "host/temp_copy.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_drive_fixture.h"
@@ -65,6 +70,49 @@ TEST(TempCopyTest, ZerosStayHolesAndTheLimitHoldsToTheByte) {
   close(fd);
   EXPECT_EQ(SizeText(uint64_t{8} << 30), "8 GiB");
   EXPECT_EQ(SizeText(1474559), "1474559 bytes");
+}
+
+std::atomic<int> interruptions{0};
+void CountInterruption(int) { ++interruptions; }
+
+TEST(TempCopyTest, AStreamReadThatASignalInterruptsIsReadAgain) {
+  // A handler without SA_RESTART: the read that waits on the empty pipe fails with EINTR.
+  struct sigaction action = {}, old = {};
+  action.sa_handler = CountInterruption;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::vector<uint8_t> bytes(3000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+  const pthread_t reader = pthread_self();
+  interruptions = 0;
+  std::thread writer([&] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pthread_kill(reader, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ssize_t put = write(pipeFds[1], bytes.data() + i * 1000, 1000);
+      EXPECT_EQ(put, 1000);
+    }
+    close(pipeFds[1]);
+  });
+  ScratchDirectory dir;
+  std::string reason;
+  int fd = MakeNamelessFile(dir.Path(), true, reason);
+  ASSERT_GE(fd, 0) << reason;
+  SparseCopy copy(fd, 1 << 20);
+  bool ok = CopyStream(pipeFds[0], copy, reason);
+  writer.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  close(pipeFds[0]);
+  EXPECT_TRUE(ok) << reason;
+  EXPECT_EQ(interruptions, 3);
+  std::vector<uint8_t> back(bytes.size() + 1);
+  EXPECT_EQ(pread(fd, back.data(), back.size(), 0), 3000);
+  back.resize(bytes.size());
+  EXPECT_TRUE(back == bytes);
+  close(fd);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "archives/member_names.h"
+#include "images/image_fields.h"
 #include "images/image_kinds.h"
 
 namespace zonpel {

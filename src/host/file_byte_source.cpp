@@ -15,7 +15,7 @@ ByteRead FileByteSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t size) {
   ByteRead read;
   while (read.Got < size) {
     ssize_t n =
-        pread(fd_, buffer + read.Got, size - read.Got, static_cast<off_t>(offset + read.Got));
+        read_(fd_, buffer + read.Got, size - read.Got, static_cast<off_t>(offset + read.Got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       read.Error = errno;  // what arrived before the error stays delivered

@@ -1,6 +1,9 @@
 // The bytes of an open file or block device as a byte source for the image formats.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -10,9 +13,13 @@ namespace zonpel {
 
 class FileByteSource : public ByteSource {
  public:
+  // pread, or what tests put in its place.
+  using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t size, off_t offset);
+
   // Takes over fd (closed with the source) and the size the host found for it: the file's
   // length, or the device's bytes.
-  FileByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  FileByteSource(int fd, uint64_t size, ReadFunction read = ::pread)
+      : fd_(fd), size_(size), read_(read) {}
   ~FileByteSource() override;
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
@@ -27,6 +34,7 @@ class FileByteSource : public ByteSource {
  private:
   int fd_;
   uint64_t size_;
+  ReadFunction read_;
 };
 
 }  // namespace zonpel

@@ -1,7 +1,7 @@
 // Reading the parameter block of a FAT boot sector and counting its data clusters.
 #include "images/boot_sector.h"
 
-#include "images/image_kinds.h"
+#include "images/image_fields.h"
 
 namespace zonpel {
 

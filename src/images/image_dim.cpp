@@ -3,6 +3,8 @@
 // sectors run over every track, so a sector of a track left out fails.
 #include <cstring>
 
+#include "images/image_fields.h"
+#include "images/image_formats.h"
 #include "images/pc98_images.h"
 
 namespace zonpel {
@@ -85,13 +87,14 @@ class DimImage : public DiskImage {
 
 std::unique_ptr<DiskImage> MakeDimImage(ByteSource& source) {
   uint8_t header[kHeaderSize];
-  if (source.Size() < kHeaderSize) return nullptr;
-  ByteRead read = source.ReadAt(0, header, kHeaderSize);
-  if (read.Got != kHeaderSize || read.Error != 0) return nullptr;
+  if (source.Size() < kHeaderSize || !ReadExactly(source, 0, header, kHeaderSize)) return nullptr;
   if (std::memcmp(header + kMarkAt, kMark, sizeof kMark - 1) != 0) return nullptr;
   Layout layout = LayoutOf(header[0]);
   if (layout.SectorsPerTrack == 0) return nullptr;
   return std::make_unique<DimImage>(source, layout, header + 1);
 }
+
+extern const ImageFormat kDimFormat = {
+    ImageKind::Dim, [](const ImageFile& file) { return MakeDimImage(*file.Source); }, nullptr};
 
 }  // namespace zonpel

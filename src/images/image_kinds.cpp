@@ -4,39 +4,35 @@
 
 #include <utility>
 
+#include "images/image_formats.h"
 #include "images/pc98_images.h"
 
 namespace zonpel {
 
 namespace {
 
-// The kinds of a file (not a device) after D88, in the order they are tried; false when
-// the file is none of them. image is then the drive, or nullptr when the partition asked
-// for is not there.
+// The containers in the order they are tried, one row for each format.
+const ImageFormat* const kFormats[] = {
+    &kD88Format, &kNfdR0Format, &kNfdR1Format, &kDimFormat,
+    &kNhdFormat, &kHdiFormat,   &kFdiFormat,   &kThdFormat,
+};
+
+// The container that the file (not a device) is, tried in the table's order; false when it
+// is none. image is then the drive, or nullptr when the partition asked for is not there.
 bool OpenContainer(const ImageFile& file, int partition, std::unique_ptr<DiskImage>& image) {
-  ByteSource& source = *file.Source;
-  using Maker = std::unique_ptr<DiskImage> (*)(ByteSource&);
-  for (Maker make : {MakeNfdR0Image, MakeNfdR1Image, MakeDimImage}) {
-    if (auto floppy = make(source)) {
+  if (file.BlockDevice) return false;
+  for (const ImageFormat* format : kFormats) {
+    if (format->OpenFloppy != nullptr) {
+      std::unique_ptr<DiskImage> floppy = format->OpenFloppy(file);
+      if (!floppy) continue;
+      // A floppy has no partition table, so a partition asked of it is not there.
       if (partition == 0) image = std::move(floppy);
       return true;
     }
-  }
-  if (auto disk = FindNhdDisk(source)) {
-    image = OpenHardDisk(source, *disk, partition);
-    return true;
-  }
-  if (auto disk = FindHdiDisk(source)) {
-    image = OpenHardDisk(source, *disk, partition);
-    return true;
-  }
-  if (auto fdi = MakeFdiImage(file)) {
-    if (partition == 0) image = std::move(fdi);
-    return true;
-  }
-  if (auto disk = FindThdDisk(source)) {
-    image = OpenHardDisk(source, *disk, partition);
-    return true;
+    if (std::optional<HardDisk> disk = format->FindDisk(*file.Source)) {
+      image = OpenHardDisk(*file.Source, *disk, partition);
+      return true;
+    }
   }
   return false;
 }
@@ -44,7 +40,6 @@ bool OpenContainer(const ImageFile& file, int partition, std::unique_ptr<DiskIma
 }  // namespace
 
 bool IsContainerImage(const ImageFile& file) {
-  if (MakeD88Image(file)) return true;
   std::unique_ptr<DiskImage> image;
   return OpenContainer(file, 0, image);
 }
@@ -55,13 +50,9 @@ std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoic
     if (choice.Offset >= fileSize) return nullptr;
     return MakeFlatImage(file, choice.Offset, fileSize - choice.Offset, ImageKind::Raw);
   }
-  // A floppy has no partition table, so a partition asked of it is not there.
   const int partition = choice.Partition;
-  if (auto d88 = MakeD88Image(file)) return partition == 0 ? std::move(d88) : nullptr;
-  if (!file.BlockDevice) {
-    std::unique_ptr<DiskImage> image;
-    if (OpenContainer(file, partition, image)) return image;
-  }
+  std::unique_ptr<DiskImage> image;
+  if (OpenContainer(file, partition, image)) return image;
 
   if (HasMbr(*file.Source, 0)) {
     // Table sectors count in the device's blocks; 512 bytes for an image file.
@@ -72,6 +63,15 @@ std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoic
   }
   if (partition != 0) return nullptr;
   return MakeFlatImage(file, 0, fileSize, ImageKind::Raw);
+}
+
+std::span<const ImageFormat* const> ImageFormats() { return kFormats; }
+
+const ImageFormat* FindImageFormat(ImageKind kind) {
+  for (const ImageFormat* format : kFormats) {
+    if (format->Kind == kind) return format;
+  }
+  return nullptr;
 }
 
 }  // namespace zonpel

@@ -11,13 +11,6 @@
 
 namespace zonpel {
 
-// Little-endian fields of on-disk structures.
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // An image as the host opened it: the bytes of a file or block device, and what the host
 // knows of the device. The source stays owned by the caller and must outlive every image
 // made over it.

@@ -1,46 +1,18 @@
 // Partition tables: the PC-98 table in a hard disk's sector 1, and the MBR with the logical
 // drives of its first extended partition.
 #include "images/boot_sector.h"
+#include "images/image_fields.h"
 #include "images/pc98_images.h"
 
 namespace zonpel {
 
 namespace {
 
-inline constexpr size_t kPc98EntrySize = 32;
 inline constexpr size_t kPc98MaxEntries = 16;
 
 inline constexpr size_t kMbrSize = 512;
-inline constexpr size_t kMbrTable = 446;
-inline constexpr size_t kMbrEntrySize = 16;
 inline constexpr int kPrimaryEntries = 4;
 inline constexpr int kMaxLogicalDrives = kMaxPartitionNumber - kPrimaryEntries;
-
-bool IsPc98FatSystem(uint8_t sid) {
-  switch (sid & 0x7F) {
-    case 0x01:
-    case 0x11:
-    case 0x21:
-    case 0x61:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsMbrFatType(uint8_t type) {
-  switch (type) {
-    case 0x01:
-    case 0x04:
-    case 0x06:
-    case 0x0B:
-    case 0x0C:
-    case 0x0E:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool IsExtendedType(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -55,8 +27,7 @@ bool ReadPc98Table(ByteSource& source, const HardDisk& disk, Pc98Table& table) {
   size_t entries = disk.SectorSize / kPc98EntrySize;
   if (entries > kPc98MaxEntries) entries = kPc98MaxEntries;
   size_t size = entries * kPc98EntrySize;
-  ByteRead read = source.ReadAt(disk.Base + disk.SectorSize, table.Bytes, size);
-  if (read.Got != size || read.Error != 0) return false;
+  if (!ReadExactly(source, disk.Base + disk.SectorSize, table.Bytes, size)) return false;
   table.Entries = entries;
   return true;
 }
@@ -90,8 +61,8 @@ std::optional<DiskPart> MbrEntry(const uint8_t* e, uint64_t origin, uint64_t len
 }
 
 bool ReadMbr(ByteSource& source, uint64_t offset, uint8_t* sector) {
-  ByteRead read = source.ReadAt(offset, sector, kMbrSize);
-  return read.Got == kMbrSize && read.Error == 0 && sector[510] == 0x55 && sector[511] == 0xAA;
+  return ReadExactly(source, offset, sector, kMbrSize) && sector[510] == 0x55 &&
+         sector[511] == 0xAA;
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ struct HardDisk {
   uint32_t SectorsPerTrack = 0;
 };
 
+// The 32-byte header of FDI and HDI images: the header's size, the data's size after it
+// (together the file's), and the geometry.
+struct FdiHeader {
+  static constexpr uint64_t kSize = 32;
+  uint64_t HeaderSize = 0;
+  uint64_t DataSize = 0;
+  uint64_t SectorSize = 0;
+  uint64_t Sectors = 0;  // a track's
+  uint64_t Heads = 0;
+  uint64_t Cylinders = 0;
+};
+
+// The header when the source starts with one whose sizes add up to the source's, with no
+// factor of the geometry 0 and their product the data's size.
+std::optional<FdiHeader> ReadFdiHeader(ByteSource& source);
+
+// The sector sizes of a hard disk.
+inline constexpr bool IsHardDiskSectorSize(uint64_t n) {
+  return n == 256 || n == 512 || n == 1024 || n == 2048;
+}
+
 // NHD: "T98HDDIMAGE.R0" with the geometry; the disk is cut at the end of the source.
 std::optional<HardDisk> FindNhdDisk(ByteSource& source);
 

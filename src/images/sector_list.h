@@ -1,5 +1,5 @@
-// Images whose sectors each carry their own place in the file, size and FDC status (NFD r0,
-// NFD r1): one list of sectors in logical order, read by the status rules of D88 images.
+// Images whose sectors each carry their own place in the file, size and FDC status (D88,
+// NFD r0, NFD r1): one list of sectors in logical order, read by one set of status rules.
 #pragma once
 
 #include <cstddef>

@@ -62,6 +62,32 @@ constexpr const char* kMeaningsUtf8[] = {
 };
 static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
 
+// The tail of the help and the version speak of the system zonpel runs on: how a variable
+// is set there, what shows the dump, where the manual and the licences are.
+#ifdef _WIN32
+constexpr char kHelpTail[] =
+    "\n"
+    "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
+    "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
+    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMP.\n"
+    "With ZONPEL_DRIVE_X unset, X: is Windows' own drive \\\\.\\X:, which only an\n"
+    "elevated prompt (Run as administrator) may read.\n"
+    "A dump is Shift_JIS with CR LF line ends, shown in Unicode in a console window;\n"
+    "through a pipe the exact bytes: zonpel A: | more (in code page 932, chcp 932)\n"
+    "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
+    "output file that cannot be made or written, or Ctrl-C.\n"
+    "\n"
+    "Example in cmd:        set \"ZONPEL_DRIVE_A=floppy.img\"\n"
+    "                       zonpel A: -L2\n"
+    "Example in PowerShell: $env:ZONPEL_DRIVE_A = \"floppy.img\"; zonpel A: -L2\n"
+    "The manual: zonpel.txt, beside zonpel.exe\n";
+
+constexpr char kVersionText[] =
+    "zonpel " ZONPEL_VERSION
+    " for Windows (x64)\n"
+    "MIT License (LICENSE, beside zonpel.exe; the licences of the libraries inside it\n"
+    "in its licenses folder)\n";
+#else
 constexpr char kHelpTail[] =
     "\n"
     "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
@@ -79,6 +105,7 @@ constexpr char kVersionText[] =
     "zonpel " ZONPEL_VERSION
     "\n"
     "MIT License (the LICENSE file; share/doc/zonpel/copyright once installed)\n";
+#endif
 
 // ・・・, which stands between an option and its meaning in every option line of the usage.
 constexpr char kMeaningMark[] = "\x81\x45\x81\x45\x81\x45";

@@ -1,20 +1,16 @@
-// The text of --map and --find goes out as zonpel's own: UTF-8 with LF line ends, or
-// Shift_JIS under ZONPEL_CONSOLE=sjis, by zonpel's own Shift_JIS table on every host.
+// The text of --map and --find goes out as zonpel's own, on the streams that the services
+// give for it: UTF-8 with LF line ends in a UTF-8 or C/POSIX locale, Shift_JIS (by zonpel's
+// own table, on every host) under ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the
+// rest escaped otherwise; UTF-16 at a Windows console.
 #include "main/map_host.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "map/map_command.h"
 #include "map/name_text.h"
+#include "text/own_text.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -26,49 +22,38 @@ namespace {
 // Standard output and standard error for the commands' lines.
 class StandardTextOut : public TextOut {
  public:
-  StandardTextOut(Charset& charset) : charset_(charset) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#else
+  StandardTextOut(DosServices& dos, Charset& charset)
+      : out_(dos.OwnOutput()), errors_(dos.OwnErrors()), charset_(charset) {
+#ifndef _WIN32
     terminal_ = isatty(1) == 1;
     struct winsize size;
     if (terminal_ && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns_ = size.ws_col;
 #endif
-    const char* console = std::getenv("ZONPEL_CONSOLE");
-    shiftJis_ = console != nullptr && std::strcmp(console, "sjis") == 0;
   }
 
-  void Write(std::string_view utf8) override { Put(stdout, utf8); }
-  void Error(const std::string& line) override {
-    std::string text = "zonpel: " + line + "\n";
-    Put(stderr, text);
-    std::fflush(stderr);
-  }
+  void Write(std::string_view utf8) override { Put(out_, utf8); }
+  void Error(const std::string& line) override { Put(errors_, "zonpel: " + line + "\n"); }
   bool Terminal() const override { return terminal_; }
   int Columns() const override { return columns_; }
 
-  // Flushes standard output; false (with the reason said) when some of it did not go out.
-  bool Finish() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    std::string why = std::strerror(errno);
-    Error("standard output: " + why);
-    return false;
-  }
+  // Whether some of standard output did not go out (its sink has said why).
+  bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
 
  private:
-  void Put(FILE* stream, std::string_view utf8) {
-    if (!shiftJis_) {
-      std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  void Put(const OwnStream& to, std::string_view utf8) {
+    if (to.Sink == nullptr) return;
+    if (to.Encoding != OwnEncoding::ShiftJis) {
+      WriteOwnText(to, utf8);
       return;
     }
     std::string bytes;
     charset_.ToShiftJis(utf8, bytes);
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    to.Sink->Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 
+  OwnStream out_;
+  OwnStream errors_;
   Charset& charset_;
-  bool shiftJis_ = false;
   bool terminal_ = false;
   int columns_ = 80;
 };
@@ -77,9 +62,9 @@ class StandardTextOut : public TextOut {
 
 int RunMapOnHost(RunState& run, int argc, char** argv) {
   ShiftJisCharset charset;
-  StandardTextOut out(charset);
+  StandardTextOut out(run.Dos, charset);
   int status = RunMapCommand(run.Dos, out, charset, argc, argv);
-  if (!out.Finish()) status = status == 0 ? 1 : status;
+  if (out.Failed() && status == 0) status = 1;
   return status;
 }
 

@@ -134,9 +134,15 @@ void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t la
     text += kLooks[g].Letter;
     if (colour) text += "\x1B[0m";
     std::string count = std::to_string(totals[g]);
-    text += " " + std::string(kLooks[g].Name) +
-            std::string(20 - std::string(kLooks[g].Name).size(), ' ') +
-            std::string(count.size() < 10 ? 10 - count.size() : 0, ' ') + count + "\n";
+    // Appended piece by piece: GCC 12 warns of an overlap that is not there (-Wrestrict) in
+    // a chain of + that starts with a literal.
+    const std::string name = kLooks[g].Name;
+    text += ' ';
+    text += name;
+    text.append(20 - name.size(), ' ');
+    text.append(count.size() < 10 ? 10 - count.size() : 0, ' ');
+    text += count;
+    text += '\n';
   }
   out.Write(text);
 }

@@ -24,10 +24,8 @@ void WriteOwnText(const OwnStream& to, std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     uint8_t b = static_cast<uint8_t>(c);
-    if ((b >= 0x20 && b <= 0x7E && b != '\\') || b == '\t' || b == '\n') {
+    if (b < 0x80) {
       out += c;
-    } else if (b == '\\') {
-      out += "\\\\";
     } else {
       out += {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
     }

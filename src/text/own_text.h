@@ -35,8 +35,9 @@ inline bool CountsAsUtf8(LocaleCharset locale) {
 }
 
 // Writes text, zonpel's own in UTF-8 with "\n" line ends, to the stream in one Put: as it
-// is in UTF-8; in ASCII and Shift_JIS every byte outside printable ASCII, tab and line end
-// escaped as \xHH (a backslash as \\).
+// is in UTF-8; in ASCII and Shift_JIS every byte from 0x80 up escaped as \xHH, ASCII as it
+// is (zonpel's own text holds no control but its line ends, tabs and colours, and a caller
+// escapes what it shows from outside, as ErrorLine::Path does).
 void WriteOwnText(const OwnStream& to, std::string_view text);
 
 }  // namespace zonpel

@@ -1,0 +1,56 @@
+// NFD floppy images, revision 0: after the header's fields a fixed table of 163 tracks of
+// 26 sector IDs (C 0xFF: no sector), then the data of the IDs in table order. Logical
+// sectors are the tracks in order, within a track by ascending R.
+#include <utility>
+#include <vector>
+
+#include "images/image_fields.h"
+#include "images/image_formats.h"
+#include "images/nfd.h"
+#include "images/pc98_images.h"
+#include "images/sector_list.h"
+
+namespace zonpel {
+
+namespace {
+
+inline constexpr int kTracks = 163;
+inline constexpr int kSectorsPerTrack = 26;
+inline constexpr uint64_t kTableSize = uint64_t{kTracks} * kSectorsPerTrack * kNfdEntrySize;
+inline constexpr uint8_t kNoSector = 0xFF;
+
+}  // namespace
+
+std::unique_ptr<DiskImage> MakeNfdR0Image(ByteSource& source) {
+  uint64_t headerSize = 0;
+  if (!ReadNfdHeaderSize(source, "T98FDDIMAGE.R0", kNfdTableStart + kTableSize, headerSize)) {
+    return nullptr;
+  }
+  std::vector<uint8_t> table(kTableSize);
+  if (!ReadExactly(source, kNfdTableStart, table.data(), table.size())) return nullptr;
+
+  std::vector<ListedSector> sectors;
+  uint64_t data = headerSize;
+  for (int t = 0; t < kTracks; ++t) {
+    size_t trackStart = sectors.size();
+    for (int k = 0; k < kSectorsPerTrack; ++k) {
+      const uint8_t* id =
+          table.data() + (static_cast<uint64_t>(t) * kSectorsPerTrack + k) * kNfdEntrySize;
+      if (id[0] == kNoSector) continue;
+      if (id[3] > kNfdMaxSizeCode) return nullptr;
+      ListedSector s;
+      s.Number = id[2];
+      s.DataSize = uint32_t{128} << id[3];
+      s.Status = id[6];
+      s.DataOffset = data;
+      data += s.DataSize;
+      sectors.push_back(s);
+    }
+    SortTrack(sectors, trackStart);
+  }
+  return std::make_unique<SectorListImage>(source, ImageKind::NfdR0, std::move(sectors));
+}
+
+extern const ImageFormat kNfdR0Format = {
+    ImageKind::NfdR0, [](const ImageFile& file) { return MakeNfdR0Image(*file.Source); }, nullptr};
+}  // namespace zonpel
