@@ -716,6 +716,7 @@ class Unpacking {
     uint64_t offset = 0;
     while (stream.Next(data, size, offset)) {
       if (offset > limit || size > limit - offset) return TooLarge(stream);
+      if (size == 0) continue;
       if (!copy->Write(offset, data, size)) return Refusal(copy->Reason() + " of " + stream.What());
       end = offset + size;
     }
