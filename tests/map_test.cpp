@@ -270,10 +270,22 @@ TEST(MapCommand, AWriteErrorOnStandardOutputIsAFailure) {
   ProgramRun run =
       RunCommand({"/bin/sh", "-c", std::string(ZONPEL_BINARY) + " --map A: >/dev/full"},
                  {"LC_ALL=C", "ZONPEL_DRIVE_A=" + FixturePath("map/map12.img")}, "/", "", 20000);
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("zonpel: standard output: cannot write: No space left on device"),
             std::string::npos)
       << run.err;
+}
+
+TEST(MapCommand, HelpShowsBothCommandsAndTheWayFromTheMapToADump) {
+  ScratchDirectory dir;
+  ProgramRun run = RunProgram({"--help"}, {}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  for (const char* text : {"       zonpel --map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]\n",
+                           "       zonpel --find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]\n",
+                           "a dump's -B reaches only sector FFFF", "zonpel --map A: /DOC/MEMO.TXT",
+                           "zonpel A: -B26 -L6", "Exit status as grep's"}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
 }
 
 }  // namespace

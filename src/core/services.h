@@ -103,6 +103,9 @@ class DosServices {
   virtual OwnStream OwnOutput() { return {}; }
   // Standard error, in the encoding that its own stream calls for.
   virtual OwnStream OwnErrors() { return {}; }
+  // The width in columns of the terminal (or console) that standard output is; 0 when it
+  // is none (a file, a pipe).
+  virtual int TerminalColumns() { return 0; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.

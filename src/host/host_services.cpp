@@ -1,7 +1,9 @@
 // Joins the host's drives and console into the one services interface.
 #include "host/host_services.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/console.h"
 #include "host/drives.h"
@@ -42,6 +44,11 @@ void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
 }
 OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+int HostServices::TerminalColumns() {
+  if (isatty(STDOUT_FILENO) != 1) return 0;
+  struct winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
 bool HostServices::NamesFile(const char* word) {
   struct stat st;
   return stat(word, &st) == 0 && !S_ISDIR(st.st_mode);

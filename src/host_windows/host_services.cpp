@@ -1,6 +1,8 @@
 // Joins the Windows host's drives and console into the one services interface.
 #include "host_windows/host_services.h"
 
+#include <windows.h>
+
 #include "host_windows/console.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
@@ -41,6 +43,12 @@ void HostServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
 }
 OwnStream HostServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream HostServices::OwnErrors() { return console_->OwnErrors(); }
+int HostServices::TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
 bool HostServices::NamesFile(const char* word) {
   DWORD attributes = GetFileAttributesW(WideFromUtf8(word).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -31,6 +31,7 @@ class HostServices : public DosServices {
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
+  int TerminalColumns() override;
   bool NamesFile(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns

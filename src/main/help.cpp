@@ -27,6 +27,8 @@ constexpr char kVersionWord[] = "--version";
 
 constexpr char kHelpHead[] =
     "Usage: zonpel DRIVE [OPTION]...\n"
+    "       zonpel --map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]\n"
+    "       zonpel --find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]\n"
     "       zonpel --help | --version\n"
     "Dumps the logical sectors of an MS-DOS or PC-98 drive: hexadecimal cells and a\n"
     "character column (Shift_JIS by default), one sector at a time.\n"
@@ -35,6 +37,20 @@ constexpr char kHelpHead[] =
     "Each option is one word after the drive: any first character (- or /), the letter,\n"
     "and the value at once, in hexadecimal. Later words win.\n"
     "\n";
+
+// --map and --find, after the options of the dump.
+constexpr char kMapHelp[] =
+    "\n"
+    "--map: what each sector of a FAT volume is and whose, one line per run of sectors:\n"
+    "  SECTORS  ROLE  CLUSTERS  PATH   (roles: boot fsinfo backup reserved fat1 fat2\n"
+    "  root dir file free bad lost cross deleted tail); with PATH, that file's or\n"
+    "  directory's lines only; --picture draws the volume as a grid with a legend.\n"
+    "--find: where TEXT lies, as Shift_JIS (-1, the default), as JIS codes (-2) or as\n"
+    "  bytes (-0), also across sector boundaries: SECTOR:OFFSET  CODE  ROLE  PATH.\n"
+    "  Exit status as grep's: 0 found, 1 not found, 2 a refused drive or a wrong word.\n"
+    "Their sector numbers are 32-bit; a dump's -B reaches only sector FFFF.\n"
+    "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
+    "  zonpel A: -B26 -L6               dumps those 6 sectors\n";
 
 // One line per option of the usage, in its order; the usage's meaning follows each.
 constexpr const char* kOptionHelp[] = {
@@ -131,6 +147,7 @@ std::string HelpText(OwnEncoding encoding) {
       text += '\n';
     }
   }
+  text += kMapHelp;
   text += kHelpTail;
   return text;
 }

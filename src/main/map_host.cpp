@@ -10,31 +10,30 @@
 #include "map/name_text.h"
 #include "text/own_text.h"
 
-#ifndef _WIN32
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
 namespace zonpel {
 
 namespace {
 
-// Standard output and standard error for the commands' lines.
-class StandardTextOut : public TextOut {
+class OwnTextOut : public TextOut {
  public:
-  StandardTextOut(DosServices& dos, Charset& charset)
-      : out_(dos.OwnOutput()), errors_(dos.OwnErrors()), charset_(charset) {
-#ifndef _WIN32
-    terminal_ = isatty(1) == 1;
-    struct winsize size;
-    if (terminal_ && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns_ = size.ws_col;
-#endif
+  OwnTextOut(DosServices& dos, Charset& charset)
+      : out_(dos.OwnOutput()), err_(dos.OwnErrors()), charset_(charset) {
+    columns_ = dos.TerminalColumns();
   }
 
-  void Write(std::string_view utf8) override { Put(out_, utf8); }
-  void Error(const std::string& line) override { Put(errors_, "zonpel: " + line + "\n"); }
-  bool Terminal() const override { return terminal_; }
-  int Columns() const override { return columns_; }
+  // The lines are gathered and written in pieces of about kPiece bytes: one write per line
+  // would cost a system call for each of tens of thousands.
+  void Write(std::string_view utf8) override {
+    pending_ += utf8;
+    if (pending_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!pending_.empty()) Put(out_, pending_);
+    pending_.clear();
+  }
+  void Error(const std::string& line) override { Put(err_, "zonpel: " + line + "\n"); }
+  bool Terminal() const override { return columns_ > 0; }
+  int Columns() const override { return columns_ > 0 ? columns_ : 80; }
 
   // Whether some of standard output did not go out (its sink has said why).
   bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
@@ -47,23 +46,24 @@ class StandardTextOut : public TextOut {
       return;
     }
     std::string bytes;
-    charset_.ToShiftJis(utf8, bytes);
+    charset_.ToShiftJis(utf8, bytes);  // a character with none is '?'
     to.Sink->Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 
-  OwnStream out_;
-  OwnStream errors_;
+  static constexpr size_t kPiece = 64 * 1024;
+  OwnStream out_, err_;
+  std::string pending_;
   Charset& charset_;
-  bool terminal_ = false;
-  int columns_ = 80;
+  int columns_ = 0;
 };
 
 }  // namespace
 
 int RunMapOnHost(RunState& run, int argc, char** argv) {
   ShiftJisCharset charset;
-  StandardTextOut out(run.Dos, charset);
+  OwnTextOut out(run.Dos, charset);
   int status = RunMapCommand(run.Dos, out, charset, argc, argv);
+  out.Flush();
   if (out.Failed() && status == 0) status = 1;
   return status;
 }

@@ -1,5 +1,5 @@
-// --map and --find on the host: their text to standard output and standard error, names
-// converted with the host's Shift_JIS converter.
+// --map and --find over the run's services: their lines to standard output and standard
+// error as zonpel's own text.
 #pragma once
 
 #include "core/run_state.h"

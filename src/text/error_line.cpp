@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "text/shift_jis.h"
+
 namespace zonpel {
 
 namespace {
@@ -41,10 +43,8 @@ size_t Utf8CharLength(const uint8_t* p, size_t left) {
 size_t ShiftJisCharLength(const uint8_t* p, size_t left) {
   uint8_t b = p[0];
   if (b >= 0xA1 && b <= 0xDF) return 1;
-  bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  if (!lead || left < 2) return 0;
-  uint8_t t = p[1];
-  return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC) ? 2 : 0;
+  if (!IsShiftJisLead(b) || left < 2) return 0;
+  return IsShiftJisTrail(p[1]) ? 2 : 0;
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Benchmark, not a test (never run by CI): zonpel --map and --find on a 2 GiB FAT32 image
+# holding 20,000 files and directories, some fragmented, as ratios of paired runs (the two
+# commands of a pair run alternately, ROUNDS times, default 5; the median of the per-round
+# ratios is printed with the median time of each):
+#   --map  against fsck.fat -n checking the same image          (target <= 1)
+#   --find against grep -c -a -F of the same text over its bytes (target <= 1.5)
+# and the peak resident memory of --map (GNU time), against the FAT's size.
+#
+#   bench/map_bench.sh [path/to/zonpel]      (default: build/zonpel under the repository)
+#   ROUNDS=3 bench/map_bench.sh
+#   KEEP=1 bench/map_bench.sh      (the scratch directory and its image are left behind)
+#   IMAGE=/tmp/x/fat32.img bench/map_bench.sh      (times an image made before)
+#
+# Needs mkfs.fat and fsck.fat (dosfstools), mcopy, mmd and mdel (mtools), python3 and grep;
+# the image (2 GiB, sparse where it is free) is made in a scratch directory under TMPDIR.
+# How it is filled: 100 directories of 100 files of 2 to 20 KB, every other file deleted,
+# then 100 directories of 150 files of 30 to 100 KB that fill the holes, in pieces.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+zonpel=$(realpath "${1:-$root/build/zonpel}")
+rounds=${ROUNDS:-5}
+if [ ! -x "$zonpel" ]; then
+  echo "no zonpel program at $zonpel (build it, or pass its path)" >&2
+  exit 1
+fi
+for tool in mkfs.fat fsck.fat mcopy mmd mdel python3 grep; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
+done
+export MTOOLS_SKIP_CHECK=1
+work=$(mktemp -d)
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT INT TERM  # KEEP=1: the image stays
+cd "$work"
+
+# --- The image ----------------------------------------------------------------------------
+
+# tree DIR PREFIX DIRS FILES LOW HIGH: DIRS directories of FILES files of LOW to HIGH bytes
+# of text; one file in 100 holds the word the search looks for.
+tree() {
+  python3 - "$@" <<'EOF'
+import os, random, sys
+top, prefix, dirs, files, low, high = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
+rng = random.Random(prefix)
+line = b"The quick brown fox jumps over the lazy dog 0123456789 MAP BENCH.\r\n"
+block = line * (high // len(line) + 2)
+n = 0
+for d in range(dirs):
+    path = os.path.join(top, "%s%03d" % (prefix, d))
+    os.makedirs(path)
+    for f in range(files):
+        size = rng.randint(low, high)
+        data = bytearray(block[:size])
+        if n % 100 == 0:
+            at = rng.randint(0, size - 16)
+            data[at:at + 12] = b"ZONPELNEEDLE"
+        with open(os.path.join(path, "F%03d.TXT" % f), "wb") as out:
+            out.write(data)
+        n += 1
+EOF
+}
+
+if [ -n "${IMAGE:-}" ]; then
+  ln -s "$(realpath "$IMAGE")" fat32.img
+else
+echo "making the image in $work ..."
+truncate -s 2G fat32.img
+mkfs.fat -F 32 -n MAPBENCH fat32.img >/dev/null
+mkdir one two
+tree one/A D 100 100 2048 20480
+mcopy -s -i fat32.img one/A ::/
+for d in $(seq -w 0 099); do
+  mdel -i fat32.img "::/A/D$d/F??[13579].TXT"
+done
+# The copy tool allocates from the FSInfo sector's next free cluster on: told that it is
+# cluster 2, it fills the holes of the deleted files first, each file in pieces.
+printf '\002\000\000\000' | dd of=fat32.img bs=1 seek=$((512 + 492)) conv=notrunc status=none
+tree two/B E 100 150 30720 102400
+mcopy -s -i fat32.img two/B ::/
+rm -rf one two
+fi
+entries=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" || $2 == "dir" { print $4 }' | sort -u | wc -l)
+pieces=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" { n[$4]++ } END { for (p in n) if (n[p] > 1) k++; print k + 0 }')
+echo "image: $(stat -c %s fat32.img) bytes, $entries files and directories with clusters, $pieces files in more than one piece"
+echo
+
+# --- Paired timing ------------------------------------------------------------------------
+
+now() { date +%s%N; }
+# Into a file, never /dev/null: grep stops at its first match when its output is discarded.
+time_of() {
+  local start end
+  start=$(now)
+  "$1" >"$work/out.txt" 2>&1 || true
+  end=$(now)
+  echo $((end - start))
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# pair LABEL LIMIT FN_A FN_B: the median ratio of FN_A's time to FN_B's over the rounds.
+pair() {
+  local label=$1 limit=$2 a=$3 b=$4 r ta tb as="" bs="" rs=""
+  for ((r = 0; r < rounds; r++)); do
+    ta=$(time_of "$a")
+    tb=$(time_of "$b")
+    as+="$ta"$'\n'
+    bs+="$tb"$'\n'
+    rs+=$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.6f", x / y }')$'\n'
+  done
+  local ma mb mr verdict
+  ma=$(printf '%s' "$as" | median)
+  mb=$(printf '%s' "$bs" | median)
+  mr=$(printf '%s' "$rs" | median)
+  verdict=$(awk -v r="$mr" -v l="$limit" 'BEGIN { print (r <= l) ? "ok" : "OVER" }')
+  printf '%-40s %7.3f   %9.1f ms / %9.1f ms  (target <= %s: %s)\n' "$label" "$mr" \
+    "$(awk -v t="$ma" 'BEGIN { print t / 1e6 }')" "$(awk -v t="$mb" 'BEGIN { print t / 1e6 }')" \
+    "$limit" "$verdict"
+}
+
+map_run() { ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A:; }
+fsck_run() { fsck.fat -n "$work/fat32.img"; }
+find_run() { ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --find A: ZONPELNEEDLE; }
+grep_run() { grep -c -a -F ZONPELNEEDLE "$work/fat32.img"; }
+
+echo "matches: zonpel --find $(find_run | wc -l), grep -c $(grep_run || true) (lines holding it)"
+cat fat32.img >/dev/null  # into the page cache, for both sides alike
+echo "ratio = median over $rounds rounds of (time of the first) / (time of the second)"
+pair "--map / fsck.fat -n" 1 map_run fsck_run
+pair "--find / grep -c -a -F" 1.5 find_run grep_run
+if [ -x /usr/bin/time ]; then
+  kb=$(ZONPEL_DRIVE_A="$work/fat32.img" /usr/bin/time -f %M "$zonpel" --map A: 2>&1 >/dev/null | tail -1)
+  fat_kb=$(( $(od -An -tu4 -j36 -N4 fat32.img) * 512 / 1024 ))
+  echo "peak resident memory of --map: $kb KiB (one FAT: $fat_kb KiB)"
+fi
