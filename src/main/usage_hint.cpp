@@ -58,7 +58,14 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
       const char drive[3] = {static_cast<char>(first[0] & ~0x20), ':', '\0'};
       line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
     }
+    // How a variable is set for one command where zonpel runs.
+#ifdef _WIN32
+    line.Text("; name the file in ZONPEL_DRIVE_A: set \"ZONPEL_DRIVE_A=").Path(first);
+    line.Text("\" (cmd) or $env:ZONPEL_DRIVE_A = \"").Path(first);
+    line.Text("\" (PowerShell), then zonpel A:");
+#else
     line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=").Path(first).Text(" zonpel A:");
+#endif
   } else if (!IsLetter(first[0])) {
     const char* drive = nullptr;
     for (int i = 2; i < argc && drive == nullptr; ++i) {
@@ -98,6 +105,8 @@ void HintUsage(RunState& run, int argc, char** argv) {
       line.Text(": ");
       line.Text((argv[i - 1][1] | 0x20) == 'f' ? "a file name" : "a value");
       line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
+    } else if (IsOneOf(word, {"--help", "--version"})) {
+      line.Text(": it counts only as the first word, as in zonpel ").Path(word);
     } else if (word[0] == '-' && word[1] == '-') {
       line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
     } else {
