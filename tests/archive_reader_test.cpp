@@ -274,6 +274,31 @@ TEST(ArchiveReader, AWarningOfLibarchiveEndsTheCopyWithItsWords) {
   }
 }
 
+const char* EmptyName(archive_entry*) { return ""; }
+const char* NoName(archive_entry*) { return nullptr; }
+const wchar_t* NoWideName(archive_entry*) { return nullptr; }
+
+// A name that libarchive gives empty, or only as wide characters, is still listed.
+TEST(ArchiveReader, AMemberIsNeverListedWithoutAName) {
+  struct Case {
+    decltype(&::archive_entry_pathname) name;
+    decltype(&::archive_entry_pathname_w) wide;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {EmptyName, NoWideName, {"(member 1, without a name)", "(member 2, without a name)"}},
+      {NoName, nullptr, {"floppy144.img", "floppy720.img"}},  // the wide name
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.library.archive_entry_pathname = c.name;
+    if (c.wide != nullptr) host.library.archive_entry_pathname_w = c.wide;
+    ArchiveResult r = Unpack(host, Fixture("archives/two.zip"));
+    EXPECT_EQ(r.What, Unpacked::Refused);
+    EXPECT_EQ(r.Members, c.members);
+  }
+}
+
 TEST(ArchiveReader, MembersAreMatchedByEverySpellingOfTheirName) {
   // "ディスク.IMG" in UTF-8 and in Shift_JIS; "SJISデ.IMG" likewise.
   const std::string diskUtf8 = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG";
@@ -350,7 +375,7 @@ TEST(ArchiveReader, NameSpellings) {
       {"\x83", "\x83"},                                  // a lone lead byte
       {"\xFF\xFE", "\xFF\xFE"},                          // neither
       {"\xED\xA0\x80", "\xED\xA0\x80"},                  // a surrogate is no UTF-8
-      {"\xE0\x80\x80", "\xE0\x80\x80"},  // nor an overlong form
+      {"\xE0\x80\x80", "\xE0\x80\x80"},                  // nor an overlong form
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Spelling(c.stored), c.spelling) << c.stored;
   EXPECT_EQ(WideToUtf8(L"\u30C7\u30A3"), "\xE3\x83\x87\xE3\x82\xA3");
