@@ -222,6 +222,30 @@ TEST(ArchiveReader, EveryGzipLevelIsCheckedAgainstItsOwnTrailer) {
   }
 }
 
+// A byte changed in a stored block of a gzip stream around a tar is seen by the stream's CRC
+// alone, at its end, past the image: the stream is read to its end before the image is taken.
+TEST(ArchiveReader, TheStreamsAroundTheImageAreReadToTheirEnd) {
+  // The tar with 1 MiB of zeros after its end, which tar readers never reach.
+  std::vector<uint8_t> tar = Fixture("archives/disk160.tar");
+  tar.resize(tar.size() + (1 << 20), 0);
+  struct Case {
+    size_t at;  // the byte changed in the tar, 0: none
+    bool image;
+  };
+  const Case cases[] = {{0, true}, {1024 + 40000, false}, {tar.size() - 100, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> gz = GzipStored(tar);
+    // The stored blocks' payload starts 10 + 5 bytes in, with 5 more every 65535 bytes.
+    if (c.at != 0) gz[10 + 5 * (c.at / 65535 + 1) + c.at] ^= 0x01;
+    MemoryHost host;
+    ArchiveResult r = Unpack(host, gz);
+    EXPECT_EQ(r.What, c.image ? Unpacked::Copied : Unpacked::Refused) << c.at << ": " << r.Reason;
+    if (c.image) {
+      EXPECT_TRUE(host.copy == Fixture("archives/disk160.img"));
+    }
+  }
+}
+
 // libarchive with a fault put into it: a warning on a block of the member's data or on its
 // header ends the copy, with libarchive's words in the reason.
 const ArchiveLibrary* gReal = nullptr;
