@@ -50,6 +50,7 @@ enum class SectorStatus : uint8_t {
 struct SectorsRead {
   SectorStatus Status = SectorStatus::NoDrive;
   size_t Delivered = 0;  // bytes at the start of the buffer, also when the read failed
+  uint32_t Whole = 0;    // the sectors read without fault (before the one that failed)
 };
 
 class DosServices {
