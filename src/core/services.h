@@ -104,8 +104,9 @@ class DosServices {
   virtual OwnStream OwnOutput() { return {}; }
   // Standard error, in the encoding that its own stream calls for.
   virtual OwnStream OwnErrors() { return {}; }
-  // The width in columns of the terminal (or console) that standard output is; 0 when it
-  // is none (a file, a pipe).
+  // The width in columns of the terminal (or console) that standard output is, where it
+  // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
+  // no colours.
   virtual int TerminalColumns() { return 0; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
