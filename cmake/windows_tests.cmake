@@ -58,3 +58,13 @@ add_test(NAME windows_real_drive
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/real_drive_test.sh
     ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
 set_tests_properties(windows_real_drive PROPERTIES TIMEOUT 120)
+
+# Every compressed and archived fixture through zonpel.exe and through the Linux build of the
+# same commit, byte for byte (.ci/run passes the Linux program; without it, left out).
+set(ZONPEL_LINUX_ZONPEL "" CACHE FILEPATH "The Linux build's zonpel, for the archive parity test")
+if(ZONPEL_LINUX_ZONPEL)
+  add_test(NAME windows_archive_parity
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/archive_parity.sh ${ZONPEL_LINUX_ZONPEL}
+      $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(windows_archive_parity PROPERTIES TIMEOUT 600)
+endif()

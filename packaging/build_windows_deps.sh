@@ -20,7 +20,8 @@ log() { echo "build_windows_deps: $*" >&2; }
 
 # The tools: the cross-compiler, Debian's zlib for it, and what unpacks and builds the sources
 # (libarchive's build files are made anew, as Debian's own build does).
-tools=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make autoconf automake libtool)
+tools=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make autoconf automake libtool
+  pkgconf)
 missing=()
 for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -148,7 +149,8 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 # the names (CP932 included), and an encrypted member is refused, never decrypted.
 (
   cd "$work/libarchive"
-  autoreconf -fi >/dev/null 2>&1
+  # Its configure.ac needs pkgconf's macros; what autoreconf says is shown only when it fails.
+  autoreconf -fi >"$work/autoreconf.log" 2>&1 || { cat "$work/autoreconf.log" >&2; exit 1; }
   ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared \
     --disable-bsdtar --disable-bsdcpio --disable-bsdcat --disable-bsdunzip \
     --disable-acl --disable-xattr --without-openssl --without-nettle --without-mbedtls \

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -183,6 +184,20 @@ TEST(ArchiveImagesTest, PackedImagesDumpLikeThePlainImage) {
       // "ディスク.IMG", the name that the archive holds in Shift_JIS, asked for in UTF-8.
       {"archives/two.lzh", "archives/disk160.img",
        "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"},
+      // Made by jlha (its one member named in Shift_JIS), stored by zip and lha.
+      {"archives/jlha.lzh", "archives/disk160.img", nullptr},
+      {"archives/stored.zip", "archives/disk160.img", nullptr},
+      {"archives/stored.lzh", "archives/disk160.img", nullptr},
+      // "SJISデ.IMG", stored by Debian's zip as its Shift_JIS bytes, asked for by those
+      // bytes and in UTF-8.
+      {"archives/names.zip", "archives/disk160.img", "SJIS\x83\x66.IMG"},
+      {"archives/names.zip", "archives/disk160.img", "SJIS\xE3\x83\x87.IMG"},
+      // Nested: the member named in the tar inside the gzip stream; a .gz in a zip; a .gz
+      // in a .gz; a .gz with zeros after its end.
+      {"archives/two.tar.gz", "floppy720.img", "floppy720.img"},
+      {"archives/nested.zip", "floppy144.img", nullptr},
+      {"archives/floppy144.img.gz.gz", "floppy144.img", nullptr},
+      {"archives/padded.gz", "floppy144.img", nullptr},
   };
   const std::vector<std::vector<std::string>> commands = {{"A:"}, {"A:", "-D"}};
   std::map<std::string, ProgramRun> plains;  // each plain image's run, by image and command
@@ -223,6 +238,21 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
        nullptr,
        {"holds 2 files", "  DISK.IMG",
         "  \xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"}},  // ディスク.IMG, in UTF-8
+      // Names as Debian's zip stores them, without the UTF-8 flag, listed in UTF-8:
+      // "SJISデ.IMG" (stored in Shift_JIS) and "ディスク.IMG".
+      {"archives/names.zip",
+       nullptr,
+       {"names.zip: the zip archive holds 2 files", "A:   SJIS\xE3\x83\x87.IMG\n",
+        "A:   \xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG\n"}},
+      // The first level that holds several files is the one that ZONPEL_MEMBER_A picks in.
+      {"archives/two.tar.gz",
+       nullptr,
+       {"two.tar.gz: the tar archive holds 2 files; ZONPEL_MEMBER_A picks one:",
+        "A:   disk160.img\n", "A:   floppy720.img\n"}},
+      {"archives/nested.zip",
+       "floppy.img",
+       {"nested.zip: the zip archive holds no file named by ZONPEL_MEMBER_A; it holds:",
+        "A:   floppy144.img.gz\n"}},
       {"archives/empty.zip", nullptr, {"empty.zip: the zip archive holds no file"}},
       {"archives/encrypted.zip",
        nullptr,
@@ -263,6 +293,64 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
     }
     EXPECT_EQ(run.err.back(), '\n') << c.file;
   }
+}
+
+// A member damaged in the archive gives no drive, and standard error gives libarchive's
+// words: a CRC that does not match is only a warning to libarchive.
+TEST(ArchiveImagesTest, ADamagedMemberIsNoDriveWithLibarchivesWords) {
+  struct Case {
+    const char* file;
+    size_t at;  // the byte changed, in the member's data
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"stored.zip", 20000, "cannot read member disk160.img of the zip archive: ZIP bad CRC: "},
+      {"floppy144.d88.zip", 6000,
+       "cannot read member floppy144.d88 of the zip archive: ZIP bad CRC: "},
+      {"stored.lzh", 20000,
+       "cannot read member disk160.img of the LZH archive: LHa data CRC error"},
+      {"floppy144.img.zst", 300,
+       "cannot read the zstd stream: Zstd decompression failed: Restored data doesn't match "
+       "checksum"},
+      {"floppy144.img.xz", 300, "cannot read the xz stream: it is damaged ("},
+  };
+  ProgramRun none = RunOn("", {"A:"});
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    std::vector<uint8_t> bytes = ReadWholeFile(Packed(c.file));
+    bytes[c.at] ^= 0x5A;
+    WriteWholeFile(dir.File(c.file), bytes);
+    ProgramRun run = RunOn(dir.File(c.file), {"A:", "-D"});
+    EXPECT_EQ(run.status, none.status) << c.file;
+    EXPECT_TRUE(run.out == none.out) << c.file;
+    EXPECT_EQ(run.err.rfind("zonpel: A: " + dir.File(c.file) + ": " + c.reason, 0), 0u)
+        << c.file << ": " << run.err;
+  }
+}
+
+// A D88 whose disk name starts "MZ" (as Sharp MZ disks do) is the disk, even with an LZH
+// archive in its first sector that a self-extracting archive would hold.
+TEST(ArchiveImagesTest, AD88NamedLikeAProgramIsTheDisk) {
+  std::vector<uint8_t> d88 = ReadWholeFile(FixturePath("floppy144.d88"));
+  const std::vector<uint8_t> lzh = ReadWholeFile(Packed("two.lzh"));
+  // The first sector's data: after the 688-byte header and its 16-byte sector header.
+  const size_t data = 0x2B0 + 16;
+  ASSERT_GT(d88.size(), data + 512);
+  std::copy(lzh.begin() + 100, lzh.begin() + 400, d88.begin() + data + 100);
+  std::copy(lzh.begin(), lzh.begin() + 90, d88.begin() + data);
+  ScratchDirectory dir;
+  d88[0] = 'X';
+  d88[1] = 'Y';
+  WriteWholeFile(dir.File("named.d88"), d88);
+  d88[0] = 'M';
+  d88[1] = 'Z';
+  WriteWholeFile(dir.File("mz.d88"), d88);
+  ProgramRun named = RunOn(dir.File("named.d88"), {"A:", "-D", "-G"});
+  ProgramRun mz = RunOn(dir.File("mz.d88"), {"A:", "-D", "-G"});
+  EXPECT_EQ(mz.status, named.status);
+  EXPECT_TRUE(mz.out == named.out);
+  EXPECT_EQ(mz.err, named.err);
+  EXPECT_FALSE(mz.out.empty());
 }
 
 TEST(ArchiveImagesTest, ImagesThatOnlyStartLikeAPackedFileStayImages) {

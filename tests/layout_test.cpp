@@ -24,7 +24,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"map", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"drives", "archives", "images", "text", "core"}},
-    {"host_windows", {"drives", "images", "text", "core"}},
+    {"host_windows", {"drives", "archives", "images", "text", "core"}},
     {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
 };
 

@@ -33,7 +33,7 @@ enum class Layer : uint8_t { Stream, Archive, SelfExtracting };
 struct Kind {
   const char* Name;  // "gzip stream", "zip archive"
   Layer What;
-  int Filter;  // Stream: the libarchive filter
+  int Filter;  // Stream: the libarchive filter; Archive: its ARCHIVE_FORMAT_
 };
 
 struct Mark {
@@ -52,15 +52,15 @@ constexpr Mark kMarks[] = {
      "7zXZ\0",
      6},
     {{"zstd stream", Layer::Stream, ARCHIVE_FILTER_ZSTD}, 0, "\x28\xB5\x2F\xFD", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x03\x04", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x05\x06", 4},
-    {{"zip archive", Layer::Archive, 0}, 0, "PK\x07\x08", 4},
-    {{"7z archive", Layer::Archive, 0}, 0, "7z\xBC\xAF\x27\x1C", 6},
-    {{"rar archive", Layer::Archive, 0}, 0, "Rar!\x1A\x07", 6},
-    {{"tar archive", Layer::Archive, 0}, 257, "ustar", 5},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x03\x04", 4},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x05\x06", 4},
+    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x07\x08", 4},
+    {{"7z archive", Layer::Archive, ARCHIVE_FORMAT_7ZIP}, 0, "7z\xBC\xAF\x27\x1C", 6},
+    {{"rar archive", Layer::Archive, ARCHIVE_FORMAT_RAR}, 0, "Rar!\x1A\x07", 6},
+    {{"tar archive", Layer::Archive, ARCHIVE_FORMAT_TAR}, 257, "ustar", 5},
 };
 constexpr Kind kBzip2 = {"bzip2 stream", Layer::Stream, ARCHIVE_FILTER_BZIP2};
-constexpr Kind kLzh = {"LZH archive", Layer::Archive, 0};
+constexpr Kind kLzh = {"LZH archive", Layer::Archive, ARCHIVE_FORMAT_LHA};
 // A self-extracting archive starts as a DOS or Windows program; such a file that holds no
 // archive is an image like any other.
 constexpr Kind kSelfExtracting = {"self-extracting archive", Layer::SelfExtracting, 0};
@@ -172,22 +172,33 @@ class Level {
       api.archive_read_append_filter(a_, kind_.Filter);
       api.archive_read_support_format_raw(a_);
     } else {
-      api.archive_read_support_format_zip(a_);
-      api.archive_read_support_format_7zip(a_);
-      api.archive_read_support_format_lha(a_);
-      api.archive_read_support_format_rar(a_);
-      api.archive_read_support_format_rar5(a_);
-      if (kind_.What == Layer::Archive) api.archive_read_support_format_tar(a_);
-      // LZH names are Shift_JIS where these disks come from; zip names are taken as stored
-      // and spelled by member_names.
-      api.archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932");
+      // The one format that the mark names (so that no other format's bidder seeks to the
+      // end of a stream); a self-extracting archive may hold any but tar.
+      const int f = kind_.What == Layer::Archive ? kind_.Filter : 0;
+      if (f == 0 || f == ARCHIVE_FORMAT_ZIP) api.archive_read_support_format_zip(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_7ZIP) api.archive_read_support_format_7zip(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_LHA) api.archive_read_support_format_lha(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_RAR) {
+        api.archive_read_support_format_rar(a_);
+        api.archive_read_support_format_rar5(a_);
+      }
+      if (f == ARCHIVE_FORMAT_TAR) api.archive_read_support_format_tar(a_);
+      // LZH names carry no character set, and a name that libarchive cannot convert ends
+      // the reading: Shift_JIS, where these disks come from, else UTF-8 (LzhNamesInUtf8).
+      // Zip names without their UTF-8 flag come as stored, and member_names spells them.
+      api.archive_read_set_format_option(a_, "lha", "hdrcharset", lzhUtf8_ ? "UTF-8" : "CP932");
     }
     api.archive_read_set_callback_data(a_, this);
     api.archive_read_set_read_callback(a_, Read);
     api.archive_read_set_skip_callback(a_, Skip);
     api.archive_read_set_seek_callback(a_, Seek);
     if (api.archive_read_open1(a_) != ARCHIVE_OK) {
-      reason = Why();
+      // A stream whose first block does not unpack leaves libarchive finding no format in
+      // it: the stream is damaged.
+      reason = kind_.What == Layer::Stream && c_.Failure.empty()
+                   ? "cannot read the " + std::string(kind_.Name) + ": it is damaged (" +
+                         LibraryError(c_, a_) + ")"
+                   : Why();
       return false;
     }
     return true;
@@ -220,6 +231,16 @@ class Level {
   std::string Why() const {
     if (!c_.Failure.empty()) return c_.Failure;
     return "cannot read the " + std::string(Name()) + ": " + LibraryError(c_, a_);
+  }
+
+  // From the next Open on, LZH names are read as UTF-8; false when they are already.
+  bool LzhNamesInUtf8() {
+    if (lzhUtf8_ || a_ == nullptr ||
+        (c_.Api->archive_format(a_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_LHA) {
+      return false;
+    }
+    lzhUtf8_ = true;
+    return true;
   }
 
   archive* Reader() const { return a_; }
@@ -290,6 +311,7 @@ class Level {
   const Kind& kind_;
   archive* a_ = nullptr;
   int entries_ = 0;  // headers read since the reader was opened
+  bool lzhUtf8_ = false;
   uint64_t offset_ = 0;
   std::array<uint8_t, kReadBlock> buffer_;
 };
@@ -587,6 +609,7 @@ class Unpacking {
   Choice Choose(Level& level, const char* member) {
     const Layer layer = level.KindOf().What;
     Choice choice;
+    const uint64_t unpackedBefore = c_.Unpacked;
     int r = level.Next(&choice.Entry);
     if (layer == Layer::SelfExtracting && r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       choice.NoArchive = true;
@@ -599,6 +622,15 @@ class Unpacking {
     }
     std::vector<std::string> names;
     for (; r != ARCHIVE_EOF; r = level.Next(&choice.Entry)) {
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN && c_.Failure.empty() && level.LzhNamesInUtf8()) {
+        // A name that is no Shift_JIS: the LZH archive is read again, its names as UTF-8.
+        std::string reason;
+        if (!level.Open(reason)) return Refuse(reason);
+        names.clear();
+        c_.Unpacked = unpackedBefore;
+        r = level.Next(&choice.Entry);
+        if (r == ARCHIVE_EOF) break;
+      }
       if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Refuse(level.Why());
       archive_entry* e = choice.Entry;
       if (!IsRegularMember(c_, e)) continue;
@@ -684,6 +716,7 @@ class Unpacking {
     uint64_t offset = 0;
     while (stream.Next(data, size, offset)) {
       if (offset > limit || size > limit - offset) return TooLarge(stream);
+      if (size == 0) continue;
       if (!copy->Write(offset, data, size)) return Refusal(copy->Reason() + " of " + stream.What());
       end = offset + size;
     }

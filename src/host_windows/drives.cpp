@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host_windows/archive_host.h"
 #include "host_windows/console.h"
 #include "host_windows/console_sink.h"
 #include "host_windows/handle_byte_source.h"
@@ -142,14 +143,12 @@ class WindowsDriveHost : public DriveHost {
     return file;
   }
 
-  // Packed images: libarchive is linked in, but its reading is not wired here yet.
-  const ArchiveLibrary* ArchiveFunctions(std::string& reason) override {
-    reason = "this build of zonpel reads no compressed files or archives yet";
-    return nullptr;
-  }
+  // Packed images: libarchive is linked in. zonpel.exe keeps the C locale, where libarchive
+  // gives the names it has no character set for as stored, and the others in UTF-16, so
+  // the names need no locale of their own.
+  const ArchiveLibrary* ArchiveFunctions(std::string&) override { return LinkedArchiveLibrary(); }
   std::unique_ptr<ImageCopy> NewImageCopy(std::string& reason) override {
-    reason = "this build of zonpel makes no temporary copies yet";
-    return nullptr;
+    return NewTemporaryCopy(L"", reason);
   }
 
   std::string RealDrive(char letter) override { return Utf8FromWide(RealDrivePath(letter)); }

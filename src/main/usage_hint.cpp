@@ -58,7 +58,14 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
       const char drive[3] = {static_cast<char>(first[0] & ~0x20), ':', '\0'};
       line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
     }
+    // How a variable is set for one command where zonpel runs.
+#ifdef _WIN32
+    line.Text("; name the file in ZONPEL_DRIVE_A: set \"ZONPEL_DRIVE_A=").Path(first);
+    line.Text("\" (cmd) or $env:ZONPEL_DRIVE_A = \"").Path(first);
+    line.Text("\" (PowerShell), then zonpel A:");
+#else
     line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=").Path(first).Text(" zonpel A:");
+#endif
   } else if (!IsLetter(first[0])) {
     const char* drive = nullptr;
     for (int i = 2; i < argc && drive == nullptr; ++i) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "windows_program.h"
 #include "windows_test_support.h"
@@ -13,6 +14,7 @@ namespace {
 using zonpel::testing::RunWindowsProgram;
 using zonpel::testing::ScratchFolder;
 using zonpel::testing::WindowsRun;
+using zonpel::testing::WriteNamedFile;
 
 TEST(WindowsInfo, HelpSpeaksOfCmdPowerShellAndTheManualBesideTheProgram) {
   ScratchFolder dir;
@@ -38,6 +40,36 @@ TEST(WindowsInfo, VersionNamesWindowsAndTheLicencesInTheZip) {
                 std::string(run.out.find("\r\n") != std::string::npos ? "\r\n" : "\n"));
   EXPECT_NE(run.out.find("licenses folder"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("share/doc"), std::string::npos);
+}
+
+// A command line that does not run as meant gets its line on standard error, redirected as
+// UTF-8 with LF: a word that asks for help, a file given as the drive (named by how cmd and
+// PowerShell set a variable); standard output keeps the refusal.
+TEST(WindowsInfo, HintsOnStandardErrorSayWhatWasMeant) {
+  ScratchFolder dir;
+  WriteNamedFile(dir.Utf8Path("floppy.img"), std::string(512, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-h"}, "zonpel: -h is not a drive; for help: zonpel --help\n"},
+      {{"/?"}, "zonpel: /? is not a drive; for help: zonpel --help\n"},
+      {{"floppy.img"},
+       "zonpel: floppy.img is a file, not a drive (the word names drive F: by its first "
+       "letter); name the file in ZONPEL_DRIVE_A: set \"ZONPEL_DRIVE_A=floppy.img\" (cmd) or "
+       "$env:ZONPEL_DRIVE_A = \"floppy.img\" (PowerShell), then zonpel A:\n"},
+      {{"A:", "-L", "2"},
+       "zonpel: 2 is not an option: a value goes right after its letter, as in -L2; see "
+       "zonpel --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    WindowsRun run = RunWindowsProgram(c.args, {"ZONPEL_DRIVE_F=nothing.img"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# zonpel.exe under Wine reads every compressed and archived fixture as the Linux build of the
+# same commit does: the same standard output and standard error, byte for byte, and the same
+# exit status, for a dump and a summary of each, the members asked for by name (in UTF-8,
+# with "./", one that is not there), a member asked of what is no archive, and a copy cut at
+# its limit. Both run in tests/fixtures on the same relative paths, so that their reasons
+# name the files alike.
+#   tests/windows/archive_parity.sh LINUX_ZONPEL ZONPEL_EXE SOURCE_DIR
+set -u
+linux=$1 exe=$2 source=$3
+wine_run=$source/tests/windows/wine-run.sh
+cd "$source/tests/fixtures" || exit 1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0 cases=0
+
+# compare WHAT ENV... -- ARGS...: one run of each, the same environment and arguments.
+compare() {
+  local what=$1 env=() args=()
+  shift
+  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  shift
+  args=("$@")
+  env LC_ALL=C "${env[@]}" timeout 60 "$linux" "${args[@]}" >"$scratch/l.out" 2>"$scratch/l.err"
+  echo $? >"$scratch/l.status"
+  env "${env[@]}" timeout 120 "$wine_run" "$exe" "${args[@]}" >"$scratch/w.out" 2>"$scratch/w.err"
+  echo $? >"$scratch/w.status"
+  cases=$((cases + 1))
+  local s
+  for s in out err status; do
+    if ! cmp -s "$scratch/l.$s" "$scratch/w.$s"; then
+      echo "FAILED: $what: standard $s differs (Linux, then Windows):"
+      head -c 600 "$scratch/l.$s" | od -c | head -8
+      head -c 600 "$scratch/w.$s" | od -c | head -8
+      status=1
+    fi
+  done
+}
+
+for f in archives/*; do
+  compare "$f" ZONPEL_DRIVE_A="$f" -- A:
+  compare "$f -D" ZONPEL_DRIVE_A="$f" -- A: -D
+done
+# ディスク.IMG in UTF-8, the name that two.lzh holds in Shift_JIS.
+disk=$'\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG'
+for member in floppy720.img ./floppy144.img floppy.img; do
+  compare "two.zip, member $member" ZONPEL_DRIVE_A=archives/two.zip ZONPEL_MEMBER_A="$member" -- A: -D
+done
+compare "two.lzh, member ディスク.IMG" ZONPEL_DRIVE_A=archives/two.lzh ZONPEL_MEMBER_A="$disk" -- A: -L2
+compare "a member of a gzip stream" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
+  ZONPEL_MEMBER_A=floppy144.img -- A:
+compare "a member of a plain image" ZONPEL_DRIVE_A=floppy144.img ZONPEL_MEMBER_A=floppy144.img -- A:
+compare "a copy past its limit" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
+  ZONPEL_TEST_COPY_LIMIT=100000 -- A:
+[ $status -eq 0 ] && echo "ok: $cases runs, the same bytes and statuses from zonpel.exe as from zonpel"
+exit $status
