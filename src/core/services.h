@@ -29,6 +29,9 @@ enum class OwnEncoding : uint8_t { Utf8, ShiftJis, Ascii };
 struct OwnStream {
   ByteSink* Sink = nullptr;
   OwnEncoding Encoding = OwnEncoding::Ascii;
+  // The host's paths put a backslash between their names, and no name holds one (Windows):
+  // a backslash in a path is shown as it is, not escaped as \\.
+  bool BackslashPaths = false;
 };
 
 // Which test of the drive geometry refused a drive.

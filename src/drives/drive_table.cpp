@@ -201,6 +201,11 @@ bool DriveTable::IsDriveImage(const char* path) {
   return DriveOfFile(target) >= 0;
 }
 
+bool DriveTable::NamesFile(const char* word) {
+  FileKind kind = host_->Facts(word).Kind;
+  return kind != FileKind::Missing && kind != FileKind::Directory;
+}
+
 int DriveTable::DriveOfFile(const FileFacts& target) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const Drive& d = *drives_[i];
