@@ -77,6 +77,13 @@ TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
        "zonpel: out.txt is not an option: a file name goes right after its letter, as in "
        "-Fout.txt" +
            kSeeHelp},
+      {"--help after the drive",
+       {"A:", "--help"},
+       {},
+       1,
+       &usage,
+       "zonpel: --help is not an option: it counts only as the first word, as in zonpel --help" +
+           kSeeHelp},
       {"a long option",
        {"A:", "--length=2"},
        {},

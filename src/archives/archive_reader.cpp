@@ -15,6 +15,7 @@
 #include "archives/member_names.h"
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
+#include "text/size_text.h"
 
 namespace zonpel {
 
@@ -113,19 +114,6 @@ uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
   crc = ~crc;
   for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
-}
-
-// "8 GiB", "64 KiB", "1000 bytes": a limit as a person reads it.
-std::string SizeText(uint64_t bytes) {
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024 || bytes % 1024 != 0) return std::to_string(bytes) + " bytes";
-  int unit = 0;
-  bytes /= 1024;
-  while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return std::to_string(bytes) + " " + kUnits[unit];
 }
 
 // What one unpacking shares across its levels.

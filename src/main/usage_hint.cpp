@@ -105,6 +105,8 @@ void HintUsage(RunState& run, int argc, char** argv) {
       line.Text(": ");
       line.Text((argv[i - 1][1] | 0x20) == 'f' ? "a file name" : "a value");
       line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
+    } else if (IsOneOf(word, {"--help", "--version"})) {
+      line.Text(": it counts only as the first word, as in zonpel ").Path(word);
     } else if (word[0] == '-' && word[1] == '-') {
       line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
     } else {
