@@ -365,6 +365,16 @@ class MemberStream : public ByteSource {
     kept_ = delivered_;
   }
 
+  // Reads the rest of the data, so that every check at its end is made (a gzip layer's
+  // trailer, a member's CRC). False on a failure.
+  bool ReadToEnd() {
+    StopKeeping();
+    while (!ended_) {
+      if (!Pull()) return false;
+    }
+    return true;
+  }
+
   uint64_t Delivered() const { return delivered_; }
   uint64_t Declared() const { return declared_; }
   const std::string& What() const { return what_; }
@@ -719,6 +729,12 @@ class Unpacking {
     if (!image) return Refusal(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
+    // The streams that the image was read through, each to its end, deepest first, so that
+    // the image's bytes are covered by every check there is (the CRC of a gzip stream around
+    // a tar, of a zip member around a .gz).
+    for (size_t i = streams_.size() - 1; i-- > 0;) {
+      if (!streams_[i]->ReadToEnd()) return Refusal(Failure());
+    }
     ArchiveResult r;
     r.What = Unpacked::Copied;
     r.Image = std::move(image);

@@ -169,11 +169,13 @@ SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t coun
     result.Delivered += read.Delivered;
     if (!read.Ok) {
       d->LastFailure = read;
+      result.Whole = i;
       result.Status =
           read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
       break;
     }
   }
+  if (result.Status == SectorStatus::Ok) result.Whole = count;
   return result;
 }
 

@@ -158,8 +158,16 @@ class WindowsConsole : public HostConsole {
   }
 
   int TerminalColumns() override {
+    HANDLE out = outSink_.Handle();
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(outSink_.Handle(), &info)) return 0;
+    DWORD mode = 0;
+    if (!GetConsoleScreenBufferInfo(out, &info) || !GetConsoleMode(out, &mode)) return 0;
+    // A console draws colours once asked to (Windows 10 on); an older one would show the
+    // escapes, so it gets none.
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 &&
+        !SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+      return 0;
+    }
     int columns = info.srWindow.Right - info.srWindow.Left + 1;
     return columns > 0 ? columns : 80;
   }
