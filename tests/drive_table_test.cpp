@@ -141,6 +141,18 @@ TEST(DriveTable, ABlockDeviceIsADrivesOwnByItsDeviceNumber) {
   EXPECT_EQ(t.drives->DriveOfFile(Facts(FileKind::Regular, true, 1, 7)), 0);
 }
 
+TEST(DriveTable, AWordNamesAFileWhenItIsThereAndNoDirectory) {
+  RuleDrives t;
+  FakeFile directory;
+  directory.Kind = FileKind::Directory;
+  t.state.Files["/images"] = directory;
+  EXPECT_TRUE(t.drives->NamesFile("/images/a.img"));
+  EXPECT_TRUE(t.drives->NamesFile("/dev/sdb1"));
+  EXPECT_FALSE(t.drives->NamesFile("/images"));
+  EXPECT_FALSE(t.drives->NamesFile("/images/gone.img"));
+  EXPECT_EQ(t.state.Opens, 0);
+}
+
 TEST(DriveTable, AFailingReadSaysTheSectorAndTheHostsWords) {
   FakeHostState state;
   FakeFile image = ImageFile(1, 1);

@@ -1,6 +1,7 @@
 // The lines zonpel writes on standard error: paths escaped so that they cannot send
 // controls, in the stream's encoding (UTF-8, Shift_JIS or ASCII), long lines cut.
 #include "text/error_line.h"
+#include "text/size_text.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,24 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
     EXPECT_EQ(ErrorLine(OwnEncoding::ShiftJis).Path(c.path).View(),
               std::string("zonpel: ") + c.sjis);
   }
+}
+
+// On a host whose paths put a backslash between names (Windows), a backslash stays as it
+// is; what is not printable is escaped all the same.
+TEST(ErrorLine, BackslashPathsKeepTheirBackslashes) {
+  const OwnStream windows{nullptr, OwnEncoding::Ascii, true};
+  EXPECT_EQ(ErrorLine(windows).Path("\\\\.\\A:").View(), "zonpel: \\\\.\\A:");
+  EXPECT_EQ(ErrorLine(windows).Path("C:\\d\x01\\\xE3\x83\x87.img").View(),
+            "zonpel: C:\\d\\x01\\\\xE3\\x83\\x87.img");
+  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Path("C:\\d").View(), "zonpel: C:\\\\d");
+}
+
+TEST(ErrorLine, SizesAsAPersonReadsThem) {
+  EXPECT_EQ(SizeText(uint64_t{8} << 30), "8 GiB");
+  EXPECT_EQ(SizeText(64 * 1024), "64 KiB");
+  EXPECT_EQ(SizeText(1474559), "1474559 bytes");
+  EXPECT_EQ(SizeText(1024 * 1024 + 512), "1049088 bytes");
+  EXPECT_EQ(SizeText(uint64_t{3} << 50), "3072 TiB");
 }
 
 // Send hands the whole line and its LF to the stream's sink in one piece; no sink, nothing.

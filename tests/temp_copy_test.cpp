@@ -68,8 +68,6 @@ TEST(TempCopyTest, ZerosStayHolesAndTheLimitHoldsToTheByte) {
     ASSERT_EQ(back[i], i >= 100 && i < 100 + data.size() ? 0xE5 : 0) << i;
   }
   close(fd);
-  EXPECT_EQ(SizeText(uint64_t{8} << 30), "8 GiB");
-  EXPECT_EQ(SizeText(1474559), "1474559 bytes");
 }
 
 std::atomic<int> interruptions{0};

@@ -15,6 +15,7 @@
 #include "archives/member_names.h"
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
+#include "text/size_text.h"
 
 namespace zonpel {
 
@@ -113,19 +114,6 @@ uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
   crc = ~crc;
   for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
-}
-
-// "8 GiB", "64 KiB", "1000 bytes": a limit as a person reads it.
-std::string SizeText(uint64_t bytes) {
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024 || bytes % 1024 != 0) return std::to_string(bytes) + " bytes";
-  int unit = 0;
-  bytes /= 1024;
-  while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return std::to_string(bytes) + " " + kUnits[unit];
 }
 
 // What one unpacking shares across its levels.
@@ -375,6 +363,16 @@ class MemberStream : public ByteSource {
     window_.clear();
     window_.shrink_to_fit();
     kept_ = delivered_;
+  }
+
+  // Reads the rest of the data, so that every check at its end is made (a gzip layer's
+  // trailer, a member's CRC). False on a failure.
+  bool ReadToEnd() {
+    StopKeeping();
+    while (!ended_) {
+      if (!Pull()) return false;
+    }
+    return true;
   }
 
   uint64_t Delivered() const { return delivered_; }
@@ -731,6 +729,12 @@ class Unpacking {
     if (!image) return Refusal(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
+    // The streams that the image was read through, each to its end, deepest first, so that
+    // the image's bytes are covered by every check there is (the CRC of a gzip stream around
+    // a tar, of a zip member around a .gz).
+    for (size_t i = streams_.size() - 1; i-- > 0;) {
+      if (!streams_[i]->ReadToEnd()) return Refusal(Failure());
+    }
     ArchiveResult r;
     r.What = Unpacked::Copied;
     r.Image = std::move(image);

@@ -169,11 +169,13 @@ SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t coun
     result.Delivered += read.Delivered;
     if (!read.Ok) {
       d->LastFailure = read;
+      result.Whole = i;
       result.Status =
           read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
       break;
     }
   }
+  if (result.Status == SectorStatus::Ok) result.Whole = count;
   return result;
 }
 
@@ -197,6 +199,11 @@ bool DriveTable::IsDriveImage(const char* path) {
   FileFacts target = host_->Facts(path);
   if (target.Kind == FileKind::Missing) return false;  // a file yet to be made
   return DriveOfFile(target) >= 0;
+}
+
+bool DriveTable::NamesFile(const char* word) {
+  FileKind kind = host_->Facts(word).Kind;
+  return kind != FileKind::Missing && kind != FileKind::Directory;
 }
 
 int DriveTable::DriveOfFile(const FileFacts& target) {

@@ -57,9 +57,11 @@ class DriveTable {
   // One line on standard error naming the sector whose failed read ended the dump, and why.
   void ExplainEndOfDump(uint8_t drive, uint16_t sector);
 
-  // The encoding of the reasons said on standard error: the one that standard error's own
-  // stream calls for. Plain ASCII until told.
-  void ReasonsIn(OwnEncoding encoding) { reasons_ = encoding; }
+  // The reasons said on standard error are written as errors, standard error's own
+  // stream, calls for (its encoding, how its paths are shown). Plain ASCII until told.
+  void ReasonsIn(const OwnStream& errors) {
+    reasons_ = {nullptr, errors.Encoding, errors.BackslashPaths};
+  }
 
   // Why the file that facts describe may not be the -F file, "" when it may: a block
   // device (writing a text dump onto a disk destroys it), or a drive's own image.
@@ -72,6 +74,9 @@ class DriveTable {
 
   // Whether path names the image (or the device) of a drive, by any name or link.
   bool IsDriveImage(const char* path);
+
+  // Whether word names a file or device that exists, not a directory (see DosServices).
+  bool NamesFile(const char* word);
 
  private:
   struct Drive;
@@ -88,8 +93,8 @@ class DriveTable {
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;
   uint8_t current_ = 0;
   uint64_t copyLimit_ = 0;
-  OwnEncoding reasons_ = OwnEncoding::Ascii;
-  int queried_ = -1;  // the drive index that the drive space last answered for
+  OwnStream reasons_;  // no sink: the host says the lines
+  int queried_ = -1;   // the drive index that the drive space last answered for
 };
 
 }  // namespace zonpel

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/console_sink.h"
+#include "host/drives.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
 #include "host/utf8_sink.h"
@@ -80,12 +82,6 @@ LocaleCharset EnvironmentLocaleCharset() {
   return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
-struct OutputFile {
-  OutputFile(int fd, const char* name, OwnStream errors) : sink(fd, name, errors), stream(sink) {}
-  FdSink sink;
-  TextStream stream;
-};
-
 class PosixConsole : public HostConsole {
  public:
   PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous,
@@ -110,46 +106,36 @@ class PosixConsole : public HostConsole {
     console_->SetImmediate(isatty(outFd) == 1);
   }
 
-  ~PosixConsole() override { CloseAll(); }
+  ~PosixConsole() override { files_.CloseAll(); }
 
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
     // Asked first, so that a block device or a drive's image is not even opened.
     struct stat st;
-    if (stat(name, &st) == 0 && Refused(name, st)) return nullptr;
+    if (stat(name, &st) == 0 && files_.Refused(name, FactsOf(st), errors_)) return nullptr;
     // Not emptied by the open: the open file is checked again first, in case the name
     // changed in between. A terminal named with -F must not become the controlling one.
     int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-      ErrorLine(errors_).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      SayCannotCreate(errors_, name, std::strerror(errno));
       return nullptr;
     }
-    bool ok = fstat(fd, &st) == 0 && !Refused(name, st);
+    bool ok = fstat(fd, &st) == 0 && !files_.Refused(name, FactsOf(st), errors_);
     if (ok && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-      ErrorLine(errors_).Path(name).Text(": cannot create the output file: ").Reason(errno).Send();
+      SayCannotCreate(errors_, name, std::strerror(errno));
       ok = false;
     }
     if (!ok) {
       close(fd);
       return nullptr;
     }
-    files_.push_back(std::make_unique<OutputFile>(fd, name, errors_));
-    return &files_.back()->stream;
+    return files_.Add(std::make_unique<FdSink>(fd, name, errors_));
   }
 
-  void ForbidOutputFiles(OutputFileCheck check) override { check_ = std::move(check); }
+  void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
 
-  bool CloseOutputFile(TextStream* stream) override {
-    for (auto it = files_.begin(); it != files_.end(); ++it) {
-      if (&(*it)->stream != stream) continue;
-      (*it)->stream.Flush();
-      bool ok = (*it)->sink.Close();
-      files_.erase(it);
-      return ok;
-    }
-    return true;
-  }
+  bool CloseOutputFile(TextStream* stream) override { return files_.Close(stream); }
 
   void WaitKey() override {
     console_->Flush();
@@ -159,7 +145,7 @@ class PosixConsole : public HostConsole {
   bool Finish() override {
     console_->Flush();
     bool ok = !console_->Failed() && !outSink_.Failed();
-    if (!CloseAll()) ok = false;
+    if (!files_.CloseAll()) ok = false;
     RestoreTerminal();
     return ok;
   }
@@ -171,36 +157,22 @@ class PosixConsole : public HostConsole {
 
   OwnStream OwnErrors() override { return errors_; }
 
+  int TerminalColumns() override {
+    int fd = outSink_.Fd();
+    if (isatty(fd) != 1) return 0;
+    struct winsize size;
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  }
+
  private:
-  bool CloseAll() {
-    bool ok = true;
-    while (!files_.empty()) {
-      if (!CloseOutputFile(&files_.back()->stream)) ok = false;
-    }
-    return ok;
-  }
-
-  // Whether name, a file as st shows it, may not be an output file; says why when not.
-  bool Refused(const char* name, const struct stat& st) const {
-    std::string why = check_ ? check_(st) : std::string();
-    if (why.empty()) return false;
-    ErrorLine(errors_)
-        .Path(name)
-        .Text(": cannot create the output file: ")
-        .Text(why.c_str())
-        .Send();
-    return true;
-  }
-
   ErrorSink errSink_{STDERR_FILENO};
   OwnStream errors_;
   FdSink outSink_;
   OwnEncoding outOwn_;
-  OutputFileCheck check_;
   int inFd_;
   std::unique_ptr<Utf8Sink> utf8_;
   std::unique_ptr<TextStream> console_;
-  std::vector<std::unique_ptr<OutputFile>> files_;
+  OutputFiles files_;
 };
 
 // A descriptor 0, 1 or 2 that is closed is opened on /dev/null (the lowest free number is

@@ -9,37 +9,11 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
+#include "drives/joined_services.h"
 #include "text/columns.h"
 #include "text/own_text.h"
 
 namespace zonpel {
-
-class HostConsole {
- public:
-  virtual ~HostConsole() = default;
-  // Standard output as a text stream.
-  virtual TextStream& Console() = 0;
-  // Creates or empties name; returns nullptr, and says why on standard error, when it
-  // cannot. Bytes go to it exactly. A file that the check set by ForbidOutputFiles refuses
-  // (a block device, a drive's image) is never emptied.
-  virtual TextStream* OpenOutputFile(const char* name) = 0;
-  // What else an output file may not be: check returns why not (empty: it may be) for the
-  // file as stat shows it. It is asked before the open and again on the open file, before
-  // anything is emptied.
-  using OutputFileCheck = std::function<std::string(const struct stat& file)>;
-  virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
-  // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
-  // not all reach the file (standard error has said why).
-  virtual bool CloseOutputFile(TextStream* stream) = 0;
-  // Flushes standard output, then waits for one key on standard input.
-  virtual void WaitKey() = 0;
-  // The normal end: flushes standard output, flushes and closes open files, puts the
-  // terminal back. Returns false when some output failed to go out.
-  virtual bool Finish() = 0;
-  // Standard output for zonpel's own text (flushed first), and standard error.
-  virtual OwnStream OwnOutput() = 0;
-  virtual OwnStream OwnErrors() = 0;
-};
 
 enum class ConsoleEncoding { ShiftJis, Utf8 };
 

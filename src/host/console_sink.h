@@ -7,10 +7,11 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
+#include "drives/joined_services.h"
 
 namespace zonpel {
 
-class FdSink : public ByteSink {
+class FdSink : public FileSink {
  public:
   // name: the output file's path for the line on standard error, or nullptr for standard
   // output. errors: where that line goes.
@@ -28,7 +29,7 @@ class FdSink : public ByteSink {
 
   // Closes the descriptor; returns false (and says why, unless a write failed before) when
   // the close reports an error or a write had failed.
-  bool Close();
+  bool Close() override;
 
   int Fd() const { return fd_; }
   // The errno value of the failure, 0 while none.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/size_text.h"
+
 namespace zonpel {
 
 namespace {
@@ -140,18 +142,6 @@ bool CopyStream(int stream, SparseCopy& copy, std::string& reason) {
     return false;
   }
   return true;
-}
-
-std::string SizeText(uint64_t bytes) {
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024 || bytes % 1024 != 0) return std::to_string(bytes) + " bytes";
-  int unit = 0;
-  bytes /= 1024;
-  while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return std::to_string(bytes) + " " + kUnits[unit];
 }
 
 }  // namespace zonpel

@@ -49,7 +49,4 @@ class SparseCopy {
 // end of the stream. False, with reason set, when a read fails or the copy refuses.
 bool CopyStream(int stream, SparseCopy& copy, std::string& reason);
 
-// "8 GiB", "64 KiB", "1000 bytes": a limit as a person reads it.
-std::string SizeText(uint64_t bytes);
-
 }  // namespace zonpel

@@ -71,12 +71,6 @@ OwnEncoding OwnEncodingFromSetting() {
   return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
 }
 
-struct OutputFile {
-  OutputFile(HANDLE h, const char* name) : sink(h, name), stream(sink) {}
-  HandleSink sink;
-  TextStream stream;
-};
-
 class WindowsConsole : public HostConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
@@ -103,49 +97,39 @@ class WindowsConsole : public HostConsole {
     console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
   }
 
-  ~WindowsConsole() override { CloseAll(); }
+  ~WindowsConsole() override { files_.CloseAll(); }
 
   TextStream& Console() override { return *console_; }
 
   TextStream* OpenOutputFile(const char* name) override {
     // A device is refused by its name: opening it for writing may act on it already.
-    if (IsDevicePath(name) && Refused(name, DeviceFacts())) return nullptr;
+    if (IsDevicePath(name) && files_.Refused(name, DeviceFacts(), OwnErrors())) return nullptr;
     // Opened without emptying it, so that a drive's own image is refused before it loses a
     // byte; emptied once it may be written.
     std::wstring wide = WindowsPathOf(name);
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      ReportProblem(std::string(name) +
-                    ": cannot create the output file: " + SystemReason(GetLastError()));
+      std::string why = SystemReason(GetLastError());
+      SayCannotCreate(OwnErrors(), name, why.c_str());
       return nullptr;
     }
-    if (Refused(name, FactsOfHandle(h))) {
+    if (files_.Refused(name, FactsOfHandle(h), OwnErrors())) {
       CloseHandle(h);
       return nullptr;
     }
     if (GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
-      ReportProblem(std::string(name) +
-                    ": cannot create the output file: " + SystemReason(GetLastError()));
+      std::string why = SystemReason(GetLastError());
+      SayCannotCreate(OwnErrors(), name, why.c_str());
       CloseHandle(h);
       return nullptr;
     }
-    files_.push_back(std::make_unique<OutputFile>(h, name));
-    return &files_.back()->stream;
+    return files_.Add(std::make_unique<HandleSink>(h, name));
   }
 
-  void ForbidOutputFiles(OutputFileCheck check) override { check_ = std::move(check); }
+  void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
 
-  bool CloseOutputFile(TextStream* stream) override {
-    for (auto it = files_.begin(); it != files_.end(); ++it) {
-      if (&(*it)->stream != stream) continue;
-      (*it)->stream.Flush();
-      bool ok = (*it)->sink.Close();
-      files_.erase(it);
-      return ok;
-    }
-    return true;
-  }
+  bool CloseOutputFile(TextStream* stream) override { return files_.Close(stream); }
 
   void WaitKey() override {
     console_->Flush();
@@ -155,7 +139,7 @@ class WindowsConsole : public HostConsole {
   bool Finish() override {
     console_->Flush();
     bool ok = !console_->Failed();
-    if (!CloseAll()) ok = false;
+    if (!files_.CloseAll()) ok = false;
     RestoreConsoleMode();
     if (outOwnConsole_ && outOwnConsole_->Failed()) ok = false;
     return ok;
@@ -163,36 +147,33 @@ class WindowsConsole : public HostConsole {
 
   OwnStream OwnOutput() override {
     console_->Flush();
-    if (outOwnConsole_) return {outOwnConsole_.get(), OwnEncoding::Utf8};
-    return {&outSink_, own_};
+    if (outOwnConsole_) return {outOwnConsole_.get(), OwnEncoding::Utf8, true};
+    return {&outSink_, own_, true};
   }
 
   OwnStream OwnErrors() override {
-    if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8};
-    return {errFile_.get(), own_};
+    if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8, true};
+    return {errFile_.get(), own_, true};
+  }
+
+  int TerminalColumns() override {
+    HANDLE out = outSink_.Handle();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    DWORD mode = 0;
+    if (!GetConsoleScreenBufferInfo(out, &info) || !GetConsoleMode(out, &mode)) return 0;
+    // A console draws colours once asked to (Windows 10 on); an older one would show the
+    // escapes, so it gets none.
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 &&
+        !SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+      return 0;
+    }
+    int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 80;
   }
 
  private:
-  // Whether the check refuses the file that facts describe; says why when it does.
-  bool Refused(const char* name, const FileFacts& facts) {
-    if (!check_) return false;
-    std::string why = check_(facts);
-    if (why.empty()) return false;
-    ReportProblem(std::string(name) + ": cannot create the output file: " + why);
-    return true;
-  }
-
-  bool CloseAll() {
-    bool ok = true;
-    while (!files_.empty()) {
-      if (!CloseOutputFile(&files_.back()->stream)) ok = false;
-    }
-    return ok;
-  }
-
   HandleSink outSink_;
   HANDLE in_;
-  OutputFileCheck check_;
   OwnEncoding own_;
   std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
   std::unique_ptr<ConsoleOwnSink> errConsole_;
@@ -200,7 +181,7 @@ class WindowsConsole : public HostConsole {
   std::unique_ptr<WideWriter> ownWriter_;
   std::unique_ptr<ShiftJisWideSink> converter_;
   std::unique_ptr<TextStream> console_;
-  std::vector<std::unique_ptr<OutputFile>> files_;
+  OutputFiles files_;
 };
 
 }  // namespace

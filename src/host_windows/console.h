@@ -9,39 +9,12 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
-#include "drives/drive_host.h"
+#include "drives/joined_services.h"
 #include "text/columns.h"
 
 namespace zonpel {
 
 class WideWriter;
-
-class HostConsole {
- public:
-  virtual ~HostConsole() = default;
-  // Standard output as a text stream.
-  virtual TextStream& Console() = 0;
-  // Creates or empties the file of the UTF-8 name; returns nullptr when it cannot (standard
-  // error says why), or when the check refuses it. Bytes go to it exactly.
-  virtual TextStream* OpenOutputFile(const char* name) = 0;
-  // Why a file may not be the output file ("" when it may), from what the host knows of the
-  // file. A device path is asked by its name before any open; any other file on the open
-  // handle, before anything is emptied.
-  using OutputFileCheck = std::function<std::string(const FileFacts& file)>;
-  virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
-  // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
-  // not all reach the file.
-  virtual bool CloseOutputFile(TextStream* stream) = 0;
-  // Flushes standard output, then waits for one key on standard input.
-  virtual void WaitKey() = 0;
-  // The normal end: flushes standard output, flushes and closes open files, puts the
-  // console's mode back. Returns false when some output did not go out.
-  virtual bool Finish() = 0;
-  // Standard output for zonpel's own text (flushed first), and standard error: UTF-8,
-  // which a console gets as UTF-16 through WriteConsoleW.
-  virtual OwnStream OwnOutput() = 0;
-  virtual OwnStream OwnErrors() = 0;
-};
 
 // How standard output is written: the Shift_JIS bytes exactly, converted to UTF-8 bytes, or
 // converted to UTF-16 for WriteConsoleW.

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "drives/joined_services.h"
 #include "text/columns.h"
 #include "text/shift_jis.h"
 
 namespace zonpel {
 
 // A handle as a byte sink that reports its first failure.
-class HandleSink : public ByteSink {
+class HandleSink : public FileSink {
  public:
   // name: the output file's UTF-8 path for the line on standard error, or nullptr for
   // standard output.
@@ -31,7 +32,7 @@ class HandleSink : public ByteSink {
 
   // Closes the handle; returns false (and says why, unless a write failed before) when the
   // close reports an error or a write had failed.
-  bool Close();
+  bool Close() override;
 
   HANDLE Handle() const { return handle_; }
 

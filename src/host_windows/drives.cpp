@@ -12,6 +12,7 @@
 #include "host_windows/archive_host.h"
 #include "host_windows/console.h"
 #include "host_windows/console_sink.h"
+#include "host_windows/disk_geometry.h"
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
@@ -27,7 +28,7 @@ OpenFailure FailureOf(DWORD code) {
     return OpenFailure::NotFound;
   }
   if (code == ERROR_ACCESS_DENIED) return OpenFailure::AccessDenied;
-  if (code == ERROR_NOT_READY) return OpenFailure::NotReady;
+  if (code == ERROR_NOT_READY || code == ERROR_NO_MEDIA_IN_DRIVE) return OpenFailure::NotReady;
   return OpenFailure::Other;
 }
 
@@ -52,11 +53,20 @@ bool IsConsoleHandle(HANDLE h) {
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
-// A disk or volume open as h: its bytes, read in whole sectors of its own size.
-OpenedFile OpenedDevice(HANDLE h, const DISK_GEOMETRY& geometry) {
+}  // namespace
+
+std::optional<OpenedFile> OpenedDisk(HANDLE h, DiskRequests& requests) {
+  DiskShape shape = ShapeOfDisk(requests);
+  if (shape.Result == DiskShape::What::NotADisk) return std::nullopt;
+  if (shape.Result == DiskShape::What::Refused) {
+    CloseHandle(h);
+    OpenedFile file = Failed(shape.Error);
+    file.Facts.Kind = FileKind::BlockDevice;
+    return file;
+  }
   OpenedFile file;
   file.Facts.Kind = FileKind::BlockDevice;
-  uint32_t sectorSize = geometry.BytesPerSector;
+  uint32_t sectorSize = shape.SectorSize;
   if (sectorSize < 128 || sectorSize > DeviceHandleSource::kBounceSize ||
       (sectorSize & (sectorSize - 1)) != 0) {
     CloseHandle(h);
@@ -64,22 +74,15 @@ OpenedFile OpenedDevice(HANDLE h, const DISK_GEOMETRY& geometry) {
     file.SectorSize = sectorSize;
     return file;
   }
-  GET_LENGTH_INFORMATION length = {};
-  DWORD got = 0;
-  uint64_t size = 0;
-  if (DeviceIoControl(h, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length, &got,
-                      nullptr)) {
-    size = static_cast<uint64_t>(length.Length.QuadPart);
-  } else {
-    size = static_cast<uint64_t>(geometry.Cylinders.QuadPart) * geometry.TracksPerCylinder *
-           geometry.SectorsPerTrack * sectorSize;
-  }
   // The sectors past the end of the volume's file system are read too.
+  DWORD got = 0;
   DeviceIoControl(h, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &got, nullptr);
   file.LogicalBlockSize = sectorSize;
-  file.Source = std::make_unique<DeviceHandleSource>(h, size, sectorSize);
-  return file;
+  file.Source = std::make_unique<DeviceHandleSource>(h, shape.Size, sectorSize);
+  return std::optional<OpenedFile>(std::move(file));
 }
+
+namespace {
 
 class WindowsDriveHost : public DriveHost {
  public:
@@ -96,16 +99,8 @@ class WindowsDriveHost : public DriveHost {
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Failed(GetLastError());
-    DISK_GEOMETRY geometry = {};
-    DWORD got = 0;
-    if (DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry, sizeof geometry,
-                        &got, nullptr)) {
-      return OpenedDevice(h, geometry);
-    }
-    if (GetLastError() == ERROR_NOT_READY) {
-      CloseHandle(h);
-      return Failed(ERROR_NOT_READY);
-    }
+    HandleRequests requests(h);
+    if (std::optional<OpenedFile> disk = OpenedDisk(h, requests)) return std::move(*disk);
     OpenedFile file;
     LARGE_INTEGER size = {};
     DWORD type = GetFileType(h);

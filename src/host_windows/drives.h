@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "drives/drive_host.h"
 #include "drives/drive_table.h"
+#include "host_windows/disk_geometry.h"
 
 namespace zonpel {
 
@@ -35,5 +37,11 @@ FileFacts DeviceFacts();
 
 // What the drive table knows of the file, disk or volume open as h.
 FileFacts FactsOfHandle(HANDLE h);
+
+// The disk or volume open as h, as its answers to requests make it (disk_geometry.h): read
+// in whole sectors of its sector size, h closed with the source; or Failure set and h closed
+// when it does not answer (no disk in the drive, no rights) or reports a sector size that
+// cannot be read in. Nothing, with h left open, when h is no disk.
+std::optional<OpenedFile> OpenedDisk(HANDLE h, DiskRequests& requests);
 
 }  // namespace zonpel

@@ -74,7 +74,7 @@ ErrorLine& ErrorLine::Path(const char* path) {
   size_t left = std::strlen(path);
   while (left > 0) {
     size_t keep = 0;
-    if (p[0] >= 0x20 && p[0] <= 0x7E && p[0] != '\\') {
+    if (p[0] >= 0x20 && p[0] <= 0x7E && (p[0] != '\\' || to_.BackslashPaths)) {
       keep = 1;
     } else if (to_.Encoding == OwnEncoding::Utf8) {
       keep = Utf8CharLength(p, left);

@@ -1,0 +1,87 @@
+// Joins the drive table and a host's console into the one services interface.
+#include "drives/joined_services.h"
+
+#include <utility>
+
+#include "text/error_line.h"
+
+namespace zonpel {
+
+bool OutputFiles::Refused(const char* name, const FileFacts& file, const OwnStream& errors) const {
+  std::string why = check_ ? check_(file) : std::string();
+  if (why.empty()) return false;
+  SayCannotCreate(errors, name, why.c_str());
+  return true;
+}
+
+TextStream* OutputFiles::Add(std::unique_ptr<FileSink> sink) {
+  files_.push_back(std::make_unique<File>(std::move(sink)));
+  return &files_.back()->Stream;
+}
+
+bool OutputFiles::Close(TextStream* stream) {
+  for (auto it = files_.begin(); it != files_.end(); ++it) {
+    if (&(*it)->Stream != stream) continue;
+    (*it)->Stream.Flush();
+    bool ok = (*it)->Sink->Close();
+    files_.erase(it);
+    return ok;
+  }
+  return true;
+}
+
+bool OutputFiles::CloseAll() {
+  bool ok = true;
+  while (!files_.empty()) {
+    if (!Close(&files_.back()->Stream)) ok = false;
+  }
+  return ok;
+}
+
+void SayCannotCreate(const OwnStream& errors, const char* name, const char* why) {
+  ErrorLine(errors).Path(name).Text(": cannot create the output file: ").Path(why).Send();
+}
+
+JoinedServices::JoinedServices(std::unique_ptr<DriveTable> drives,
+                               std::unique_ptr<HostConsole> console)
+    : drives_(std::move(drives)), console_(std::move(console)) {
+  drives_->ReasonsIn(console_->OwnErrors());
+  // Opening a device or a drive's image for writing would destroy it before a sector of it
+  // is read: refused as a file that cannot be created.
+  console_->ForbidOutputFiles(
+      [this](const FileFacts& file) { return drives_->OutputFileRefusal(file); });
+}
+JoinedServices::~JoinedServices() = default;
+
+int JoinedServices::AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                                     size_t bufferSize) {
+  return drives_->AbsoluteDiskRead(drive, first, count, buffer, bufferSize);
+}
+SectorsRead JoinedServices::ReadSectors(uint8_t drive, uint32_t first, uint32_t count,
+                                        uint8_t* buffer, size_t bufferSize) {
+  return drives_->ReadSectors(drive, first, count, buffer, bufferSize);
+}
+DriveSpace JoinedServices::QueryDriveSpace(uint8_t driveNumber) {
+  return drives_->QueryDriveSpace(driveNumber);
+}
+void JoinedServices::WaitKey() { console_->WaitKey(); }
+TextStream& JoinedServices::Console() { return console_->Console(); }
+TextStream* JoinedServices::OpenOutputFile(const char* name) {
+  return console_->OpenOutputFile(name);
+}
+bool JoinedServices::CloseOutputFile(TextStream* stream) {
+  return console_->CloseOutputFile(stream);
+}
+void JoinedServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
+  drives_->ExplainRefusal(drive, why, bytesPerSector);
+}
+void JoinedServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
+  drives_->ExplainEndOfDump(drive, sector);
+}
+OwnStream JoinedServices::OwnOutput() { return console_->OwnOutput(); }
+OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
+int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
+bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
+bool JoinedServices::Finish() { return console_->Finish(); }
+
+}  // namespace zonpel

@@ -1,0 +1,117 @@
+// The one DosServices of every host: the disk half served by the drive table, the console
+// half by the host's console (each host's MakeHostDrives and MakeHostConsole make them).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/services.h"
+#include "core/text_stream.h"
+#include "drives/drive_host.h"
+#include "drives/drive_table.h"
+
+namespace zonpel {
+
+// Standard output, output files, the key wait and the end of the run: the console seam
+// that each host fills with its system calls.
+class HostConsole {
+ public:
+  virtual ~HostConsole() = default;
+  // Standard output as a text stream.
+  virtual TextStream& Console() = 0;
+  // Creates or empties the file of the name; returns nullptr, and says why on standard
+  // error, when it cannot. Bytes go to it exactly. A file that the check set by
+  // ForbidOutputFiles refuses (a block device, a drive's image) is never emptied.
+  virtual TextStream* OpenOutputFile(const char* name) = 0;
+  // What else an output file may not be: check returns why not (empty: it may be) for the
+  // file as the host finds it. It is asked before anything is emptied.
+  using OutputFileCheck = std::function<std::string(const FileFacts& file)>;
+  virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
+  // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
+  // not all reach the file (standard error has said why).
+  virtual bool CloseOutputFile(TextStream* stream) = 0;
+  // Flushes standard output, then waits for one key on standard input.
+  virtual void WaitKey() = 0;
+  // The normal end: flushes standard output, flushes and closes open files, puts the
+  // terminal or console back. Returns false when some output failed to go out.
+  virtual bool Finish() = 0;
+  // Standard output for zonpel's own text (flushed first), and standard error.
+  virtual OwnStream OwnOutput() = 0;
+  virtual OwnStream OwnErrors() = 0;
+  // The width in columns of the terminal or console that standard output is; 0 when it is
+  // none (a file, a pipe).
+  virtual int TerminalColumns() = 0;
+};
+
+// The sink of an output file, which Close ends.
+class FileSink : public ByteSink {
+ public:
+  // Closes the file; false (standard error has said why) when its bytes did not all reach
+  // it.
+  virtual bool Close() = 0;
+};
+
+// What every console does with its output files: the check that refuses some, said in the
+// same words on every host, and the files open, each a sink of the host's and its stream.
+class OutputFiles {
+ public:
+  void Forbid(HostConsole::OutputFileCheck check) { check_ = std::move(check); }
+  // Whether the check refuses file as the output file name; says why on errors when it does.
+  bool Refused(const char* name, const FileFacts& file, const OwnStream& errors) const;
+  // Keeps the sink of a file just opened, and gives its stream.
+  TextStream* Add(std::unique_ptr<FileSink> sink);
+  // Flushes and closes the stream that Add gave; false when its bytes did not all go out.
+  bool Close(TextStream* stream);
+  // Closes every file still open; false when one lost bytes.
+  bool CloseAll();
+
+ private:
+  struct File {
+    explicit File(std::unique_ptr<FileSink> sink) : Sink(std::move(sink)), Stream(*Sink) {}
+    std::unique_ptr<FileSink> Sink;
+    TextStream Stream;
+  };
+  HostConsole::OutputFileCheck check_;
+  std::vector<std::unique_ptr<File>> files_;
+};
+
+// Says on errors that the output file name cannot be created, and why: the one wording of
+// every host.
+void SayCannotCreate(const OwnStream& errors, const char* name, const char* why);
+
+class JoinedServices : public DosServices {
+ public:
+  // The drive table says its reasons in standard error's encoding, and refuses the output
+  // files that would destroy a drive.
+  JoinedServices(std::unique_ptr<DriveTable> drives, std::unique_ptr<HostConsole> console);
+  ~JoinedServices() override;
+
+  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
+                       size_t bufferSize) override;
+  DriveSpace QueryDriveSpace(uint8_t driveNumber) override;
+  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
+                          size_t bufferSize) override;
+  void WaitKey() override;
+  TextStream& Console() override;
+  TextStream* OpenOutputFile(const char* name) override;
+  bool CloseOutputFile(TextStream* stream) override;
+  void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
+  void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
+  OwnStream OwnOutput() override;
+  OwnStream OwnErrors() override;
+  int TerminalColumns() override;
+  bool NamesFile(const char* word) override;
+
+  // The normal end of the process: flushes every stream and closes open files. Returns
+  // false when some output did not go out (standard error has said why).
+  bool Finish();
+
+ private:
+  std::unique_ptr<DriveTable> drives_;
+  std::unique_ptr<HostConsole> console_;
+};
+
+}  // namespace zonpel
