@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -59,8 +60,31 @@ struct Mapped {
   std::string faults;
 };
 
-Mapped MapOf(const Image& image, uint32_t sectorSize = kSector) {
-  MemorySectorSource source(image.data(), image.size(), sectorSize);
+// Memory whose sector bad fails to read, though it delivers its bytes, as a sector with a
+// CRC error in an image does.
+class FailingSource : public SectorSource {
+ public:
+  FailingSource(const Image& image, uint32_t bad)
+      : memory_(image.data(), image.size(), kSector), bad_(bad) {}
+  SectorsRead Read(uint32_t first, uint32_t count, uint8_t* buffer, size_t bufferSize) override {
+    SectorsRead r = memory_.Read(first, count, buffer, bufferSize);
+    if (first <= bad_ && bad_ - first < count && r.Whole > bad_ - first) {
+      r.Status = SectorStatus::Failed;
+      r.Whole = bad_ - first;
+      r.Delivered = std::min<size_t>(r.Delivered, (r.Whole + 1) * kSector);
+    }
+    return r;
+  }
+
+ private:
+  MemorySectorSource memory_;
+  uint32_t bad_;
+};
+
+Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0xFFFFFFFF) {
+  MemorySectorSource memory(image.data(), image.size(), sectorSize);
+  FailingSource failing(image, bad);
+  SectorSource& source = bad == 0xFFFFFFFF ? static_cast<SectorSource&>(memory) : failing;
   ShiftJisCharset charset;
   Mapped m;
   FaultReport report = [&](const std::string& text) { m.faults += text + "\n"; };
@@ -184,6 +208,28 @@ TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
       EXPECT_NE(m.lines.find(line), std::string::npos) << line << "in\n" << m.lines;
     }
     EXPECT_EQ(m.faults, c.faults);
+  }
+}
+
+TEST(FatMap, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
+  // Sector 0x23 is /DOC's cluster. The root's sectors 3 to 0x22 are read in one piece:
+  // sector 3 holds all its entries but the deleted one, which sector 4 holds.
+  struct Case {
+    uint32_t bad;
+    std::string line, kept, fault;
+  } cases[] = {
+      {0x23, "0024-002B\tlost\t3-A\t-\n", "0038-0039\tfile\t17-18\t/SPAN.TXT\n",
+       "/DOC: directory sector 23 cannot be read\n"},
+      {0x03, "0023-003A\tlost\t2-19\t-\n", "003B-003E\tdeleted\t1A-1D\t/?ONE.TXT\n",
+       "/: directory sector 3 cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    Mapped m = MapOf(Map12(), kSector, c.bad);
+    ASSERT_TRUE(m.built);
+    EXPECT_EQ(m.faults, c.fault);
+    EXPECT_NE(m.lines.find(c.line), std::string::npos) << m.lines;
+    EXPECT_NE(m.lines.find(c.kept), std::string::npos) << m.lines;
   }
 }
 

@@ -185,6 +185,19 @@ TEST(MapCommand, FindsOnAVolumeOfLargeSectorsAndOnADriveWithoutFat) {
 
 // A name is written as zonpel's own text: UTF-8 in a UTF-8 or C locale, Shift_JIS under the
 // sjis console or a Shift_JIS locale, its bytes escaped in any other locale.
+// damaged.d88 holds a CRC error in sector 3 and sector 5 is missing; it is shorter than
+// its volume, which the map says and the search does not.
+TEST(MapCommand, FindSkipsSectorsThatCannotBeReadAndSaysWhichOnly) {
+  ScratchDirectory cwd;
+  ProgramRun run = RunProgram({"--find", "A:", "HELLO"},
+                              {"ZONPEL_DRIVE_A=" + FixturePath("damaged.d88")}, cwd.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0013:020\tascii\troot\t/\n0021:000\tascii\tfile\t/HELLO.TXT\n");
+  EXPECT_EQ(run.err,
+            "zonpel: A: sectors 0003-0003 cannot be read; they are skipped\n"
+            "zonpel: A: sectors 0005-0005 cannot be read; they are skipped\n");
+}
+
 TEST(MapCommand, WritesANameInTheEncodingOfZonpelsOwnText) {
   struct Case {
     std::vector<std::string> env;

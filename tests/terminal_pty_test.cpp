@@ -600,5 +600,20 @@ TEST(TerminalPty, SignalsIgnoredAtTheStartStayIgnored) {
   EXPECT_TRUE(SameSettings(run.SettingsAtStart(), run.Settings()));
 }
 
+// At a terminal the picture of --map draws each role in a colour of its own, a colour
+// switched only where the role changes, every line ending in the terminal's own colours.
+// The pseudo-terminal is 80 columns wide: the 256 cells of map12.img take four lines.
+TEST(TerminalPty, MapPictureIsInColoursAtATerminal) {
+  const Env env = {{"LC_ALL", "C"}, {"ZONPEL_DRIVE_A", testing::FixturePath("map/map12.img")}};
+  TerminalRun run({"--map", "A:", "--picture"}, env);
+  ASSERT_TRUE(run.ReadUntil("sectors by role:")) << run.text;
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.text.rfind("\x1B[0;1;37mB\x1B[0;1;33mFF\x1B[0;1;35mRRRRRRRRRR", 0), 0u) << run.text;
+  EXPECT_NE(run.text.find("\x1B[0;1;32m######################\x1B[0;34mdddd\x1B[0;2m......"),
+            std::string::npos)
+      << run.text;
+  EXPECT_EQ(Count(run.text, "\x1B[0m\n"), 4u) << run.text;
+}
+
 }  // namespace
 }  // namespace zonpel

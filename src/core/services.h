@@ -53,6 +53,7 @@ enum class SectorStatus : uint8_t {
 struct SectorsRead {
   SectorStatus Status = SectorStatus::NoDrive;
   size_t Delivered = 0;  // bytes at the start of the buffer, also when the read failed
+  uint32_t Whole = 0;    // the sectors read without fault (before the one that failed)
 };
 
 class DosServices {
@@ -106,8 +107,9 @@ class DosServices {
   virtual OwnStream OwnOutput() { return {}; }
   // Standard error, in the encoding that its own stream calls for.
   virtual OwnStream OwnErrors() { return {}; }
-  // The width in columns of the terminal (or console) that standard output is; 0 when it
-  // is none (a file, a pipe).
+  // The width in columns of the terminal (or console) that standard output is, where it
+  // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
+  // no colours.
   virtual int TerminalColumns() { return 0; }
 
   // Whether word names a file or device that exists (not a directory): a first word that

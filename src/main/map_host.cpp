@@ -18,7 +18,8 @@ class OwnTextOut : public TextOut {
  public:
   OwnTextOut(DosServices& dos, Charset& charset)
       : out_(dos.OwnOutput()), err_(dos.OwnErrors()), charset_(charset) {
-    columns_ = dos.TerminalColumns();
+    // Colours only where the escapes reach the terminal as they are, not as \x1B.
+    if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
   }
 
   // The lines are gathered and written in pieces of about kPiece bytes: one write per line

@@ -277,7 +277,7 @@ bool FatMap::ReadFat() {
                         : source_->Read(static_cast<uint32_t>(at), n, piece, kReadBytes);
     uint32_t good = n;
     if (r.Status != SectorStatus::Ok) {
-      good = static_cast<uint32_t>(std::min<size_t>(r.Delivered / l.BytesPerSector, n - 1));
+      good = std::min(r.Whole, n - 1);
       std::memset(piece + size_t{good} * l.BytesPerSector, 0,
                   kReadBytes - size_t{good} * l.BytesPerSector);
       uint32_t bad = static_cast<uint32_t>(at + good);
@@ -408,7 +408,7 @@ void FatMap::Walk(const Pending& dir) {
       SectorsRead r = source_->Read(static_cast<uint32_t>(at), n, buffer_.data(), kReadBytes);
       uint32_t good = n;
       if (r.Status != SectorStatus::Ok) {
-        good = static_cast<uint32_t>(std::min<size_t>(r.Delivered / l.BytesPerSector, n - 1));
+        good = std::min(r.Whole, n - 1);
         Report(dir.Owner,
                "directory sector " + Hex(static_cast<uint32_t>(at + good)) + " cannot be read");
       }

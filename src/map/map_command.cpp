@@ -284,7 +284,8 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
     return 2;
   }
   FatMap map;
-  FaultReport report = [&](const std::string& text) { out.Error(prefix + text); };
+  // The map only names the owners of the places found; its faults are --map's to say.
+  FaultReport report = [](const std::string&) {};
   bool fat = map.Build(source, charset, report);
   uint32_t first, last;
   SectorRange(request, first, last);

@@ -114,16 +114,23 @@ void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t la
 
   const bool colour = out.Terminal();
   std::string text;
+  int shown = -1;  // the group whose colour is on, -1 for none
   for (uint64_t cell = 0; cell < cells; ++cell) {
     Group best = kFree;
     for (int g = 0; g < kGroups; ++g) {
       if (counts[cell][g] > counts[cell][best]) best = static_cast<Group>(g);
     }
     if (target != FatMap::kNoOwner && !mine[cell]) best = kFree;
-    if (colour) text += std::string("\x1B[") + kLooks[best].Colour + "m";
+    if (colour && shown != best) {
+      text += std::string("\x1B[0;") + kLooks[best].Colour + "m";
+      shown = best;
+    }
     text += kLooks[best].Letter;
-    if (colour) text += "\x1B[0m";
-    if ((cell + 1) % width == 0 || cell + 1 == cells) text += '\n';
+    if ((cell + 1) % width == 0 || cell + 1 == cells) {
+      if (colour) text += "\x1B[0m";  // every line ends in the terminal's own colours
+      shown = -1;
+      text += '\n';
+    }
   }
   text += "\none cell: " + std::to_string(perCell) + " sector" + (perCell == 1 ? "" : "s") +
           " of " + std::to_string(l.BytesPerSector) + " bytes (" + std::to_string(perCell / spc) +

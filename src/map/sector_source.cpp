@@ -24,6 +24,7 @@ SectorsRead MemorySectorSource::Read(uint32_t first, uint32_t count, uint8_t* bu
       result.Status = SectorStatus::Failed;
       return result;
     }
+    ++result.Whole;
   }
   return result;
 }
