@@ -222,6 +222,30 @@ TEST(ArchiveReader, EveryGzipLevelIsCheckedAgainstItsOwnTrailer) {
   }
 }
 
+// A byte changed in a stored block of a gzip stream around a tar is seen by the stream's CRC
+// alone, at its end, past the image: the stream is read to its end before the image is taken.
+TEST(ArchiveReader, TheStreamsAroundTheImageAreReadToTheirEnd) {
+  // The tar with 1 MiB of zeros after its end, which tar readers never reach.
+  std::vector<uint8_t> tar = Fixture("archives/disk160.tar");
+  tar.resize(tar.size() + (1 << 20), 0);
+  struct Case {
+    size_t at;  // the byte changed in the tar, 0: none
+    bool image;
+  };
+  const Case cases[] = {{0, true}, {1024 + 40000, false}, {tar.size() - 100, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> gz = GzipStored(tar);
+    // The stored blocks' payload starts 10 + 5 bytes in, with 5 more every 65535 bytes.
+    if (c.at != 0) gz[10 + 5 * (c.at / 65535 + 1) + c.at] ^= 0x01;
+    MemoryHost host;
+    ArchiveResult r = Unpack(host, gz);
+    EXPECT_EQ(r.What, c.image ? Unpacked::Copied : Unpacked::Refused) << c.at << ": " << r.Reason;
+    if (c.image) {
+      EXPECT_TRUE(host.copy == Fixture("archives/disk160.img"));
+    }
+  }
+}
+
 // libarchive with a fault put into it: a warning on a block of the member's data or on its
 // header ends the copy, with libarchive's words in the reason.
 const ArchiveLibrary* gReal = nullptr;
@@ -271,6 +295,31 @@ TEST(ArchiveReader, AWarningOfLibarchiveEndsTheCopyWithItsWords) {
     EXPECT_EQ(r.What, Unpacked::Refused) << c.file << " " << c.block;
     EXPECT_NE(r.Reason.find(std::string(": ") + c.words), std::string::npos) << r.Reason;
     gReal = nullptr;
+  }
+}
+
+const char* EmptyName(archive_entry*) { return ""; }
+const char* NoName(archive_entry*) { return nullptr; }
+const wchar_t* NoWideName(archive_entry*) { return nullptr; }
+
+// A name that libarchive gives empty, or only as wide characters, is still listed.
+TEST(ArchiveReader, AMemberIsNeverListedWithoutAName) {
+  struct Case {
+    decltype(&::archive_entry_pathname) name;
+    decltype(&::archive_entry_pathname_w) wide;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {EmptyName, NoWideName, {"(member 1, without a name)", "(member 2, without a name)"}},
+      {NoName, nullptr, {"floppy144.img", "floppy720.img"}},  // the wide name
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.library.archive_entry_pathname = c.name;
+    if (c.wide != nullptr) host.library.archive_entry_pathname_w = c.wide;
+    ArchiveResult r = Unpack(host, Fixture("archives/two.zip"));
+    EXPECT_EQ(r.What, Unpacked::Refused);
+    EXPECT_EQ(r.Members, c.members);
   }
 }
 
@@ -350,7 +399,7 @@ TEST(ArchiveReader, NameSpellings) {
       {"\x83", "\x83"},                                  // a lone lead byte
       {"\xFF\xFE", "\xFF\xFE"},                          // neither
       {"\xED\xA0\x80", "\xED\xA0\x80"},                  // a surrogate is no UTF-8
-      {"\xE0\x80\x80", "\xE0\x80\x80"},  // nor an overlong form
+      {"\xE0\x80\x80", "\xE0\x80\x80"},                  // nor an overlong form
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Spelling(c.stored), c.spelling) << c.stored;
   EXPECT_EQ(WideToUtf8(L"\u30C7\u30A3"), "\xE3\x83\x87\xE3\x82\xA3");

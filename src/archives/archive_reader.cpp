@@ -165,16 +165,19 @@ class Level {
       const int f = kind_.What == Layer::Archive ? kind_.Filter : 0;
       if (f == 0 || f == ARCHIVE_FORMAT_ZIP) api.archive_read_support_format_zip(a_);
       if (f == 0 || f == ARCHIVE_FORMAT_7ZIP) api.archive_read_support_format_7zip(a_);
-      if (f == 0 || f == ARCHIVE_FORMAT_LHA) api.archive_read_support_format_lha(a_);
+      if (f == 0 || f == ARCHIVE_FORMAT_LHA) {
+        api.archive_read_support_format_lha(a_);
+        // LZH names carry no character set, and a name that libarchive cannot convert
+        // ends the reading: Shift_JIS, where these disks come from, else UTF-8
+        // (LzhNamesInUtf8).
+        api.archive_read_set_format_option(a_, "lha", "hdrcharset", lzhUtf8_ ? "UTF-8" : "CP932");
+      }
       if (f == 0 || f == ARCHIVE_FORMAT_RAR) {
         api.archive_read_support_format_rar(a_);
         api.archive_read_support_format_rar5(a_);
       }
       if (f == ARCHIVE_FORMAT_TAR) api.archive_read_support_format_tar(a_);
-      // LZH names carry no character set, and a name that libarchive cannot convert ends
-      // the reading: Shift_JIS, where these disks come from, else UTF-8 (LzhNamesInUtf8).
       // Zip names without their UTF-8 flag come as stored, and member_names spells them.
-      api.archive_read_set_format_option(a_, "lha", "hdrcharset", lzhUtf8_ ? "UTF-8" : "CP932");
     }
     api.archive_read_set_callback_data(a_, this);
     api.archive_read_set_read_callback(a_, Read);
@@ -363,6 +366,16 @@ class MemberStream : public ByteSource {
     window_.clear();
     window_.shrink_to_fit();
     kept_ = delivered_;
+  }
+
+  // Reads the rest of the data, so that every check at its end is made (a gzip layer's
+  // trailer, a member's CRC). False on a failure.
+  bool ReadToEnd() {
+    StopKeeping();
+    while (!ended_) {
+      if (!Pull()) return false;
+    }
+    return true;
   }
 
   uint64_t Delivered() const { return delivered_; }
@@ -719,6 +732,12 @@ class Unpacking {
     if (!image) return Refusal(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
+    // The streams that the image was read through, each to its end, deepest first, so that
+    // the image's bytes are covered by every check there is (the CRC of a gzip stream around
+    // a tar, of a zip member around a .gz).
+    for (size_t i = streams_.size() - 1; i-- > 0;) {
+      if (!streams_[i]->ReadToEnd()) return Refusal(Failure());
+    }
     ArchiveResult r;
     r.What = Unpacked::Copied;
     r.Image = std::move(image);
