@@ -279,7 +279,7 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
     if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
     line.Text("; -G dumps it anyway");
   }
-  host_->Say(line.View());
+  line.Send();
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
@@ -292,7 +292,7 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);
   }
-  host_->Say(line.View());
+  line.Send();
 }
 
 void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
@@ -432,15 +432,15 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   Report(index, d, unpacked.Reason);
   const std::vector<std::string>& members = unpacked.Members;
   for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
-    host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+    ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).Send();
   }
   if (members.size() > kMembersShown) {
-    host_->Say(ErrorLine(reasons_)
-                   .Drive(index)
-                   .Text("   and ")
-                   .Number(members.size() - kMembersShown)
-                   .Text(" more")
-                   .View());
+    ErrorLine(reasons_)
+        .Drive(index)
+        .Text("   and ")
+        .Number(members.size() - kMembersShown)
+        .Text(" more")
+        .Send();
   }
   return false;
 }
@@ -461,17 +461,17 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
     line.Text(" ").Text(offset.c_str()).Text("=").Path(d.OffsetText.c_str());
     line.Text(": not a byte offset in decimal digits");
   }
-  host_->Say(line.View());
+  line.Send();
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {
-  host_->Say(ErrorLine(reasons_)
-                 .Drive(index)
-                 .Text(" ")
-                 .Path(d.Path.c_str())
-                 .Text(": ")
-                 .Path(reason.c_str())
-                 .View());
+  ErrorLine(reasons_)
+      .Drive(index)
+      .Text(" ")
+      .Path(d.Path.c_str())
+      .Text(": ")
+      .Path(reason.c_str())
+      .Send();
 }
 
 }  // namespace zonpel

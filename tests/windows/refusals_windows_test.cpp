@@ -3,6 +3,7 @@
 // on standard error while standard output keeps the messages' exact bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,24 @@ TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\n");
+}
+
+// A write to standard output that fails for good (a handle that cannot be written) is said
+// once, in the words of the Linux build, and fails the run.
+TEST(WindowsRuns, AFailedWriteToStandardOutputSaysWhyInOneLine) {
+  ScratchFolder dir;
+  const std::string path = dir.Utf8Path("read-only.out");
+  zonpel::testing::WriteNamedFile(path, "");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileW(zonpel::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  WindowsRun run = RunWindowsProgram({"A:"}, {"ZONPEL_DRIVE_A=" + Source("samples/floppy.img")},
+                                     dir.Path(), "", false, 60000, out);
+  CloseHandle(out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zonpel: standard output: cannot write: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace
