@@ -71,7 +71,13 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
     for (int i = 2; i < argc && drive == nullptr; ++i) {
       if (IsDriveForm(argv[i])) drive = argv[i];
     }
-    line.Path(first).Text(" is not a drive");
+    if (first[0] == '\0') {
+      line.Text("an empty word");
+      drive = nullptr;  // there is no word to move after it
+    } else {
+      line.Path(first);
+    }
+    line.Text(" is not a drive");
     if (drive != nullptr) {
       line.Text("; the drive comes first, as in zonpel ").Path(drive).Text(" ").Path(first);
     } else {
