@@ -6,13 +6,16 @@
 set -u
 text=$1
 status=0
+# The words are looked for with runs of blanks as one: groff spreads a justified line's
+# blanks from alternate ends, so what a line holds shifts with every line before it.
 has() {
-  grep -qF -- "$1" "$text" || { echo "FAILED: zonpel.txt lacks: $1"; status=1; }
+  printf '%s\n' "$squeezed" | grep -qF -- "$1" || { echo "FAILED: zonpel.txt lacks: $1"; status=1; }
 }
 lacks() {
-  if grep -qF -- "$1" "$text"; then echo "FAILED: zonpel.txt has: $1"; status=1; fi
+  if printf '%s\n' "$squeezed" | grep -qF -- "$1"; then echo "FAILED: zonpel.txt has: $1"; status=1; fi
 }
 [ -s "$text" ] || { echo "FAILED: no $text"; exit 1; }
+squeezed=$(tr -s ' ' <"$text")
 # Every line ends in CR LF.
 if [ "$(grep -c "$(printf '\r')\$" "$text")" != "$(wc -l <"$text")" ]; then
   echo "FAILED: a line of zonpel.txt ends without CR"
