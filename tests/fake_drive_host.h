@@ -79,6 +79,7 @@ struct FakeHostState {
   std::vector<std::string> Said;  // the lines on standard error
   LineSink Errors{Said};
   int Opens = 0;
+  std::string SetWithoutBlank;  // how the fake shell sets a value with no blank, "" for none
 };
 
 class FakeDriveHost : public DriveHost {
@@ -139,6 +140,11 @@ class FakeDriveHost : public DriveHost {
   std::string RealDrive(char letter) override {
     auto it = state_.RealDrives.find(letter);
     return it == state_.RealDrives.end() ? "" : it->second;
+  }
+
+  std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
+    if (state_.SetWithoutBlank.empty()) return {};
+    return state_.SetWithoutBlank + " \"" + name + "=" + value + "\"";
   }
 
   std::string ErrorText(int error) override { return "error " + std::to_string(error); }

@@ -141,6 +141,12 @@ class WindowsDriveHost : public DriveHost {
 
   std::string RealDrive(char letter) override { return Utf8FromWide(RealDrivePath(letter)); }
 
+  // cmd's set keeps everything up to the end of the command, the blank before && too;
+  // quoted as a whole, the value ends at the closing quote.
+  std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
+    return "in cmd, set \"" + name + "=" + value + "\" keeps it out";
+  }
+
   std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
 };
 

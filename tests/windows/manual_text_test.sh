@@ -6,16 +6,16 @@
 set -u
 text=$1
 status=0
-# The words are looked for with runs of blanks as one: groff spreads a justified line's
-# blanks from alternate ends, so what a line holds shifts with every line before it.
+# The text as one line of words: justified lines stretch the blanks between them, and a
+# phrase may run over a line's end (a word broken by a hyphen is not looked for).
+words=$(tr -s ' \r\n' '   ' <"$text")
 has() {
-  printf '%s\n' "$squeezed" | grep -qF -- "$1" || { echo "FAILED: zonpel.txt lacks: $1"; status=1; }
+  case "$words" in *"$1"*) ;; *) echo "FAILED: zonpel.txt lacks: $1"; status=1 ;; esac
 }
 lacks() {
-  if printf '%s\n' "$squeezed" | grep -qF -- "$1"; then echo "FAILED: zonpel.txt has: $1"; status=1; fi
+  case "$words" in *"$1"*) echo "FAILED: zonpel.txt has: $1"; status=1 ;; esac
 }
 [ -s "$text" ] || { echo "FAILED: no $text"; exit 1; }
-squeezed=$(tr -s ' ' <"$text")
 # Every line ends in CR LF.
 if [ "$(grep -c "$(printf '\r')\$" "$text")" != "$(wc -l <"$text")" ]; then
   echo "FAILED: a line of zonpel.txt ends without CR"

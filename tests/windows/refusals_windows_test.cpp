@@ -146,6 +146,28 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
   EXPECT_TRUE(ReadNamedFile(floppy) == before) << "the image was written to";
 }
 
+// cmd's set keeps the blank before && in the value: the reason says so and shows the
+// quoting that keeps it out, which then dumps.
+TEST(WindowsRuns, AValueThatCmdEndsWithABlankIsRefusedWithTheQuotingThatAvoidsIt) {
+  ScratchFolder dir;
+  const std::string floppy = Source("samples/floppy.img");
+  const std::string zonpel = zonpel::testing::ZonpelExe() + " A: -L1";
+  const std::string comSpec = zonpel::EnvironmentUtf8("ComSpec").value_or("cmd.exe");
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + floppy};
+  WindowsRun trap = zonpel::testing::RunWindowsCommandLine(
+      zonpel::WideFromUtf8("\"" + comSpec + "\" /c set ZONPEL_SECTOR_SIZE_A=512 && " + zonpel), env,
+      dir.Path(), "", false, 60000, nullptr, CREATE_NO_WINDOW);
+  EXPECT_EQ(trap.status, 1) << trap.out;
+  EXPECT_EQ(trap.err,
+            "zonpel: A: ZONPEL_SECTOR_SIZE_A=512 : not a number from 1 to 65535 (the value ends "
+            "in a blank; in cmd, set \"ZONPEL_SECTOR_SIZE_A=512\" keeps it out)\n");
+  WindowsRun quoted = zonpel::testing::RunWindowsCommandLine(
+      zonpel::WideFromUtf8("\"" + comSpec + "\" /c set \"ZONPEL_SECTOR_SIZE_A=512\" && " + zonpel),
+      env, dir.Path(), "", false, 60000, nullptr, CREATE_NO_WINDOW);
+  EXPECT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(quoted.err, "");
+}
+
 TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
   ScratchFolder dir;
   WindowsRun run =
