@@ -213,12 +213,42 @@ TEST(DriveTable, EachRefusalIsOneLine) {
     const char* what;
     std::map<std::string, std::string> env;
     std::string line;
-    bool opened;  // whether the host was asked to open anything
+    bool opened;             // whether the host was asked to open anything
+    std::string shell = "";  // how the host's shell sets a value with no blank after it
   } cases[] = {
       {"a partition that is no number",
        {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_PARTITION_A", "9x"}},
        "zonpel: A: ZONPEL_PARTITION_A=9x: not a partition number from 1 to 68",
        false},
+      {"a partition whose value ends in a blank, on a host whose shell adds none",
+       {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_PARTITION_A", "5 "}},
+       "zonpel: A: ZONPEL_PARTITION_A=5 : not a partition number from 1 to 68 (the value ends "
+       "in a blank)",
+       false},
+      {"a partition whose value ends in blanks, and the host's shell's way without",
+       {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_PARTITION_A", "5 \t "}},
+       "zonpel: A: ZONPEL_PARTITION_A=5 \\x09 : not a partition number from 1 to 68 (the value "
+       "ends in a blank; in the shell, set \"ZONPEL_PARTITION_A=5\")",
+       false,
+       "in the shell, set"},
+      {"a sector size that ends in a blank",
+       {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_SECTOR_SIZE_A", "512 "}},
+       "zonpel: A: ZONPEL_SECTOR_SIZE_A=512 : not a number from 1 to 65535 (the value ends in a "
+       "blank; in the shell, set \"ZONPEL_SECTOR_SIZE_A=512\")",
+       false,
+       "in the shell, set"},
+      {"an offset that ends in a blank",
+       {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_OFFSET_A", "512 "}},
+       "zonpel: A: ZONPEL_OFFSET_A=512 : not a byte offset in decimal digits (the value ends in "
+       "a blank; in the shell, set \"ZONPEL_OFFSET_A=512\")",
+       false,
+       "in the shell, set"},
+      {"a partition of blanks only: nothing to set instead",
+       {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_PARTITION_A", " "}},
+       "zonpel: A: ZONPEL_PARTITION_A= : not a partition number from 1 to 68 (the value ends in "
+       "a blank)",
+       false,
+       "in the shell, set"},
       {"a sector size that is no number",
        {{"ZONPEL_DRIVE_A", "/a.img"}, {"ZONPEL_SECTOR_SIZE_A", "0x200"}},
        "zonpel: A: ZONPEL_SECTOR_SIZE_A=0x200: not a number from 1 to 65535",
@@ -285,6 +315,7 @@ TEST(DriveTable, EachRefusalIsOneLine) {
     state.Files["//./R:"] = denied;
     state.Files["//./S:"] = notReady;
     state.RealDrives = {{'Q', "//./Q:"}, {'R', "//./R:"}, {'S', "//./S:"}};
+    state.SetWithoutBlank = c.shell;
     auto drives = FakeDrives(state, c.env);
     uint8_t drive = static_cast<uint8_t>(c.line[8] - 'A');
     EXPECT_EQ(drives->QueryDriveSpace(static_cast<uint8_t>(drive + 1)).SectorsPerCluster,

@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/text_stream.h"
 #include "drives/drive_host.h"
 #include "drives/drive_table.h"
 #include "images/byte_source.h"
@@ -57,13 +57,29 @@ struct FakeFile {
   std::string Reason;
 };
 
+// Standard error as a list of lines, each Put one line and its LF.
+class LineSink : public ByteSink {
+ public:
+  explicit LineSink(std::vector<std::string>& lines) : lines_(lines) {}
+  void Put(const uint8_t* data, size_t size) override {
+    std::string line(reinterpret_cast<const char*>(data), size);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
 struct FakeHostState {
   std::map<std::string, FakeFile> Files;
   // (device number, file index): the file lies behind the block device.
   std::set<std::pair<uint64_t, uint64_t>> Behind;
   std::map<char, std::string> RealDrives;
-  std::vector<std::string> Said;
+  std::vector<std::string> Said;  // the lines on standard error
+  LineSink Errors{Said};
   int Opens = 0;
+  std::string SetWithoutBlank;  // how the fake shell sets a value with no blank, "" for none
 };
 
 class FakeDriveHost : public DriveHost {
@@ -126,9 +142,12 @@ class FakeDriveHost : public DriveHost {
     return it == state_.RealDrives.end() ? "" : it->second;
   }
 
-  std::string ErrorText(int error) override { return "error " + std::to_string(error); }
+  std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
+    if (state_.SetWithoutBlank.empty()) return {};
+    return state_.SetWithoutBlank + " \"" + name + "=" + value + "\"";
+  }
 
-  void Say(std::string_view line) override { state_.Said.emplace_back(line); }
+  std::string ErrorText(int error) override { return "error " + std::to_string(error); }
 
  private:
   static FileFacts FactsOf(const FakeFile& f) {
@@ -142,14 +161,17 @@ class FakeDriveHost : public DriveHost {
   FakeHostState& state_;
 };
 
-// The drive table over the fake host, with the variables of env.
+// The drive table over the fake host, with the variables of env; its reasons in ASCII
+// into state.Said.
 inline std::unique_ptr<DriveTable> FakeDrives(FakeHostState& state,
                                               const std::map<std::string, std::string>& env) {
-  return std::make_unique<DriveTable>(std::make_unique<FakeDriveHost>(state),
-                                      [&env](const char* name) -> const char* {
-                                        auto it = env.find(name);
-                                        return it == env.end() ? nullptr : it->second.c_str();
-                                      });
+  auto drives = std::make_unique<DriveTable>(
+      std::make_unique<FakeDriveHost>(state), [&env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      });
+  drives->ReasonsIn({&state.Errors, OwnEncoding::Ascii});
+  return drives;
 }
 
 }  // namespace zonpel::testing

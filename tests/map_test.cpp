@@ -257,6 +257,11 @@ TEST(MapCommand, RefusalsAndWrongCommandLinesExitAsGrepDoes) {
        2,
        "zonpel: --find: \xEF\xBD\xB6 has characters that JIS X 0208 cannot hold\n"},
       {"map12.img", {"--map"}, 2, "zonpel: --map: a drive is expected"},
+      {"../sector4096.img",
+       {"--map", "A:"},
+       2,
+       "zonpel: A: its sectors of 4096 bytes are larger than the 2048 bytes that zonpel can "
+       "dump\n"},
       {"map12.img", {"--find", "B:", "X"}, 2, "zonpel: B: ZONPEL_DRIVE_B is not set\n"},
       {"map12.img", {"--map", "B:"}, 2, "zonpel: B: ZONPEL_DRIVE_B is not set\n"},
   };

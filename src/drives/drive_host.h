@@ -1,14 +1,13 @@
 // What the drive table needs of a host: opening a path for reading, the identity of a file,
 // copying a stream, libarchive and a temporary file for unpacking a packed file
-// (archives/archive_reader.h), and one line on standard error. Each host
-// fills it with its system calls; everything a user reads is built above it, by the drive
-// table, the same on every host. Tests put a fake host behind it.
+// (archives/archive_reader.h). Each host fills it with its system calls; everything a user
+// reads is built above it, by the drive table, the same on every host, and goes out on the
+// console's standard error. Tests put a fake host behind it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "archives/archive_reader.h"
@@ -91,12 +90,16 @@ class DriveHost : public ArchiveHost {
   // of Windows); empty: no such drive.
   virtual std::string RealDrive(char letter) = 0;
 
+  // For the reason of a setting whose value ends in a blank: how a user of this system sets
+  // name to value (the value without its blanks) so that no blank follows, such as cmd's
+  // quoting, or empty where its usual way adds none.
+  virtual std::string SettingWithoutBlank(const std::string& /*name*/,
+                                          const std::string& /*value*/) {
+    return {};
+  }
+
   // The system's own words for the error number that a ByteSource of this host reports.
   virtual std::string ErrorText(int error) = 0;
-
-  // Writes one line of zonpel's own, built by ErrorLine, and its line end to standard
-  // error.
-  virtual void Say(std::string_view line) = 0;
 };
 
 }  // namespace zonpel

@@ -279,7 +279,7 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
     if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
     line.Text("; -G dumps it anyway");
   }
-  host_->Say(line.View());
+  line.Send();
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
@@ -292,7 +292,7 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);
   }
-  host_->Say(line.View());
+  line.Send();
 }
 
 void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
@@ -312,6 +312,7 @@ void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
     case Problem::BadSetting:
       line.Text(d.BadName.c_str()).Text("=").Path(d.BadValue.c_str());
       line.Text(": not a number from ").Number(d.BadLow).Text(" to ").Number(d.BadHigh);
+      SayTrailingBlank(line, d.BadName, d.BadValue);
       break;
     case Problem::CannotOpen:
       if (d.Real && d.Failure == OpenFailure::NotFound) {
@@ -432,15 +433,15 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   Report(index, d, unpacked.Reason);
   const std::vector<std::string>& members = unpacked.Members;
   for (size_t i = 0; i < members.size() && i < kMembersShown; ++i) {
-    host_->Say(ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).View());
+    ErrorLine(reasons_).Drive(index).Text("   ").Path(members[i].c_str()).Send();
   }
   if (members.size() > kMembersShown) {
-    host_->Say(ErrorLine(reasons_)
-                   .Drive(index)
-                   .Text("   and ")
-                   .Number(members.size() - kMembersShown)
-                   .Text(" more")
-                   .View());
+    ErrorLine(reasons_)
+        .Drive(index)
+        .Text("   and ")
+        .Number(members.size() - kMembersShown)
+        .Text(" more")
+        .Send();
   }
   return false;
 }
@@ -453,6 +454,7 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
   if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
     line.Text(" ").Text(partition.c_str()).Text("=").Path(d.PartitionText.c_str());
     line.Text(": not a partition number from 1 to ").Number(kMaxPartitionNumber);
+    SayTrailingBlank(line, partition, d.PartitionText);
   } else if (!d.PartitionText.empty() && !d.OffsetText.empty()) {
     line.Text(" ").Text(partition.c_str()).Text(" and ").Text(offset.c_str());
     line.Text(" are both set: an offset takes the file from there on as a raw disk, with no ");
@@ -460,18 +462,31 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
   } else {
     line.Text(" ").Text(offset.c_str()).Text("=").Path(d.OffsetText.c_str());
     line.Text(": not a byte offset in decimal digits");
+    SayTrailingBlank(line, offset, d.OffsetText);
   }
-  host_->Say(line.View());
+  line.Send();
+}
+
+void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
+                                  const std::string& value) const {
+  // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
+  const size_t end = value.find_last_not_of(" \t");
+  if (value.empty() || end + 1 == value.size()) return;
+  line.Text(" (the value ends in a blank");
+  const std::string way =
+      end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
+  if (!way.empty()) line.Text("; ").Path(way.c_str());
+  line.Text(")");
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {
-  host_->Say(ErrorLine(reasons_)
-                 .Drive(index)
-                 .Text(" ")
-                 .Path(d.Path.c_str())
-                 .Text(": ")
-                 .Path(reason.c_str())
-                 .View());
+  ErrorLine(reasons_)
+      .Drive(index)
+      .Text(" ")
+      .Path(d.Path.c_str())
+      .Text(": ")
+      .Path(reason.c_str())
+      .Send();
 }
 
 }  // namespace zonpel

@@ -57,11 +57,9 @@ class DriveTable {
   // One line on standard error naming the sector whose failed read ended the dump, and why.
   void ExplainEndOfDump(uint8_t drive, uint16_t sector);
 
-  // The reasons said on standard error are written as errors, standard error's own
-  // stream, calls for (its encoding, how its paths are shown). Plain ASCII until told.
-  void ReasonsIn(const OwnStream& errors) {
-    reasons_ = {nullptr, errors.Encoding, errors.BackslashPaths};
-  }
+  // The reasons go to errors, standard error's own stream, written as it calls for (its
+  // encoding, how its paths are shown). Until told, they go nowhere.
+  void ReasonsIn(const OwnStream& errors) { reasons_ = errors; }
 
   // Why the file that facts describe may not be the -F file, "" when it may: a block
   // device (writing a text dump onto a disk destroys it), or a drive's own image.
@@ -85,6 +83,9 @@ class DriveTable {
   void OpenImage(uint8_t index, Drive& d);
   bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
   void ReportSetting(uint8_t index, const Drive& d) const;
+  // After the reason of name=value: that value ends in a blank, when it does, and how this
+  // system sets it without.
+  void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
   void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
@@ -93,8 +94,8 @@ class DriveTable {
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;
   uint8_t current_ = 0;
   uint64_t copyLimit_ = 0;
-  OwnStream reasons_;  // no sink: the host says the lines
-  int queried_ = -1;   // the drive index that the drive space last answered for
+  OwnStream reasons_;
+  int queried_ = -1;  // the drive index that the drive space last answered for
 };
 
 }  // namespace zonpel

@@ -42,6 +42,16 @@ void SayCannotCreate(const OwnStream& errors, const char* name, const char* why)
   ErrorLine(errors).Path(name).Text(": cannot create the output file: ").Path(why).Send();
 }
 
+void SayCannotWrite(const OwnStream& errors, const char* name, const char* why) {
+  ErrorLine line(errors);
+  if (name == nullptr) {
+    line.Text("standard output");
+  } else {
+    line.Path(name);
+  }
+  line.Text(": cannot write: ").Path(why).Send();
+}
+
 JoinedServices::JoinedServices(std::unique_ptr<DriveTable> drives,
                                std::unique_ptr<HostConsole> console)
     : drives_(std::move(drives)), console_(std::move(console)) {

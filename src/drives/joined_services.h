@@ -81,6 +81,9 @@ class OutputFiles {
 // Says on errors that the output file name cannot be created, and why: the one wording of
 // every host.
 void SayCannotCreate(const OwnStream& errors, const char* name, const char* why);
+// Says on errors that a write to the output file name (nullptr: standard output) failed, and
+// why.
+void SayCannotWrite(const OwnStream& errors, const char* name, const char* why);
 
 class JoinedServices : public DosServices {
  public:

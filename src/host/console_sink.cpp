@@ -4,20 +4,14 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "text/error_line.h"
+#include <cstring>
 
 namespace zonpel {
 
-void FdSink::Fail(int error, const char* what) {
+void FdSink::Fail(int error) {
   error_ = error;
   if (standardOutput_ && error == EPIPE) return;
-  ErrorLine line(errors_);
-  if (standardOutput_) {
-    line.Text("standard output");
-  } else {
-    line.Path(name_.c_str());
-  }
-  line.Text(": ").Text(what).Text(": ").Reason(error).Send();
+  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), std::strerror(error));
 }
 
 void FdSink::Put(const uint8_t* data, size_t size) {
@@ -26,7 +20,7 @@ void FdSink::Put(const uint8_t* data, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     // A write that takes nothing and reports nothing would loop for ever: a full device.
     if (n <= 0) {
-      Fail(n < 0 ? errno : ENOSPC, "cannot write");
+      Fail(n < 0 ? errno : ENOSPC);
       return;
     }
     data += n;
@@ -38,7 +32,7 @@ bool FdSink::Close() {
   int fd = fd_;
   fd_ = -1;
   if (fd < 0) return error_ == 0;
-  if (::close(fd) != 0 && error_ == 0 && errno != EINTR) Fail(errno, "cannot write");
+  if (::close(fd) != 0 && error_ == 0 && errno != EINTR) Fail(errno);
   return error_ == 0;
 }
 

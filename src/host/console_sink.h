@@ -36,7 +36,7 @@ class FdSink : public FileSink {
   int Error() const { return error_; }
 
  private:
-  void Fail(int error, const char* what);
+  void Fail(int error);
 
   int fd_;
   std::string name_;

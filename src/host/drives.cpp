@@ -17,7 +17,6 @@
 #include "host/file_byte_source.h"
 #include "host/temp_copy.h"
 #include "host/unpack.h"
-#include "text/error_line.h"
 
 namespace zonpel {
 
@@ -133,15 +132,6 @@ class PosixDriveHost : public DriveHost {
   std::string RealDrive(char) override { return ""; }  // Linux names its devices by path
 
   std::string ErrorText(int error) override { return std::strerror(error); }
-
-  void Say(std::string_view line) override {
-    char text[ErrorLine::kMaxSize + 1];
-    size_t size = line.size() < ErrorLine::kMaxSize ? line.size() : ErrorLine::kMaxSize;
-    std::memcpy(text, line.data(), size);
-    text[size] = '\n';
-    ssize_t ignored = write(STDERR_FILENO, text, size + 1);
-    (void)ignored;
-  }
 
  private:
   static std::string TempDirectory(const EnvironmentLookup& lookup) {

@@ -95,6 +95,7 @@ class WindowsConsole : public HostConsole {
     }
     console_ = std::make_unique<TextStream>(*sink);
     console_->SetImmediate(IsConsole(out) || output == ConsoleOutput::Wide);
+    outSink_.SayFailuresOn(OwnErrors());
   }
 
   ~WindowsConsole() override { files_.CloseAll(); }
@@ -124,7 +125,7 @@ class WindowsConsole : public HostConsole {
       CloseHandle(h);
       return nullptr;
     }
-    return files_.Add(std::make_unique<HandleSink>(h, name));
+    return files_.Add(std::make_unique<HandleSink>(h, name, OwnErrors()));
   }
 
   void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
@@ -213,29 +214,6 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
                                              WideWriter* writer, AmbiguousWidth ambiguous) {
   return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous);
-}
-
-void ReportProblem(const std::string& message) {
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  std::string line = "zonpel: " + message + "\n";
-  if (IsConsole(err)) {
-    std::wstring wide = WideFromUtf8(line);
-    ConsoleWriter(err).Write(wide.c_str(), wide.size());
-    return;
-  }
-  std::string ascii;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : line) {
-    if ((c >= 0x20 && c < 0x7F) || c == '\n') {
-      ascii += static_cast<char>(c);
-    } else {
-      ascii += "\\x";
-      ascii += kHex[c >> 4];
-      ascii += kHex[c & 0xF];
-    }
-  }
-  HandleSink(err).Put(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
 }
 
 }  // namespace zonpel

@@ -35,8 +35,4 @@ std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutpu
                                              WideWriter* writer = nullptr,
                                              AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
 
-// Writes "zonpel: " and the UTF-8 message as one line to standard error: as UTF-16 on a
-// console, else as ASCII with every other byte escaped as \xHH.
-void ReportProblem(const std::string& message);
-
 }  // namespace zonpel

@@ -18,8 +18,7 @@ void HandleSink::Fail(DWORD error) {
   error_ = error;
   // A pipe whose reader has gone: the end of a filter, as with zonpel A: | more.
   if (standardOutput_ && IsClosedPipe(error)) return;
-  ReportProblem((standardOutput_ ? std::string("standard output") : name_) +
-                ": cannot write: " + SystemReason(error));
+  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), SystemReason(error).c_str());
 }
 
 void HandleSink::Put(const uint8_t* data, size_t size) {

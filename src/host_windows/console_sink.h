@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/services.h"
 #include "core/text_stream.h"
 #include "drives/joined_services.h"
 #include "text/columns.h"
@@ -20,9 +21,14 @@ namespace zonpel {
 class HandleSink : public FileSink {
  public:
   // name: the output file's UTF-8 path for the line on standard error, or nullptr for
-  // standard output.
-  explicit HandleSink(HANDLE handle, const char* name = nullptr)
-      : handle_(handle), name_(name == nullptr ? "" : name), standardOutput_(name == nullptr) {}
+  // standard output. errors: where that line goes.
+  explicit HandleSink(HANDLE handle, const char* name = nullptr, OwnStream errors = {})
+      : handle_(handle),
+        name_(name == nullptr ? "" : name),
+        standardOutput_(name == nullptr),
+        errors_(errors) {}
+  // Where the line on a failure goes, once standard error is there.
+  void SayFailuresOn(const OwnStream& errors) { errors_ = errors; }
 
   // Every byte through WriteFile, going on after partial writes. At the first failure it
   // says why on standard error (a closed pipe on standard output is no news: a filter just
@@ -42,6 +48,7 @@ class HandleSink : public FileSink {
   HANDLE handle_;
   std::string name_;
   bool standardOutput_;
+  OwnStream errors_;
   DWORD error_ = 0;
 };
 

@@ -11,12 +11,10 @@
 
 #include "host_windows/archive_host.h"
 #include "host_windows/console.h"
-#include "host_windows/console_sink.h"
 #include "host_windows/disk_geometry.h"
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
-#include "text/error_line.h"
 
 namespace zonpel {
 
@@ -46,11 +44,6 @@ bool IsDisk(HANDLE h) {
   DWORD got = 0;
   return DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry, sizeof geometry,
                          &got, nullptr) != 0;
-}
-
-bool IsConsoleHandle(HANDLE h) {
-  DWORD mode = 0;
-  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
 }  // namespace
@@ -148,21 +141,13 @@ class WindowsDriveHost : public DriveHost {
 
   std::string RealDrive(char letter) override { return Utf8FromWide(RealDrivePath(letter)); }
 
-  std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
-
-  void Say(std::string_view line) override {
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-    std::string text(line);
-    text += '\n';
-    if (IsConsoleHandle(err)) {
-      std::wstring wide = WideFromUtf8(text);
-      ConsoleWriter(err).Write(wide.c_str(), wide.size());
-      return;
-    }
-    // The same bytes as on Linux: the line is already escaped where it must be.
-    HandleSink(err).Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  // cmd's set keeps everything up to the end of the command, the blank before && too;
+  // quoted as a whole, the value ends at the closing quote.
+  std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
+    return "in cmd, set \"" + name + "=" + value + "\" keeps it out";
   }
+
+  std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
 };
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }

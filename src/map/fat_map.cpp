@@ -211,7 +211,7 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
   uint64_t fitting = l.DataStart >= l.Sectors ? 0 : (l.Sectors - l.DataStart) / l.SectorsPerCluster;
   uint64_t highest = l.Bits == 12 ? 0xFF6 : l.Bits == 16 ? 0xFFF6 : 0x0FFFFFF6;
   mapped_ = static_cast<uint32_t>(std::min<uint64_t>({l.Clusters, fitting, highest - 1}));
-  fat_.assign(uint64_t{mapped_} + 2, 0);
+  fat_.assign(uint64_t{mapped_} + 3, 0);  // one more, for MarkDeleted, which takes it over
   owner_.assign(uint64_t{mapped_} + 2, kNoOwner);
   role_.assign(uint64_t{mapped_} + 2, Role::Free);
 
@@ -236,8 +236,8 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
     pending_.pop_back();
     Walk(dir);
   }
-  MarkDeleted();
   MarkUnowned();
+  MarkDeleted();
   std::sort(crossed_.begin(), crossed_.end());
   buffer_ = {};
   return true;
@@ -527,14 +527,16 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
 }
 
 void FatMap::MarkDeleted() {
+  // The FAT is not needed once every cluster has its role: its room serves for next.
+  std::vector<uint32_t> next = std::move(fat_);
+  fat_ = {};
   if (deleted_.empty()) return;
   const uint32_t end = mapped_ + 2;
   // next[c]: the first cluster from c on that is allocated or owned (end when none), so a
   // guess is judged at once whatever its length.
-  std::vector<uint32_t> next(uint64_t{end} + 1, end);
-  for (uint32_t c = end; c-- > 2;) {
-    next[c] = fat_[c] != 0 || owner_[c] != kNoOwner ? c : next[c + 1];
-  }
+  next.resize(uint64_t{end} + 1);
+  next[end] = end;
+  for (uint32_t c = end; c-- > 2;) next[c] = role_[c] != Role::Free ? c : next[c + 1];
   std::vector<char> good(deleted_.size(), 0);
   for (size_t i = 0; i < deleted_.size(); ++i) {
     const DeletedGuess& g = deleted_[i];

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/run_state.h"
 #include "map/fat_map.h"
 #include "map/picture.h"
 #include "map/text_search.h"
@@ -199,6 +200,14 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
   if (request.Word != nullptr) words = PathWords(request.Word);
   if (!map.Build(source, charset, report, request.Word != nullptr ? &words : nullptr)) {
     Refuse(dos, drive);
+    return 2;
+  }
+  // A drive that a dump refuses is refused here too: what the map finds could not be
+  // dumped.
+  const uint32_t sectorSize = map.Layout().BytesPerSector;
+  if (sectorSize > kSectorBufferSize) {
+    dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));
+    dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
     return 2;
   }
   uint32_t target = FatMap::kNoOwner;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "drives/drive_table.h"
+#include "fake_drive_host.h"
 #include "host_windows/disk_geometry.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
@@ -168,8 +169,8 @@ std::string Fixture(const std::string& name) {
 // file holding an image of it; everything else a drive table asks of it is left undone.
 class PlayedDriveHost : public zonpel::DriveHost {
  public:
-  PlayedDriveHost(PlayedDisk disk, std::string image, std::vector<std::string>& said)
-      : disk_(std::move(disk)), image_(std::move(image)), said_(said) {}
+  PlayedDriveHost(PlayedDisk disk, std::string image)
+      : disk_(std::move(disk)), image_(std::move(image)) {}
 
   zonpel::OpenedFile Open(const std::string&) override {
     HANDLE h = CreateFileW(zonpel::WideFromUtf8(image_).c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -192,12 +193,10 @@ class PlayedDriveHost : public zonpel::DriveHost {
   std::string ErrorText(int error) override {
     return zonpel::SystemReason(static_cast<DWORD>(error));
   }
-  void Say(std::string_view line) override { said_.emplace_back(line); }
 
  private:
   PlayedDisk disk_;
   std::string image_;
-  std::vector<std::string>& said_;
 };
 
 TEST(DiskGeometry, TheRealDriveIsDumpedAtItsOwnSectorSizeOrRefusedWithTheReason) {
@@ -222,10 +221,12 @@ TEST(DiskGeometry, TheRealDriveIsDumpedAtItsOwnSectorSizeOrRefusedWithTheReason)
        "floppy144.img", 0, " reports a sector size of 96 bytes"},
   };
   for (Case& c : cases) {
-    std::vector<std::string> said;
+    std::vector<std::string> said;  // the lines on standard error
+    zonpel::testing::LineSink errors(said);
     zonpel::DriveTable drives(
-        std::make_unique<PlayedDriveHost>(c.disk, Fixture(c.image), said),
+        std::make_unique<PlayedDriveHost>(c.disk, Fixture(c.image)),
         [](const char*) -> const char* { return nullptr; });  // no variable: the real drive
+    drives.ReasonsIn({&errors, zonpel::OwnEncoding::Ascii});
     zonpel::DriveSpace space = drives.QueryDriveSpace(1);
     if (c.bytesPerSector != 0) {
       EXPECT_EQ(space.BytesPerSector, c.bytesPerSector) << c.what;

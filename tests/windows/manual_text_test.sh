@@ -6,11 +6,14 @@
 set -u
 text=$1
 status=0
+# The text as one line of words: justified lines stretch the blanks between them, and a
+# phrase may run over a line's end (a word broken by a hyphen is not looked for).
+words=$(tr -s ' \r\n' '   ' <"$text")
 has() {
-  grep -qF -- "$1" "$text" || { echo "FAILED: zonpel.txt lacks: $1"; status=1; }
+  case "$words" in *"$1"*) ;; *) echo "FAILED: zonpel.txt lacks: $1"; status=1 ;; esac
 }
 lacks() {
-  if grep -qF -- "$1" "$text"; then echo "FAILED: zonpel.txt has: $1"; status=1; fi
+  case "$words" in *"$1"*) echo "FAILED: zonpel.txt has: $1"; status=1 ;; esac
 }
 [ -s "$text" ] || { echo "FAILED: no $text"; exit 1; }
 # Every line ends in CR LF.

@@ -3,6 +3,7 @@
 // on standard error while standard output keeps the messages' exact bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
   EXPECT_TRUE(ReadNamedFile(floppy) == before) << "the image was written to";
 }
 
+// cmd's set keeps the blank before && in the value: the reason says so and shows the
+// quoting that keeps it out, which then dumps.
+TEST(WindowsRuns, AValueThatCmdEndsWithABlankIsRefusedWithTheQuotingThatAvoidsIt) {
+  ScratchFolder dir;
+  const std::string floppy = Source("samples/floppy.img");
+  const std::string zonpel = zonpel::testing::ZonpelExe() + " A: -L1";
+  const std::string comSpec = zonpel::EnvironmentUtf8("ComSpec").value_or("cmd.exe");
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + floppy};
+  WindowsRun trap = zonpel::testing::RunWindowsCommandLine(
+      zonpel::WideFromUtf8("\"" + comSpec + "\" /c set ZONPEL_SECTOR_SIZE_A=512 && " + zonpel), env,
+      dir.Path(), "", false, 60000, nullptr, CREATE_NO_WINDOW);
+  EXPECT_EQ(trap.status, 1) << trap.out;
+  EXPECT_EQ(trap.err,
+            "zonpel: A: ZONPEL_SECTOR_SIZE_A=512 : not a number from 1 to 65535 (the value ends "
+            "in a blank; in cmd, set \"ZONPEL_SECTOR_SIZE_A=512\" keeps it out)\n");
+  WindowsRun quoted = zonpel::testing::RunWindowsCommandLine(
+      zonpel::WideFromUtf8("\"" + comSpec + "\" /c set \"ZONPEL_SECTOR_SIZE_A=512\" && " + zonpel),
+      env, dir.Path(), "", false, 60000, nullptr, CREATE_NO_WINDOW);
+  EXPECT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(quoted.err, "");
+}
+
 TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
   ScratchFolder dir;
   WindowsRun run =
@@ -153,6 +176,24 @@ TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\n");
+}
+
+// A write to standard output that fails for good (a handle that cannot be written) is said
+// once, in the words of the Linux build, and fails the run.
+TEST(WindowsRuns, AFailedWriteToStandardOutputSaysWhyInOneLine) {
+  ScratchFolder dir;
+  const std::string path = dir.Utf8Path("read-only.out");
+  zonpel::testing::WriteNamedFile(path, "");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileW(zonpel::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  WindowsRun run = RunWindowsProgram({"A:"}, {"ZONPEL_DRIVE_A=" + Source("samples/floppy.img")},
+                                     dir.Path(), "", false, 60000, out);
+  CloseHandle(out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("zonpel: standard output: cannot write: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace

@@ -25,10 +25,14 @@ struct WindowsRun {
 // The program under test: zonpel.exe beside the tests.
 inline std::string ZonpelExe() { return WindowsPath(ZONPEL_BINARY); }
 
-inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
-                                    std::vector<std::string> env, const std::string& cwd,
-                                    const std::string& input = "", bool noStdHandles = false,
-                                    DWORD boundMs = 60000, HANDLE outHandle = nullptr) {
+// As RunWindowsProgram, for a whole command line of any program. cmd /c needs a console
+// (hidden: CREATE_NO_WINDOW) to start zonpel.exe on the handles it was given, which it
+// does not do from a detached process.
+inline WindowsRun RunWindowsCommandLine(std::wstring command, std::vector<std::string> env,
+                                        const std::string& cwd, const std::string& input = "",
+                                        bool noStdHandles = false, DWORD boundMs = 60000,
+                                        HANDLE outHandle = nullptr,
+                                        DWORD console = DETACHED_PROCESS) {
   ScratchFolder capture;
   const std::string inPath = capture.Utf8Path("stdin"), outPath = capture.Utf8Path("stdout"),
                     errPath = capture.Utf8Path("stderr");
@@ -41,8 +45,6 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   HANDLE err = CreateFileW(WideFromUtf8(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                            CREATE_ALWAYS, 0, nullptr);
 
-  std::wstring command = L"\"" + WideFromUtf8(ZonpelExe()) + L"\"";
-  for (const std::string& a : args) command += L" \"" + WideFromUtf8(a) + L"\"";
   std::optional<std::string> systemRoot = EnvironmentUtf8("SystemRoot");
   if (systemRoot) env.push_back("SystemRoot=" + *systemRoot);
   std::wstring block;
@@ -58,8 +60,8 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   PROCESS_INFORMATION process = {};
   WindowsRun run;
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
-                     WideFromUtf8(cwd).c_str(), &startup, &process)) {
+                     CREATE_UNICODE_ENVIRONMENT | console, block.data(), WideFromUtf8(cwd).c_str(),
+                     &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, boundMs) == WAIT_OBJECT_0) {
       DWORD code = 0;
       if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<long>(code);
@@ -76,6 +78,16 @@ inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
   run.out = ReadNamedFile(outPath);
   run.err = ReadNamedFile(errPath);
   return run;
+}
+
+inline WindowsRun RunWindowsProgram(const std::vector<std::string>& args,
+                                    std::vector<std::string> env, const std::string& cwd,
+                                    const std::string& input = "", bool noStdHandles = false,
+                                    DWORD boundMs = 60000, HANDLE outHandle = nullptr) {
+  std::wstring command = L"\"" + WideFromUtf8(ZonpelExe()) + L"\"";
+  for (const std::string& a : args) command += L" \"" + WideFromUtf8(a) + L"\"";
+  return RunWindowsCommandLine(std::move(command), std::move(env), cwd, input, noStdHandles,
+                               boundMs, outHandle);
 }
 
 // The names in a folder, sorted.
