@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,9 +55,10 @@ ProgramRun RunOn(const std::string& path, std::vector<std::string> args,
 class Child {
  public:
   // With smallTmpfs, the child mounts a tmpfs of 64 KiB there in a mount namespace of its
-  // own, which ends with it, and exits with kNoMount when it cannot.
+  // own, which ends with it, and exits with kNoMount when it cannot. With addressSpace, the
+  // child's address space is limited to that many bytes.
   Child(std::vector<std::string> args, std::vector<std::string> env, int in, int out, int err = -1,
-        const std::string& smallTmpfs = "") {
+        const std::string& smallTmpfs = "", rlim_t addressSpace = 0) {
     ForZonpel(args, env);
     CStrings argv(args), envp(env);
     pid_ = fork();
@@ -67,6 +69,8 @@ class Child {
                                         MS_NOSUID | MS_NODEV, "size=64k") != 0)) {
         _exit(kNoMount);
       }
+      const rlimit limit = {addressSpace, addressSpace};
+      if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
       if (err < 0) err = open("/dev/null", O_WRONLY);
       if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
       execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
@@ -351,6 +355,43 @@ TEST(ArchiveImagesTest, AD88NamedLikeAProgramIsTheDisk) {
   EXPECT_TRUE(mz.out == named.out);
   EXPECT_EQ(mz.err, named.err);
   EXPECT_FALSE(mz.out.empty());
+}
+
+// A sparse member whose hole is far longer than what the reader keeps of a stream (1 GiB,
+// made by tar) is read with the memory of any other: the hole is never held in memory.
+TEST(ArchiveImagesTest, ASparseMemberWithALongHoleNeedsNoMemoryForIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  ScratchDirectory dir, tmp;
+  const std::string outPath = dir.File("out"), errPath = dir.File("err");
+  int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int status = -1;
+  {
+    Child child({"A:", "-G", "-L1"},
+                {"ZONPEL_DRIVE_A=" + Packed("sparse.tar.gz"), "TMPDIR=" + tmp.Path()}, in, out, err,
+                "", rlim_t{512} << 20);
+    close(in);
+    close(out);
+    close(err);
+    status = child.Wait();
+  }
+  const std::vector<uint8_t> text = ReadWholeFile(errPath);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << ": " << std::string(text.begin(), text.end());
+  EXPECT_TRUE(text.empty());
+  // The first sector, in the hole: zeros.
+  const std::vector<uint8_t> dump = ReadWholeFile(outPath);
+  EXPECT_NE(std::string(dump.begin(), dump.end())
+                .find(" 0001F0   00 00 00 00 00 00 00 00   00 00 00 00 00 00 00 00"),
+            std::string::npos);
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
 }
 
 TEST(ArchiveImagesTest, ImagesThatOnlyStartLikeAPackedFileStayImages) {

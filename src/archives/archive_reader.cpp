@@ -320,20 +320,22 @@ class MemberStream : public ByteSource {
 
   ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
     ByteRead read;
-    if (offset < kept_) {
-      if (!Rewind()) return {0, EIO};
-    }
     while (read.Got < size) {
       const uint64_t at = offset + read.Got;
-      if (at >= kept_ && at < delivered_) {
-        const size_t there = static_cast<size_t>(delivered_ - at);
-        const size_t n = there < size - read.Got ? there : size - read.Got;
+      const size_t want = size - read.Got;
+      if (at >= holeFrom_ && at < holeTo_) {
+        const size_t n = holeTo_ - at < want ? static_cast<size_t>(holeTo_ - at) : want;
+        std::memset(buffer + read.Got, 0, n);
+        read.Got += n;
+      } else if (at < kept_) {
+        if (!Rewind()) return {read.Got, EIO};
+      } else if (at < delivered_) {
+        const size_t n = delivered_ - at < want ? static_cast<size_t>(delivered_ - at) : want;
         std::memcpy(buffer + read.Got, window_.data() + (at - kept_), n);
         read.Got += n;
-        continue;
-      }
-      if (ended_) break;
-      if (!Pull()) {
+      } else if (ended_) {
+        break;
+      } else if (!Pull()) {
         read.Error = EIO;
         break;
       }
@@ -412,7 +414,7 @@ class MemberStream : public ByteSource {
       return c.Fail("cannot read " + what_ + ": more than " + SizeText(c.Request->UnpackLimit) +
                     " unpacked, as only a damaged archive would");
     }
-    if (level_.KindOf().Filter == ARCHIVE_FILTER_GZIP) crc_ = Crc32(crc_, bytes, size);
+    if (IsGzip()) crc_ = Crc32(crc_, bytes, size);
     last_ = bytes;
     lastSize_ = size;
     lastOffset_ = static_cast<uint64_t>(offset);
@@ -422,16 +424,31 @@ class MemberStream : public ByteSource {
     return true;
   }
 
-  // Adds the block at offset to the bytes kept, zeros for a gap before it, dropping the
-  // oldest beyond the window.
+  // Adds the block at offset to the bytes kept, with zeros for a gap before it, dropping
+  // the oldest beyond the window but never the block or its gap. A gap longer than the
+  // window (a hole of a sparse member) is remembered as a hole instead.
   void Keep(const uint8_t* bytes, size_t size, uint64_t offset) {
-    window_.resize(window_.size() + static_cast<size_t>(offset - delivered_), 0);
+    const uint64_t gap = offset - delivered_;
+    if (gap > kWindow) {
+      holeFrom_ = delivered_;
+      holeTo_ = offset;
+      window_.clear();
+      kept_ = offset;
+    } else {
+      window_.resize(window_.size() + static_cast<size_t>(gap), 0);
+    }
     window_.insert(window_.end(), bytes, bytes + size);
-    if (window_.size() > kWindow) {
-      const size_t drop = window_.size() - kWindow;
+    const size_t least = gap > kWindow ? size : size + static_cast<size_t>(gap);
+    const size_t keep = least > kWindow ? least : kWindow;
+    if (window_.size() > keep) {
+      const size_t drop = window_.size() - keep;
       window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
       kept_ += drop;
     }
+  }
+
+  bool IsGzip() const {
+    return level_.KindOf().What == Layer::Stream && level_.KindOf().Filter == ARCHIVE_FILTER_GZIP;
   }
 
   // Reads the level again up to this entry, for a read behind the bytes kept.
@@ -440,6 +457,7 @@ class MemberStream : public ByteSource {
     if (!level_.Restart(reason)) return level_.Shared().Fail(reason);
     window_.clear();
     kept_ = delivered_ = 0;
+    holeFrom_ = holeTo_ = 0;
     ended_ = false;
     crc_ = 0;
     return true;
@@ -448,7 +466,7 @@ class MemberStream : public ByteSource {
   // At the end of a gzip layer: its trailer holds the CRC-32 and size of what it unpacked,
   // and only zeros (padding, as gzip takes them) may follow it.
   bool Checked() {
-    if (level_.KindOf().Filter != ARCHIVE_FILTER_GZIP) return true;
+    if (!IsGzip()) return true;
     Context& c = level_.Shared();
     ByteSource& source = level_.Source();
     const la_int64_t used = c.Api->archive_filter_bytes(level_.Reader(), -1);
@@ -480,6 +498,8 @@ class MemberStream : public ByteSource {
   bool keep_ = true;
   std::vector<uint8_t> window_;  // the bytes [kept_, delivered_)
   uint64_t kept_ = 0;
+  uint64_t holeFrom_ = 0;  // the last hole too long to keep: zeros in [holeFrom_, holeTo_)
+  uint64_t holeTo_ = 0;
   uint64_t delivered_ = 0;
   bool ended_ = false;
   uint32_t crc_ = 0;

@@ -11,7 +11,7 @@ rm -f "$out"/*
 for f in floppy144.img.gz floppy144.img.xz floppy144.img.bz2 floppy144.img.zst \
   floppy144.fdi.7z disk160.tar.xz two.zip empty.zip encrypted.zip encrypted.7z \
   encrypted-names.7z truncated.xz truncated.zip jlha.lzh names.zip names.7z nested.zip \
-  two.tar.gz floppy144.img.gz.gz padded.gz; do
+  two.tar.gz floppy144.img.gz.gz padded.gz sparse.tar.gz; do
   cp "$fixtures/$f" "$out/$f"
 done
 work=$(mktemp -d)
