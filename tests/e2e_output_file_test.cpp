@@ -58,6 +58,8 @@ TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
   ScratchDirectory dir;
   WriteWholeFile(dir.File("disk.img"), original);
   WriteWholeFile(dir.File("other.img"), original);
+  // A name of the file that the loop device's record never held.
+  ASSERT_EQ(link(dir.File("disk.img").c_str(), dir.File("linked.img").c_str()), 0);
   LoopDevice drive(dir.File("disk.img"), 512), other(dir.File("other.img"), 512);
   if (drive.Path().empty() || other.Path().empty()) {
     GTEST_SKIP() << "no loop device can be set up here";
@@ -70,6 +72,10 @@ TEST(EndToEndOutputFile, NeverABlockDeviceNorTheFileBehindALoopDrive) {
   } cases[] = {
       {"the loop device's backing file", dir.File("disk.img"),
        "zonpel: " + dir.File("disk.img") +
+           ": cannot create the output file: the image of drive A:, which the dump would "
+           "destroy\n"},
+      {"the loop device's backing file by another name", dir.File("linked.img"),
+       "zonpel: " + dir.File("linked.img") +
            ": cannot create the output file: the image of drive A:, which the dump would "
            "destroy\n"},
       {"the drive's device", drive.Path(), "zonpel: " + drive.Path() + blockDevice},

@@ -38,6 +38,12 @@ bool OutputFiles::CloseAll() {
   return ok;
 }
 
+void ReportingSink::Fail(int64_t error, bool closedPipe, const std::string& why) {
+  error_ = error;
+  if (standardOutput_ && closedPipe) return;
+  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), why.c_str());
+}
+
 void SayCannotCreate(const OwnStream& errors, const char* name, const char* why) {
   ErrorLine(errors).Path(name).Text(": cannot create the output file: ").Path(why).Send();
 }

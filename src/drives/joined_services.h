@@ -2,6 +2,7 @@
 // half by the host's console (each host's MakeHostDrives and MakeHostConsole make them).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,33 @@ class FileSink : public ByteSink {
   // Closes the file; false (standard error has said why) when its bytes did not all reach
   // it.
   virtual bool Close() = 0;
+};
+
+// What a sink of standard output or of an output file does alike on every host: it keeps
+// its first failure, takes nothing after it, and says it on standard error, except a closed
+// pipe on standard output, which is no news (a filter just ends).
+class ReportingSink : public FileSink {
+ public:
+  // name: the output file's path for the line on standard error, or nullptr for standard
+  // output. errors: where that line goes.
+  ReportingSink(const char* name, OwnStream errors)
+      : name_(name == nullptr ? "" : name), standardOutput_(name == nullptr), errors_(errors) {}
+
+  bool Failed() const override { return error_ != 0; }
+  // Where the line on a failure goes, once standard error is there.
+  void SayFailuresOn(const OwnStream& errors) { errors_ = errors; }
+
+ protected:
+  // Takes the first failure: the host's error number (not 0), whether it is a closed pipe,
+  // and the system's words for it.
+  void Fail(int64_t error, bool closedPipe, const std::string& why);
+  int64_t Error() const { return error_; }
+
+ private:
+  std::string name_;
+  bool standardOutput_;
+  OwnStream errors_;
+  int64_t error_ = 0;
 };
 
 // What every console does with its output files: the check that refuses some, said in the

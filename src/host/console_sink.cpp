@@ -8,14 +8,10 @@
 
 namespace zonpel {
 
-void FdSink::Fail(int error) {
-  error_ = error;
-  if (standardOutput_ && error == EPIPE) return;
-  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), std::strerror(error));
-}
+void FdSink::Fail(int error) { ReportingSink::Fail(error, error == EPIPE, std::strerror(error)); }
 
 void FdSink::Put(const uint8_t* data, size_t size) {
-  while (size > 0 && error_ == 0) {
+  while (size > 0 && Error() == 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
     // A write that takes nothing and reports nothing would loop for ever: a full device.
@@ -31,9 +27,9 @@ void FdSink::Put(const uint8_t* data, size_t size) {
 bool FdSink::Close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd < 0) return error_ == 0;
-  if (::close(fd) != 0 && error_ == 0 && errno != EINTR) Fail(errno);
-  return error_ == 0;
+  if (fd < 0) return Error() == 0;
+  if (::close(fd) != 0 && Error() == 0 && errno != EINTR) Fail(errno);
+  return Error() == 0;
 }
 
 void ErrorSink::Put(const uint8_t* data, size_t size) {

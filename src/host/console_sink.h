@@ -11,38 +11,27 @@
 
 namespace zonpel {
 
-class FdSink : public FileSink {
+class FdSink : public ReportingSink {
  public:
   // name: the output file's path for the line on standard error, or nullptr for standard
   // output. errors: where that line goes.
   explicit FdSink(int fd, const char* name = nullptr, OwnStream errors = {})
-      : fd_(fd),
-        name_(name == nullptr ? "" : name),
-        standardOutput_(name == nullptr),
-        errors_(errors) {}
+      : ReportingSink(name, errors), fd_(fd) {}
 
   // Writes every byte to the descriptor, going on after partial writes and interrupted
-  // calls. At the first real failure it says why on standard error (a closed pipe on
-  // standard output is no news: a filter just ends) and writes nothing more.
+  // calls, until the first real failure.
   void Put(const uint8_t* data, size_t size) override;
-  bool Failed() const override { return error_ != 0; }
 
   // Closes the descriptor; returns false (and says why, unless a write failed before) when
   // the close reports an error or a write had failed.
   bool Close() override;
 
   int Fd() const { return fd_; }
-  // The errno value of the failure, 0 while none.
-  int Error() const { return error_; }
 
  private:
   void Fail(int error);
 
   int fd_;
-  std::string name_;
-  bool standardOutput_;
-  OwnStream errors_;
-  int error_ = 0;
 };
 
 // Standard error for zonpel's own lines: each Put in one write, failures ignored (there is

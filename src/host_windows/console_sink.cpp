@@ -14,15 +14,13 @@ constexpr DWORD kPiece = 32 * 1024;  // bytes or characters handed to Windows at
 
 }  // namespace
 
+// A pipe whose reader has gone is the end of a filter, as with zonpel A: | more.
 void HandleSink::Fail(DWORD error) {
-  error_ = error;
-  // A pipe whose reader has gone: the end of a filter, as with zonpel A: | more.
-  if (standardOutput_ && IsClosedPipe(error)) return;
-  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), SystemReason(error).c_str());
+  ReportingSink::Fail(error, IsClosedPipe(error), SystemReason(error));
 }
 
 void HandleSink::Put(const uint8_t* data, size_t size) {
-  while (size > 0 && error_ == 0) {
+  while (size > 0 && Error() == 0) {
     DWORD piece = size < kPiece ? static_cast<DWORD>(size) : kPiece;
     DWORD written = 0;
     if (!WriteFile(handle_, data, piece, &written, nullptr)) {
@@ -42,9 +40,9 @@ void HandleSink::Put(const uint8_t* data, size_t size) {
 bool HandleSink::Close() {
   HANDLE h = handle_;
   handle_ = INVALID_HANDLE_VALUE;
-  if (h == INVALID_HANDLE_VALUE) return error_ == 0;
-  if (!CloseHandle(h) && error_ == 0) Fail(GetLastError());
-  return error_ == 0;
+  if (h == INVALID_HANDLE_VALUE) return Error() == 0;
+  if (!CloseHandle(h) && Error() == 0) Fail(GetLastError());
+  return Error() == 0;
 }
 
 void ConsoleWriter::Write(const wchar_t* text, size_t size) {

@@ -18,23 +18,15 @@
 namespace zonpel {
 
 // A handle as a byte sink that reports its first failure.
-class HandleSink : public FileSink {
+class HandleSink : public ReportingSink {
  public:
   // name: the output file's UTF-8 path for the line on standard error, or nullptr for
   // standard output. errors: where that line goes.
   explicit HandleSink(HANDLE handle, const char* name = nullptr, OwnStream errors = {})
-      : handle_(handle),
-        name_(name == nullptr ? "" : name),
-        standardOutput_(name == nullptr),
-        errors_(errors) {}
-  // Where the line on a failure goes, once standard error is there.
-  void SayFailuresOn(const OwnStream& errors) { errors_ = errors; }
+      : ReportingSink(name, errors), handle_(handle) {}
 
-  // Every byte through WriteFile, going on after partial writes. At the first failure it
-  // says why on standard error (a closed pipe on standard output is no news: a filter just
-  // ends) and writes nothing more.
+  // Every byte through WriteFile, going on after partial writes, until the first failure.
   void Put(const uint8_t* data, size_t size) override;
-  bool Failed() const override { return error_ != 0; }
 
   // Closes the handle; returns false (and says why, unless a write failed before) when the
   // close reports an error or a write had failed.
@@ -46,10 +38,6 @@ class HandleSink : public FileSink {
   void Fail(DWORD error);
 
   HANDLE handle_;
-  std::string name_;
-  bool standardOutput_;
-  OwnStream errors_;
-  DWORD error_ = 0;
 };
 
 // Where converted text goes: the console's WriteConsoleW, or a test's record of it.
