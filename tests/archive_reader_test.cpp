@@ -98,6 +98,7 @@ const Packed kPacked[] = {
     {"archives/disk160.tar.xz", "archives/disk160.img", nullptr},
     {"archives/two.tar.gz", "floppy720.img", "floppy720.img"},
     {"archives/nested.zip", "floppy144.img", nullptr},
+    {"archives/nested-two.zip", "floppy720.img", "floppy720.img"},
     {"archives/floppy144.img.gz.gz", "floppy144.img", nullptr},
 };
 
@@ -375,6 +376,7 @@ TEST(ArchiveReader, MembersAreListedByTheirUtf8SpellingNeverEmpty) {
       {"archives/two.lzh", {"DISK.IMG", "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.IMG"}},
       // The first level with more than one file is the one listed.
       {"archives/two.tar.gz", {"disk160.img", "floppy720.img"}},
+      {"archives/nested-two.zip", {"disk160.img", "floppy720.img"}},
   };
   for (const Case& c : cases) {
     MemoryHost host;

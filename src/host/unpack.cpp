@@ -92,7 +92,10 @@ std::unique_ptr<ImageCopy> LinuxArchiveHost::NewImageCopy(std::string& reason) {
 
 void LinuxArchiveHost::NamesInUtf8(bool on) {
   if (on) {
-    if (utf8_ == nullptr) utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    // C.UTF-8 is built into glibc from 2.35 on; before, a machine may have only another.
+    for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+      if (utf8_ == nullptr) utf8_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    }
     if (utf8_ != nullptr) before_ = uselocale(static_cast<locale_t>(utf8_));
   } else if (before_ != nullptr) {
     uselocale(static_cast<locale_t>(before_));
