@@ -280,6 +280,26 @@ TEST(TerminalPty, UsageReadsInUtf8WhenTheTerminalAndLocaleAskForIt) {
 
 const Env kFloppyUtf8 = {{"ZONPEL_DRIVE_A", kFloppy}, {"LC_ALL", "C.UTF-8"}};
 
+// At a terminal with no locale at all (a fresh machine, a container): zonpel's own text in
+// UTF-8 with LF line ends, and a file given as the drive gets its hint on standard error
+// before the refusal, which reads in UTF-8 too.
+TEST(TerminalPty, OwnTextAndHintsReadInUtf8WithNoLocaleSet) {
+  TerminalRun help({"--help"}, {});
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_EQ(help.text.rfind("Usage: zonpel DRIVE [OPTION]...\n", 0), 0u) << help.text;
+  EXPECT_NE(
+      help.text.find("  -P        one screen page at a time, any key goes on  一画面ずつ表示\n"),
+      std::string::npos)
+      << help.text;
+  EXPECT_EQ(help.text.find('\r'), std::string::npos);
+
+  TerminalRun file({kFloppy}, {});
+  EXPECT_EQ(file.Wait(), 1);
+  EXPECT_EQ(file.text, "zonpel: " + kFloppy + " is a file, not a drive; name the file in " +
+                           "ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=" + kFloppy + " zonpel A:\n" +
+                           CrLf("\n このドライブ(ディスク)はダンプできません。\n"));
+}
+
 TEST(TerminalPty, PageModeShowsOnePagePerKeyAndDropsTypeAhead) {
   // Typed before the program starts: the cooked terminal echoes the keys as it takes them.
   TerminalRun run({"A:", "-P"}, kFloppyUtf8, nullptr, "abc");
