@@ -142,6 +142,8 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+    // One line, as on Linux: the refusal of a drive is said once.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
   }
   EXPECT_TRUE(ReadNamedFile(floppy) == before) << "the image was written to";
 }
