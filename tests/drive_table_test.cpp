@@ -194,6 +194,30 @@ TEST(DriveTable, AnUnreadableFirstSectorSaysWhyInEachMode) {
   }
 }
 
+// A member name that ends in a blank names no member: after the archive's own reason, a
+// line says so, with the host's way to set it without.
+TEST(DriveTable, AMemberNameThatEndsInABlankIsPointedOut) {
+  FakeFile packed;
+  packed.Bytes.assign(64, 0);
+  packed.Bytes[0] = 0x1F;  // gzip's magic, the method deflate
+  packed.Bytes[1] = 0x8B;
+  packed.Bytes[2] = 0x08;
+  for (const char* member : {"disk2.fdi ", "disk2.fdi"}) {
+    FakeHostState state;
+    state.Files["/a.gz"] = packed;
+    state.SetWithoutBlank = "in the shell, set";
+    auto drives = FakeDrives(state, {{"ZONPEL_DRIVE_A", "/a.gz"}, {"ZONPEL_MEMBER_A", member}});
+    EXPECT_EQ(drives->QueryDriveSpace(1).SectorsPerCluster, kNoSuchDrive);
+    std::vector<std::string> expected = {"zonpel: A: /a.gz: no archives here"};
+    if (std::string(member).back() == ' ') {
+      expected.push_back(
+          "zonpel: A: ZONPEL_MEMBER_A=disk2.fdi : the value ends in a blank; in the shell, set "
+          "\"ZONPEL_MEMBER_A=disk2.fdi\"");
+    }
+    EXPECT_EQ(state.Said, expected) << member;
+  }
+}
+
 TEST(DriveTable, EachRefusalIsOneLine) {
   FakeFile directory;
   directory.Kind = FileKind::Directory;

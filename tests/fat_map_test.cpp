@@ -243,6 +243,46 @@ TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
   EXPECT_EQ(m.lines.find("0040"), std::string::npos) << m.lines;
 }
 
+// The FAT32 volume of the fuzz seeds: the formatter's own, cut at sector 0x60 (clusters 2
+// to 2F lie on the drive), its root directory in cluster 2.
+TEST(FatMap, AFat32RootThatGoesWrongIsCutAsAnyChain) {
+  const std::string cut = "/: the volume's 4B0 sectors run past the drive's end at 60\n";
+  struct Case {
+    const char* what;
+    std::function<void(Image&)> fault;
+    std::string line, faults;
+  } cases[] = {
+      {"as made", [](Image&) {}, "0032-0032\tdir\t2\t/\n", cut},
+      {"a root cluster past the data area",
+       [](Image& i) {
+         i[0x2C] = 0x00;
+         i[0x2D] = 0x01;  // cluster 100
+       },
+       "0032-0032\tlost\t2\t-\n", cut + "/: its first cluster 100 lies outside the data area\n"},
+      {"a root chain that loops",
+       [](Image& i) {
+         const size_t fat = 0x20 * kSector;
+         i[fat + 8] = 0x03;  // 2 -> 3 -> 2
+         i[fat + 9] = i[fat + 10] = i[fat + 11] = 0x00;
+         i[fat + 12] = 0x02;
+         i[fat + 13] = i[fat + 14] = i[fat + 15] = 0x00;
+       },
+       "0032-0033\tdir\t2-3\t/\n", cut + "/: its chain loops back to cluster 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = ReadWholeFile(SourcePath("tests/fuzz/seeds/map_fuzz/fat32.img"));
+    c.fault(image);
+    Mapped m = MapOf(image);
+    ASSERT_TRUE(m.built);
+    EXPECT_NE(m.lines.find("0001-0001\tfsinfo\t-\t-\n0002-0005\treserved\t-\t-\n0006-0007\tbackup"),
+              std::string::npos)
+        << m.lines;
+    EXPECT_NE(m.lines.find(c.line), std::string::npos) << m.lines;
+    EXPECT_EQ(m.faults, c.faults);
+  }
+}
+
 TEST(FatMap, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector

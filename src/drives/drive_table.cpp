@@ -443,6 +443,15 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
         .Text(" more")
         .Send();
   }
+  // A member name that cmd ended with a blank matches no member, and the blank is unseen.
+  const size_t end = d.Member.find_last_not_of(" \t");
+  if (!d.Member.empty() && end + 1 != d.Member.size()) {
+    ErrorLine line(reasons_);
+    line.Drive(index).Text(" ").Text(variable.c_str()).Text("=").Path(d.Member.c_str());
+    line.Text(":");
+    SayTrailingBlank(line, variable, d.Member, false);
+    line.Send();
+  }
   return false;
 }
 
@@ -468,15 +477,15 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
 }
 
 void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
-                                  const std::string& value) const {
+                                  const std::string& value, bool aside) const {
   // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
   const size_t end = value.find_last_not_of(" \t");
   if (value.empty() || end + 1 == value.size()) return;
-  line.Text(" (the value ends in a blank");
+  line.Text(aside ? " (the value ends in a blank" : " the value ends in a blank");
   const std::string way =
       end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
   if (!way.empty()) line.Text("; ").Path(way.c_str());
-  line.Text(")");
+  if (aside) line.Text(")");
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {

@@ -84,8 +84,9 @@ class DriveTable {
   bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
   void ReportSetting(uint8_t index, const Drive& d) const;
   // After the reason of name=value: that value ends in a blank, when it does, and how this
-  // system sets it without.
-  void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value) const;
+  // system sets it without; in parentheses when aside.
+  void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value,
+                        bool aside = true) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
   void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
