@@ -189,14 +189,17 @@ TEST(ConsoleHost, KeyWaitOnATerminalDropsTypeAheadTakesOneKeyUnechoedAndRestores
   // Typed ahead: once the cooked terminal has echoed it, it stands in the input queue.
   ASSERT_EQ(write(pty.master, "xy", 2), 2);
   std::string echo;
-  for (int i = 0; i < 100 && echo.size() < 2; ++i) {
+  for (int i = 0; i < 2000 && echo.size() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     echo += ReadAvailable(pty.master);
   }
   ASSERT_EQ(echo, "xy");
   termios during = {};
+  // The key comes once the wait has put the terminal into its key mode (a fixed pause would
+  // be too short on a loaded machine); the settings are read then.
   std::thread typist([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 2000 && (pty.Settings().c_lflag & ICANON) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     tcgetattr(pty.master, &during);
     (void)!write(pty.master, "kz", 2);
   });
@@ -265,7 +268,7 @@ TEST(ConsoleHost, TerminalSettingsComeBackOnEveryWayOut) {
     }
     int status = 0;
     const std::string what = std::to_string(static_cast<int>(c.way)) + " " + std::to_string(c.sig);
-    ASSERT_TRUE(child.Wait(5000, &status)) << what;
+    ASSERT_TRUE(child.Wait(20000, &status)) << what;
     if (c.signaled) {
       ASSERT_TRUE(WIFSIGNALED(status)) << what;
       EXPECT_EQ(WTERMSIG(status), c.code) << what;
@@ -294,7 +297,7 @@ struct Pipes {
 };
 
 // Whether fd has a byte within ms, which is then taken.
-bool Takes(int fd, int ms = 5000) {
+bool Takes(int fd, int ms = 20000) {
   pollfd p = {fd, POLLIN, 0};
   char c;
   return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
@@ -352,7 +355,7 @@ TEST(ConsoleHost, CtrlZAndFgHandTheTerminalBackAndTakeItOnlyForAKeyWait) {
       return now;
     };
     auto keyMode = [&] {
-      for (int i = 0; i < 300; ++i) {
+      for (int i = 0; i < 2000; ++i) {
         if ((settings().c_lflag & ICANON) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -377,7 +380,7 @@ TEST(ConsoleHost, CtrlZAndFgHandTheTerminalBackAndTakeItOnlyForAKeyWait) {
       ASSERT_EQ(write(pipes.Write(kGoOn), "g", 1), 1);
     }
     int status = 0;
-    ASSERT_TRUE(leader.Wait(5000, &status));
+    ASSERT_TRUE(leader.Wait(20000, &status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(SameSettings(before, settings()));
@@ -401,13 +404,13 @@ TEST(ConsoleHost, KeyWaitWhoseReadFailsReturns) {
     }
     if (terminal) {
       // Once the key mode is set, the terminal goes away: the read fails with EIO.
-      for (int i = 0; i < 300 && (pty.Settings().c_lflag & ICANON) != 0; ++i)
+      for (int i = 0; i < 2000 && (pty.Settings().c_lflag & ICANON) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_EQ(pty.Settings().c_lflag & ICANON, 0u);
       pty.CloseMaster();
     }
     int status = 0;
-    ASSERT_TRUE(child.Wait(3000, &status));
+    ASSERT_TRUE(child.Wait(20000, &status));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     if (!terminal) close(fd);

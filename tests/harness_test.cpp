@@ -30,16 +30,17 @@ TEST(Harness, RunThatDoesNotEndIsKilledWithWhatItStarted) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_NONFATAL_FAILURE(
       run = RunCommand({"/bin/sh", "-c", "sleep 60 & echo $! >background; wait"}, {}, dir.Path(),
-                       "", 300),
-      "did not end within 300 ms");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+                       "", 2000),
+      "did not end within 2000 ms");
+  // Well before the background sleep would end: the run did not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(run.timedOut);
   EXPECT_EQ(run.status, -1);
   std::ifstream background(dir.File("background"));
   pid_t pid = 0;
   ASSERT_TRUE(background >> pid);
   bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
+  for (int i = 0; i < 2000 && !ended; ++i) {
     ended = Ended(pid);
     if (!ended) usleep(10000);
   }

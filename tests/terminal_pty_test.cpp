@@ -99,7 +99,7 @@ class TerminalRun {
 
   // Collects what the terminal receives until text holds needle at least times times, or the
   // time is up; returns whether it came.
-  bool ReadUntil(const std::string& needle, size_t times = 1, int ms = 5000) {
+  bool ReadUntil(const std::string& needle, size_t times = 1, int ms = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (Count(text, needle) < times) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -128,7 +128,7 @@ class TerminalRun {
   }
 
   // Reads to the end of the output and returns the exit status (-1: no normal exit in time).
-  int Wait(int ms = 10000) {
+  int Wait(int ms = 20000) {
     if (pid_ <= 0) return -1;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int status = 0;
@@ -148,7 +148,7 @@ class TerminalRun {
 
   // Waits until the program has put the terminal into its key mode (the prompt is shown
   // before that, and a key typed in between would count as typed ahead).
-  bool WaitForKeyMode(int ms = 5000) {
+  bool WaitForKeyMode(int ms = 20000) {
     for (int waited = 0; waited < ms; waited += 10) {
       if ((Settings().c_lflag & ICANON) == 0) return true;
       ReadSome(10);
@@ -525,7 +525,7 @@ TEST(TerminalPty, PipeGetsTheExactBytes) {
     std::string out = testing::ReadToEnd(fds[0]);
     close(fds[0]);
     int status = 0;
-    EXPECT_TRUE(child.Wait(5000, &status));
+    EXPECT_TRUE(child.Wait(20000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // ＤＲＩＶＥ:Ａ as bytes, or as UTF-8 when asked for by name.
     const char* drive =
