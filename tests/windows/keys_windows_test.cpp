@@ -62,11 +62,19 @@ TEST(WindowsKeys, RedirectedInputGivesOneByteAndTheEndReturnsAtOnce) {
 }
 
 TEST(WindowsKeysDeathTest, CtrlCAndCtrlBreakEndWithStatusOneAndFlushNothing) {
-  // The child process runs this test again from its start, so the file has a name that does
-  // not depend on the process.
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::string path = Utf8FromWide(temp) + "zonpel-interrupt-test.txt";
+  // The child process runs this test again from its start: the file's name, made unique by
+  // the parent (another run of the tests may share the temporary folder), reaches the child in
+  // the environment that it inherits.
+  const char* kFileVariable = "ZONPEL_TEST_INTERRUPT_FILE";
+  std::string path = EnvironmentUtf8(kFileVariable).value_or("");
+  if (path.empty()) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path = Utf8FromWide(temp) + "zonpel-interrupt-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64()) + ".txt";
+    ASSERT_TRUE(
+        SetEnvironmentVariableW(WideFromUtf8(kFileVariable).c_str(), WideFromUtf8(path).c_str()));
+  }
   for (DWORD event : {DWORD{CTRL_C_EVENT}, DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_CLOSE_EVENT}}) {
     EXPECT_EXIT(
         {
@@ -83,6 +91,7 @@ TEST(WindowsKeysDeathTest, CtrlCAndCtrlBreakEndWithStatusOneAndFlushNothing) {
     EXPECT_EQ(zonpel::testing::ReadNamedFile(path), "") << event;
     DeleteFileW(WideFromUtf8(path).c_str());
   }
+  SetEnvironmentVariableW(WideFromUtf8(kFileVariable).c_str(), nullptr);
 }
 
 TEST(WindowsKeys, OtherControlEventsAreLeftToWindows) {
