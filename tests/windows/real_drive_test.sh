@@ -11,6 +11,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="${TMPDIR:-/tmp}/zonpel-wineprefix-$(id -u)"
 fi
 "$wine_run" cmd /c exit 0 >/dev/null 2>&1 || true  # makes the prefix on first use
+# Drive P: belongs to the prefix: another run of this test in the same prefix waits its turn.
+exec 9>"$WINEPREFIX/.real-drive.lock"
+flock -w 100 9 || { echo "FAILED: drive P: of $WINEPREFIX stays taken by another run"; exit 1; }
 scratch=$(mktemp -d)
 device="$WINEPREFIX/dosdevices/p::"
 trap 'rm -f "$device"; rm -rf "$scratch"' EXIT
