@@ -92,12 +92,11 @@ void ShiftJisCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::strin
 }
 
 bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
-  const uint16_t* codes = Codes();
   bool all = true;
   for (size_t i = 0; i < utf8.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(utf8, i, length);
-    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : c <= 0xFFFF ? codes[c] : 0;
+    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : ShiftJisCodeOf(c);
     if (c < 0x80 || code != 0) {
       if (code > 0xFF) out += static_cast<char>(code >> 8);
       out += static_cast<char>(code & 0xFF);
@@ -108,32 +107,6 @@ bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
     i += length;
   }
   return all;
-}
-
-const uint16_t* ShiftJisCharset::Codes() {
-  if (codes_.empty()) {
-    codes_.assign(0x10000, 0);
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-      uint16_t c = ShiftJisSingleCodePoint(static_cast<uint8_t>(b));
-      if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(b);
-    }
-    // The first code of a character in the order of the leads, but the NEC-selected rows
-    // of IBM characters (0xED, 0xEE) after the IBM rows (0xFA to 0xFC) that hold them too.
-    static const uint8_t kLast[] = {0xED, 0xEE};
-    auto take = [this](unsigned lead) {
-      for (unsigned t = kShiftJisTrailFirst; t <= 0xFC; ++t) {
-        uint16_t c = ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(t));
-        if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(lead << 8 | t);
-      }
-    };
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (IsShiftJisLead(static_cast<uint8_t>(lead)) && lead != kLast[0] && lead != kLast[1]) {
-        take(lead);
-      }
-    }
-    for (uint8_t lead : kLast) take(lead);
-  }
-  return codes_.data();
 }
 
 }  // namespace zonpel
