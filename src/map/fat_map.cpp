@@ -132,10 +132,9 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name, bool directory) {
-  uint16_t size = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
-  owners_.push_back({parent, static_cast<uint32_t>(names_.size()), size, directory});
-  names_.append(name.data(), size);
+uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name) {
+  owners_.push_back({parent, static_cast<uint32_t>(names_.size())});
+  names_.append(name);
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
@@ -146,9 +145,11 @@ std::string FatMap::PathOf(uint32_t owner) const {
   for (uint32_t o = owner; o != 0 && o < owners_.size(); o = owners_[o].Parent) up.push_back(o);
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
-    const Owner& o = owners_[up[i]];
+    // A name runs up to the next owner's.
+    const uint32_t at = owners_[up[i]].NameAt;
+    const size_t end = up[i] + 1 < owners_.size() ? owners_[up[i] + 1].NameAt : names_.size();
     path += '/';
-    path.append(names_, o.NameAt, o.NameSize);
+    path.append(names_, at, end - at);
   }
   return path;
 }
@@ -213,7 +214,7 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
   mapped_ = static_cast<uint32_t>(std::min<uint64_t>({l.Clusters, fitting, highest - 1}));
   fat_.assign(uint64_t{mapped_} + 2, 0);
 
-  AddOwner(kNoOwner, "", true);  // 0: the root
+  AddOwner(kNoOwner, "");  // 0: the root
   bool wholeTarget = target != nullptr && target->empty();
   if (wholeTarget) target_ = 0;
   uint32_t matched = target != nullptr && !wholeTarget ? 0 : kNoMatch;
@@ -548,14 +549,19 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
     last = matched && dir.Matched + 1 == targetWords_->size();
   }
   if (deleted) {
-    if (!directory && first >= 2 && size > 0) {
-      deleted_.push_back({AddOwner(dir.Owner, display, false), first,
-                          static_cast<uint32_t>(std::min<uint64_t>(clusters, 0xFFFFFFFF)), false});
+    // A guess is kept (and its name with it) only while it may hold: its clusters are all
+    // free at the end only when they lie in the data area and its first and last are free
+    // in the FAT now, as FAT values do not change.
+    const uint64_t end = uint64_t{mapped_} + 2;
+    if (!directory && first >= 2 && size > 0 && first < end && clusters <= end - first &&
+        Value(first) == 0 && Value(static_cast<uint32_t>(first + clusters - 1)) == 0) {
+      deleted_.push_back(
+          {AddOwner(dir.Owner, display), first, static_cast<uint32_t>(clusters), false});
     }
     return;
   }
   if (directory) {
-    uint32_t owner = AddOwner(dir.Owner, display, true);
+    uint32_t owner = AddOwner(dir.Owner, display);
     if (last && target_ == kNoOwner) target_ = owner;
     if (first == 0) {
       Report(owner, "the directory has no first cluster");
@@ -565,7 +571,7 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
     return;
   }
   if (size == 0 && !last) return;  // no clusters, nothing to map
-  uint32_t owner = AddOwner(dir.Owner, display, false);
+  uint32_t owner = AddOwner(dir.Owner, display);
   if (last && target_ == kNoOwner) target_ = owner;
   if (size > 0) Claim(owner, first, Role::File, clusters, nullptr, clusters);
 }

@@ -105,9 +105,7 @@ class FatMap {
  private:
   struct Owner {
     uint32_t Parent;
-    uint32_t NameAt;
-    uint16_t NameSize;
-    bool Directory;
+    uint32_t NameAt;  // in names_, where the name runs up to the next owner's
   };
   struct Pending {
     uint32_t Owner;
@@ -125,7 +123,7 @@ class FatMap {
     bool operator<(const Head& other) const { return Cluster < other.Cluster; }
   };
 
-  uint32_t AddOwner(uint32_t parent, std::string_view name, bool directory);
+  uint32_t AddOwner(uint32_t parent, std::string_view name);
   void Report(uint32_t owner, const std::string& what);
   bool ReadFat();
   uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
