@@ -134,7 +134,7 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
 
 uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name) {
   owners_.push_back({parent, static_cast<uint32_t>(names_.size())});
-  names_.append(name);
+  names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
@@ -149,7 +149,7 @@ std::string FatMap::PathOf(uint32_t owner) const {
     const uint32_t at = owners_[up[i]].NameAt;
     const size_t end = up[i] + 1 < owners_.size() ? owners_[up[i] + 1].NameAt : names_.size();
     path += '/';
-    path.append(names_, at, end - at);
+    path.append(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
   }
   return path;
 }
@@ -326,15 +326,18 @@ void FatMap::AddHead(uint32_t cluster, uint32_t owner) {
 }
 
 uint32_t FatMap::OwnerDuringWalk(uint32_t cluster) const {
-  const Head* best = nullptr;
-  const Head* from = heads_.data();
+  uint32_t owner = kNoOwner, at = 0;
+  auto from = heads_.begin();
   for (uint32_t size : blocks_) {
-    const Head* to = from + size;
-    const Head* after = std::upper_bound(from, to, Head{cluster, 0});
-    if (after != from && (best == nullptr || best->Cluster < after[-1].Cluster)) best = after - 1;
+    const auto to = from + size;
+    const auto after = std::upper_bound(from, to, Head{cluster, 0});
+    if (after != from && (owner == kNoOwner || at < after[-1].Cluster)) {
+      owner = after[-1].Owner;
+      at = after[-1].Cluster;
+    }
     from = to;
   }
-  return best == nullptr ? kNoOwner : best->Owner;
+  return owner;
 }
 
 uint32_t FatMap::OwnerAt(uint32_t cluster, size_t& hint) const {

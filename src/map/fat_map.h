@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -167,11 +168,12 @@ class FatMap {
   std::vector<uint32_t> fat_;  // the next cluster of each, as the first FAT says, and its role
   // The heads of the owners' stretches: while the walk goes on, sorted blocks of decreasing
   // sizes (powers of two) whose sizes blocks_ holds; then sorted whole.
-  std::vector<Head> heads_;
+  std::deque<Head> heads_;
   std::vector<uint32_t> blocks_;
   std::vector<std::pair<uint32_t, uint32_t>> crossed_;  // (cluster, its later owner)
-  std::vector<Owner> owners_;
-  std::string names_;
+  // Kept in pieces of a fixed size, which grow without a second copy of all that is there.
+  std::deque<Owner> owners_;
+  std::deque<char> names_;
   std::vector<Pending> pending_;
   std::vector<DeletedGuess> deleted_;
   uint32_t target_ = kNoOwner;
