@@ -269,10 +269,9 @@ TEST(ConsoleUtf8, EveryCodeGivesOneCharacterAsWideAsItsBytes) {
       sink->Put(reinterpret_cast<const uint8_t*>(code.data()), code.size());
       sink->Flush();
       std::vector<uint32_t> cps = CodePoints(out.bytes);
-      std::string what =
-          out.bytes + " for " + std::to_string(static_cast<uint8_t>(code[0])) +
-          (code.size() > 1 ? " " + std::to_string(static_cast<uint8_t>(code[1])) : "") +
-          (ambiguous == AmbiguousWidth::Wide ? ", ambiguous wide" : "");
+      std::string what = out.bytes + " for " + std::to_string(static_cast<uint8_t>(code[0]));
+      if (code.size() > 1) what.append(" ").append(std::to_string(static_cast<uint8_t>(code[1])));
+      if (ambiguous == AmbiguousWidth::Wide) what += ", ambiguous wide";
       ASSERT_FALSE(cps.empty()) << what;
       uint32_t cp = cps[0];
       ASSERT_FALSE(cp < 0xA0 || (cp >= 0xE000 && cp <= 0xF8FF)) << what;

@@ -405,7 +405,7 @@ TEST(DumpPass, StatusModePrintsOnlyTheSummary) {
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
 }
 
-TEST(DumpPass, RefusedDriveAnswersOneAndDumpsNothing) {
+TEST(DumpPass, RefusedDriveReturnsOneAndDumpsNothing) {
   for (uint8_t statusMode : {0, 1}) {
     Disk disk(512, 0x0B1F);
     disk.dos.space = DriveSpace{kNoSuchDrive, 0, 0, 0};

@@ -105,7 +105,8 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
       std::snprintf(text, sizeof text, "\t%X-%X", run.FirstCluster, run.LastCluster);
       m.lines += text;
     }
-    m.lines += "\t" + (run.Owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(run.Owner));
+    m.lines += '\t';
+    m.lines += run.Owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(run.Owner);
     m.lines += "\n";
   });
   return m;

@@ -15,7 +15,7 @@
 
 namespace zonpel::testing {
 
-// The drive-space answer of no drive, or of a drive that cannot be read or has no valid
+// The drive space reported for no drive, or of a drive that cannot be read or has no valid
 // boot sector.
 inline constexpr DriveSpace kNone = {0xFFFF, 0, 0, 0};
 

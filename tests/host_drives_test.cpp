@@ -140,7 +140,7 @@ TEST(HostDrivesTest, WhatIsNoDrive) {
 }
 
 // Drive number 0 is the letter of ZONPEL_CURRENT_DRIVE, A when that is unset or no letter;
-// with A a 1.44 MB floppy (one sector per cluster) and B a 720 KB one (two), the answer
+// with A a 1.44 MB floppy (one sector per cluster) and B a 720 KB one (two), the drive space
 // tells which drive it was.
 TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
   constexpr uint16_t kA = 1, kB = 2, kNoDrive = 0xFFFF;

@@ -68,7 +68,7 @@ std::string Show(const DriveSpace& s) {
 }
 
 // Which volume of a disk is the drive: entry 1 is a volume of 40 sectors, entry 2 one of 60
-// of a FAT type, so the drive's space answer tells them apart.
+// of a FAT type, so the drive space reported tells them apart.
 TEST(HostRules, PartitionOfEachTypeIsTheDriveOnlyWhenItIsFat) {
   struct Case {
     uint8_t type;
@@ -107,8 +107,8 @@ TEST(HostRules, EntryThatNamesNoPartitionIsPassedOver) {
       {"the fourth entry", {{0x83, 8, 40}, {0, 0, 0}, {0x07, 1, 2}, {0x0C, 48, 60}}, Space(60)},
       // No FAT entry at all: the whole image, whose sector 0 is the table.
       {"no FAT entry", {{0x83, 8, 40}, {0x07, 48, 60}}, kNone},
-      // A volume running past the end of the file ends with the file; its answer is still
-      // that of its boot sector.
+      // A volume running past the end of the file ends with the file; its drive space is
+      // still that of its boot sector.
       {"cut by the end of the file", {{0x06, 48, 200}}, Space(200)},
   };
   ScratchDirectory dir;

@@ -177,5 +177,19 @@ TEST(UsageHint, AFileWhoseLetterNamesADriveDumpsThatDriveAndSaysSo) {
   EXPECT_EQ(asDrive.err, "");
 }
 
+// The suggested command takes the file's name back as the shell would read it: quoted when
+// it holds a blank or a quote.
+TEST(UsageHint, TheSuggestedCommandQuotesTheNameForTheShell) {
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("my disk's.img"), ReadWholeFile(kSample));
+  ProgramRun run = RunProgram({"my disk's.img"}, {}, dir.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out == kCannotDumpBytes) << run.out;
+  EXPECT_EQ(run.err,
+            "zonpel: my disk's.img is a file, not a drive (the word names drive M: by its first "
+            "letter); name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A='my disk'\\''s.img' "
+            "zonpel A:\n");
+}
+
 }  // namespace
 }  // namespace zonpel::testing

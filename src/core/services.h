@@ -36,9 +36,9 @@ struct OwnStream {
 
 // Which test of the drive geometry refused a drive.
 enum class Refusal : uint8_t {
-  NoSuchDrive,     // the drive space answered that there is no such drive
+  NoSuchDrive,     // the drive space reported that there is no such drive
   NothingRead,     // forced mode: the read of sector 0 delivered nothing
-  NoSectorSize,    // the drive space answered 0 bytes per sector
+  NoSectorSize,    // the drive space reported 0 bytes per sector
   SectorTooLarge,  // the sectors are larger than the SectorBuffer
 };
 

@@ -245,8 +245,8 @@ void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
 }
 
 void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
-  // In normal mode the refusal comes from the drive space, which the current drive may
-  // have answered for drive number 0.
+  // In normal mode the refusal comes from the drive space, which may have reported the
+  // current drive for drive number 0.
   uint8_t index =
       why == Refusal::NothingRead || queried_ < 0 ? drive : static_cast<uint8_t>(queried_);
   ErrorLine line(reasons_);

@@ -96,7 +96,7 @@ class DriveTable {
   uint8_t current_ = 0;
   uint64_t copyLimit_ = 0;
   OwnStream reasons_;
-  int queried_ = -1;  // the drive index that the drive space last answered for
+  int queried_ = -1;  // the drive index that the drive space last reported on
 };
 
 }  // namespace zonpel

@@ -106,6 +106,16 @@ class OutputFiles {
   std::vector<std::unique_ptr<File>> files_;
 };
 
+// A console that keeps its output files in OutputFiles, as both hosts' consoles do.
+class FileKeepingConsole : public HostConsole {
+ public:
+  void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
+  bool CloseOutputFile(TextStream* stream) override { return files_.Close(stream); }
+
+ protected:
+  OutputFiles files_;
+};
+
 // Says on errors that the output file name cannot be created, and why: the one wording of
 // every host.
 void SayCannotCreate(const OwnStream& errors, const char* name, const char* why);

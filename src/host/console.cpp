@@ -82,7 +82,7 @@ LocaleCharset EnvironmentLocaleCharset() {
   return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
-class PosixConsole : public HostConsole {
+class PosixConsole : public FileKeepingConsole {
  public:
   PosixConsole(int outFd, int inFd, ConsoleEncoding encoding, AmbiguousWidth ambiguous,
                OwnEncoding outOwn, OwnEncoding errOwn)
@@ -133,10 +133,6 @@ class PosixConsole : public HostConsole {
     return files_.Add(std::make_unique<FdSink>(fd, name, errors_));
   }
 
-  void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
-
-  bool CloseOutputFile(TextStream* stream) override { return files_.Close(stream); }
-
   void WaitKey() override {
     console_->Flush();
     WaitForKey(inFd_);
@@ -172,7 +168,6 @@ class PosixConsole : public HostConsole {
   int inFd_;
   std::unique_ptr<Utf8Sink> utf8_;
   std::unique_ptr<TextStream> console_;
-  OutputFiles files_;
 };
 
 // A descriptor 0, 1 or 2 that is closed is opened on /dev/null (the lowest free number is

@@ -71,7 +71,7 @@ OwnEncoding OwnEncodingFromSetting() {
   return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
 }
 
-class WindowsConsole : public HostConsole {
+class WindowsConsole : public FileKeepingConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
                  AmbiguousWidth ambiguous)
@@ -128,10 +128,6 @@ class WindowsConsole : public HostConsole {
     return files_.Add(std::make_unique<HandleSink>(h, name, OwnErrors()));
   }
 
-  void ForbidOutputFiles(OutputFileCheck check) override { files_.Forbid(std::move(check)); }
-
-  bool CloseOutputFile(TextStream* stream) override { return files_.Close(stream); }
-
   void WaitKey() override {
     console_->Flush();
     WaitForKey(in_);
@@ -182,7 +178,6 @@ class WindowsConsole : public HostConsole {
   std::unique_ptr<WideWriter> ownWriter_;
   std::unique_ptr<ShiftJisWideSink> converter_;
   std::unique_ptr<TextStream> console_;
-  OutputFiles files_;
 };
 
 }  // namespace

@@ -108,7 +108,7 @@ bool IsContainerImage(const ImageFile& file);
 // The image as its content says: D88, NFD r0, NFD r1, DIM, NHD, HDI, FDI, THD, else raw.
 // Inside a hard-disk container or a raw image whose sector 0 is a partition table rather
 // than a boot sector, the drive is a partition: the entry choice names, or the first of a
-// FAT type. Answers nullptr when the partition asked for is not there, or the offset is at
+// FAT type. Returns nullptr when the partition asked for is not there, or the offset is at
 // or past the end (the drive does not exist).
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoice& choice);
 

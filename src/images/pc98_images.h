@@ -1,7 +1,7 @@
 // The PC-98 emulator containers beyond D88 and FDI: the NFD r0 and r1 and DIM floppy
 // images, the NHD, HDI and THD hard-disk images, and the drive that a hard disk's PC-98
 // partition table or MBR makes. Each maker reads the header through the source and
-// answers nothing when the header lies about the file (the file is then tried as the next
+// returns nothing when the header lies about the file (the file is then tried as the next
 // kind). Every image keeps a reference to the source, which must outlive it.
 #pragma once
 
@@ -67,7 +67,7 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source);
 
 // The drive on a hard disk: the whole disk when its sector 0 is a FAT boot sector, else
 // the partition of its PC-98 table (or, when that names none, of its MBR) numbered
-// partition, or with 0 the first FAT partition, or with none the whole disk. Answers
+// partition, or with 0 the first FAT partition, or with none the whole disk. Returns
 // nullptr when the named partition is not there.
 std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition);
 

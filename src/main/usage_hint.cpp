@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "main/command_line.h"
 #include "text/error_line.h"
@@ -42,6 +43,39 @@ bool IsValueLetterAlone(const char* word) {
   return std::strchr("BbEeLlFf", word[1]) != nullptr;
 }
 
+#ifndef _WIN32
+// Whether a POSIX shell takes word as it is, with nothing to quote.
+bool IsShellSafe(const char* word) {
+  for (const char* p = word; *p != '\0'; ++p) {
+    if (!IsLetter(*p) && !(*p >= '0' && *p <= '9') && std::strchr("._/+-:@,=%", *p) == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// word as a POSIX shell takes it back: as it is, or in single quotes ('\'' for a quote).
+void ShellWord(ErrorLine& line, const char* word) {
+  if (IsShellSafe(word)) {
+    line.Path(word);
+    return;
+  }
+  line.Text("'");
+  std::string piece;  // the bytes up to the next quote, shown as a path is
+  for (const char* p = word;; ++p) {
+    if (*p != '\0' && *p != '\'') {
+      piece += *p;
+      continue;
+    }
+    line.Path(piece.c_str());
+    piece.clear();
+    if (*p == '\0') break;
+    line.Text("'\\''");
+  }
+  line.Text("'");
+}
+#endif
+
 }  // namespace
 
 bool HintFirstWord(RunState& run, int argc, char** argv) {
@@ -64,7 +98,9 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
     line.Text("\" (cmd) or $env:ZONPEL_DRIVE_A = \"").Path(first);
     line.Text("\" (PowerShell), then zonpel A:");
 #else
-    line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=").Path(first).Text(" zonpel A:");
+    line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=");
+    ShellWord(line, first);
+    line.Text(" zonpel A:");
 #endif
   } else if (!IsLetter(first[0])) {
     const char* drive = nullptr;
