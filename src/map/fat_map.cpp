@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "images/boot_sector.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -57,7 +58,7 @@ std::string LongNameText(const uint16_t* units, size_t count) {
     } else if (c == 0xFFFF) {
       c = 0xFFFD;
     }
-    AppendUtf8(c, out);
+    AppendUtf8(out, c);
   }
   return out;
 }
