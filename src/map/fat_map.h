@@ -1,7 +1,10 @@
 // What each sector of a FAT volume is: the layout from the boot sector, the owners from the
 // first FAT and a walk of the directory tree from the root. Chains that loop, cross or leave
 // the data area are cut where they go wrong, each fault reported once, and the walk goes
-// on; every step of the work is bounded by the clusters and the directory entries.
+// on; every step of the work is bounded by the clusters and the directory entries. What is
+// kept: the first FAT (each entry with its cluster's role in its spare bits), one directory's
+// clusters at a time, and for each owner that holds clusters its name and one head per
+// stretch of consecutive clusters it holds, as the map's lines, in sector order, name them.
 #pragma once
 
 #include <cstddef>
