@@ -12,6 +12,7 @@
 #include "text/columns.h"
 #include "text/east_asian_width.h"
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 namespace {
@@ -240,4 +241,31 @@ TEST(TextColumns, AmbiguousIsWideOnlyWhenSetToWide) {
 }
 
 }  // namespace
+// Each size of UTF-8 at both of its bounds, and the values with no UTF-8 form, which come out
+// as U+FFFD: compared with iconv's UTF-32 to UTF-8.
+TEST(TextUtf8, EveryLengthAtItsBoundsIsIconvsUtf8AndNoCharacterIsFffd) {
+  const uint32_t valid[] = {0,      0x7F,   0x80,   0x7FF,   0x800,   0xD7FF,
+                            0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF};
+  iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (uint32_t cp : valid) {
+    char in[4] = {static_cast<char>(cp), static_cast<char>(cp >> 8), static_cast<char>(cp >> 16),
+                  0};
+    char expected[8];
+    char* inp = in;
+    char* outp = expected;
+    size_t inLeft = 4, outLeft = sizeof expected;
+    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<size_t>(-1)) << cp;
+    std::string got;
+    AppendUtf8(got, cp);
+    EXPECT_EQ(got, std::string(expected, outp)) << std::hex << cp;
+  }
+  iconv_close(cd);
+  for (uint32_t cp : {0xD800u, 0xDFFFu, 0x110000u, 0xFFFFFFFFu}) {
+    uint8_t out[4];
+    ASSERT_EQ(EncodeUtf8(cp, out), 3u) << std::hex << cp;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), "\xEF\xBF\xBD") << std::hex << cp;
+  }
+}
+
 }  // namespace zonpel

@@ -22,11 +22,12 @@ class OwnTextOut : public TextOut {
     if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
   }
 
-  // The lines are gathered and written in pieces of about kPiece bytes: one write per line
-  // would cost a system call for each of tens of thousands.
+  // The lines are gathered and written in pieces of at most kPiece bytes (but a longer
+  // line): one write per line would cost a system call for each of tens of thousands.
   void Write(std::string_view utf8) override {
+    if (pending_.size() + utf8.size() > kPiece) Flush();
+    if (pending_.capacity() < kPiece) pending_.reserve(kPiece);
     pending_ += utf8;
-    if (pending_.size() >= kPiece) Flush();
   }
   void Flush() {
     if (!pending_.empty()) WriteOwnText(out_, pending_);

@@ -2,6 +2,7 @@
 #include "map/name_text.h"
 
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -30,25 +31,6 @@ uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 
 }  // namespace
 
-void AppendUtf8(uint32_t c, std::string& out) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendEscaped(std::string_view name, std::string& out, bool separators) {
   static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < name.size();) {
@@ -60,7 +42,7 @@ void AppendEscaped(std::string_view name, std::string& out, bool separators) {
       out += kHex[c >> 4];
       out += kHex[c & 15];
     } else {
-      AppendUtf8(c, out);
+      AppendUtf8(out, c);
     }
     i += length;
   }
@@ -81,12 +63,12 @@ void ShiftJisCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::strin
     uint8_t b = bytes[i];
     if (!IsShiftJisLead(b)) {
       uint16_t c = ShiftJisSingleCodePoint(b);
-      AppendUtf8(c != 0 || b == 0 ? c : kReplacement, out);
+      AppendUtf8(out, c != 0 || b == 0 ? c : kReplacement);
     } else if (i + 1 < size && IsShiftJisTrail(bytes[i + 1])) {
       uint16_t c = ShiftJisPairCodePoint(b, bytes[++i]);  // the pair is one character
-      AppendUtf8(c != 0 ? c : kReplacement, out);
+      AppendUtf8(out, c != 0 ? c : kReplacement);
     } else {
-      AppendUtf8(kReplacement, out);  // a lead byte with no trail: the next byte is read anew
+      AppendUtf8(out, kReplacement);  // a lead byte with no trail: the next byte is read anew
     }
   }
 }

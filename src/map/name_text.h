@@ -29,9 +29,6 @@ class ShiftJisCharset : public Charset {
   bool ToShiftJis(std::string_view utf8, std::string& out) override;
 };
 
-// Appends code point c as UTF-8 (a surrogate or one past U+10FFFF as U+FFFD).
-void AppendUtf8(uint32_t c, std::string& out);
-
 // Appends name (UTF-8) to out with every control character (C0, DEL, C1) and every '/' and
 // '\' as \xHH, so that a name can neither move the terminal nor split a path; a whole path
 // (separators true) keeps its '/' and '\'.
