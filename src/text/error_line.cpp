@@ -5,6 +5,7 @@
 
 #include "text/own_text.h"
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 

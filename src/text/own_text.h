@@ -35,14 +35,6 @@ inline bool CountsAsUtf8(LocaleCharset locale) {
   return locale == LocaleCharset::Utf8 || locale == LocaleCharset::Posix;
 }
 
-// The length of the well-formed UTF-8 character at p (at most left bytes), its code point
-// in codePoint; 0 for none: a byte that starts none, a character cut short, an overlong
-// form, a surrogate.
-size_t Utf8CharAt(const uint8_t* p, size_t left, uint32_t& codePoint);
-
-// Whether the size bytes at p are well-formed UTF-8 throughout.
-bool IsUtf8Text(const uint8_t* p, size_t size);
-
 // The most that one character of UTF-8 becomes in Shift_JIS: four bytes as \xHH.
 inline constexpr size_t kMaxShiftJisOfChar = 16;
 

@@ -1,5 +1,5 @@
 // The UTF-8 form of one code point, the one encoder that zonpel's sinks, member names and
-// map names all use.
+// map names all use; and the well-formed characters of UTF-8 text.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +39,13 @@ inline void AppendUtf8(std::string& out, uint32_t cp) {
   uint8_t bytes[4];
   out.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(cp, bytes));
 }
+
+// The length of the well-formed UTF-8 character at p (at most left bytes), its code point
+// in codePoint; 0 for none: a byte that starts none, a character cut short, an overlong
+// form, a surrogate.
+size_t Utf8CharAt(const uint8_t* p, size_t left, uint32_t& codePoint);
+
+// Whether the size bytes at p are well-formed UTF-8 throughout.
+bool IsUtf8Text(const uint8_t* p, size_t size);
 
 }  // namespace zonpel
