@@ -5,7 +5,7 @@
 # ratios is printed with the median time of each):
 #   --map  against fsck.fat -n checking the same image          (target <= 1)
 #   --find against grep -c -a -F of the same text over its bytes (target <= 1.5)
-# and the peak resident memory of --map (GNU time), against the FAT's size.
+# and the peak resident memory of --map (GNU time), against a dump's and the FAT's size.
 #
 #   bench/map_bench.sh [path/to/zonpel]      (default: build/zonpel under the repository)
 #   ROUNDS=3 bench/map_bench.sh
@@ -130,6 +130,8 @@ pair "--map / fsck.fat -n" 1 map_run fsck_run
 pair "--find / grep -c -a -F" 1.5 find_run grep_run
 if [ -x /usr/bin/time ]; then
   kb=$(ZONPEL_DRIVE_A="$work/fat32.img" /usr/bin/time -f %M "$zonpel" --map A: 2>&1 >/dev/null | tail -1)
+  dump_kb=$(ZONPEL_DRIVE_A="$work/fat32.img" /usr/bin/time -f %M "$zonpel" A: -L1 2>&1 >/dev/null | tail -1)
   fat_kb=$(( $(od -An -tu4 -j36 -N4 fat32.img) * 512 / 1024 ))
-  echo "peak resident memory of --map: $kb KiB (one FAT: $fat_kb KiB)"
+  # What the map may take: the program as a dump of one sector takes it, and one FAT.
+  echo "peak resident memory of --map: $kb KiB (a dump's $dump_kb KiB + one FAT's $fat_kb KiB = $((dump_kb + fat_kb)) KiB)"
 fi

@@ -141,7 +141,7 @@ TEST(DriveTable, ABlockDeviceIsADrivesOwnByItsDeviceNumber) {
   EXPECT_EQ(t.drives->DriveOfFile(Facts(FileKind::Regular, true, 1, 7)), 0);
 }
 
-TEST(DriveTable, AWordNamesAFileWhenItIsThereAndNoDirectory) {
+TEST(DriveTable, AWordNamesAFileOrADirectoryWhenItIsThere) {
   RuleDrives t;
   FakeFile directory;
   directory.Kind = FileKind::Directory;
@@ -150,6 +150,9 @@ TEST(DriveTable, AWordNamesAFileWhenItIsThereAndNoDirectory) {
   EXPECT_TRUE(t.drives->NamesFile("/dev/sdb1"));
   EXPECT_FALSE(t.drives->NamesFile("/images"));
   EXPECT_FALSE(t.drives->NamesFile("/images/gone.img"));
+  EXPECT_TRUE(t.drives->NamesDirectory("/images"));
+  EXPECT_FALSE(t.drives->NamesDirectory("/images/a.img"));
+  EXPECT_FALSE(t.drives->NamesDirectory("/images/gone.img"));
   EXPECT_EQ(t.state.Opens, 0);
 }
 

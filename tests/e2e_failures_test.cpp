@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "failing_run.h"
+#include "run_program.h"
 #include "test_support.h"
 
 namespace zonpel::testing {
@@ -393,6 +394,54 @@ TEST(EndToEndFailures, ALineInUtf8WhenTheConsoleIsUtf8) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "zonpel: A: cannot open " + dir.File("d\xC3\xAFsk\\x1B.img") +
                        ": No such file or directory\n");
+}
+
+// What zonpel puts into its own lines from outside in UTF-8 (a path, the member names that
+// an archive stores in UTF-8 or in Shift_JIS, a path of --map) is in the bytes of the
+// stream's encoding: as it is in UTF-8 and in the C locale; converted in Shift_JIS, where a
+// character that Shift_JIS lacks (é) is escaped; escaped in ASCII.
+TEST(EndToEndFailures, NamesInZonpelsLinesAreInTheEncodingOfTheLocale) {
+  ScratchDirectory dir;
+  // 日本語-é.zip, a copy of names.zip, which holds SJISデ.IMG and ディスク.IMG.
+  const std::string utf8Name = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E-\xC3\xA9";
+  WriteWholeFile(dir.File(utf8Name + ".zip"), ReadWholeFile(FixturePath("archives/names.zip")));
+  struct Case {
+    std::vector<std::string> env;
+    std::string name;  // 日本語-é
+    std::string de;    // デ
+    std::string disk;  // ディスク
+  };
+  const std::string utf8De = "\xE3\x83\x87";
+  const std::string utf8Disk = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF";
+  const std::string sjisName = "\x93\xFA\x96\x7B\x8C\xEA-\\xC3\\xA9";
+  const std::string sjisDisk = "\x83\x66\x83\x42\x83\x58\x83\x4E";
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8"}, utf8Name, utf8De, utf8Disk},
+      {{"LC_ALL=C"}, utf8Name, utf8De, utf8Disk},
+      {{"LC_ALL=C", "ZONPEL_CONSOLE=sjis"}, sjisName, "\x83\x66", sjisDisk},
+      {{"LC_ALL=xx_ZONPEL.SJIS"}, sjisName, "\x83\x66", sjisDisk},
+      {{"LC_ALL=xx_ZONPEL.ISO-8859-1"},
+       "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC\\xE8\\xAA\\x9E-\\xC3\\xA9",
+       "\\xE3\\x83\\x87",
+       "\\xE3\\x83\\x87\\xE3\\x82\\xA3\\xE3\\x82\\xB9\\xE3\\x82\\xAF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.back());
+    std::vector<std::string> env = c.env;
+    env.push_back("ZONPEL_DRIVE_A=" + dir.File(utf8Name + ".zip"));
+    ProgramRun dump = RunProgram({"A:"}, env, dir.Path());
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_TRUE(dump.out == kCannotDumpBytes) << dump.out;
+    EXPECT_EQ(dump.err, "zonpel: A: " + dir.File(c.name) +
+                            ".zip: the zip archive holds 2 files; ZONPEL_MEMBER_A picks one:\n"
+                            "zonpel: A:   SJIS" +
+                            c.de + ".IMG\nzonpel: A:   " + c.disk + ".IMG\n");
+    env.back() = "ZONPEL_DRIVE_A=" + FixturePath("map/map12.img");
+    ProgramRun map = RunProgram({"--map", "A:", "/" + utf8Name + ".TXT"}, env, dir.Path());
+    EXPECT_EQ(map.status, 1);
+    EXPECT_EQ(map.out, "");
+    EXPECT_EQ(map.err, "zonpel: A: /" + c.name + ".TXT: no such file or directory on the drive\n");
+  }
 }
 
 TEST(EndToEndFailures, ADumpThatAFailedReadEndsSaysWhereAndWhy) {

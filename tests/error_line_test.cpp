@@ -1,13 +1,13 @@
 // The lines zonpel writes on standard error: paths escaped so that they cannot send
 // controls, in the stream's encoding (UTF-8, Shift_JIS or ASCII), long lines cut.
 #include "text/error_line.h"
-#include "text/size_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_dos.h"
+#include "text/size_text.h"
 
 namespace zonpel {
 namespace {
@@ -27,14 +27,19 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
        "d.img",
        "b\xC3\xA4"
        "d.img",
-       "b\xC3\xA4"
-       "d.img"},  // ä; in Shift_JIS two halfwidth katakana
-      {"\xE3\x81\x82", "\\xE3\\x81\\x82", "\xE3\x81\x82", "\xE3\x81\\x82"},      // あ
+       "b\\xC3\\xA4"
+       "d.img"},                                                        // ä, which Shift_JIS lacks
+      {"\xE3\x81\x82", "\\xE3\\x81\\x82", "\xE3\x81\x82", "\x82\xA0"},  // あ
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.IMG",
+       "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC\\xE8\\xAA\\x9E.IMG",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.IMG", "\x93\xFA\x96\x7B\x8C\xEA.IMG"},  // 日本語.IMG
+      {"\xF0\x9F\x98\x80\\", "\\xF0\\x9F\\x98\\x80\\\\", "\xF0\x9F\x98\x80\\\\",
+       "\\xF0\\x9F\\x98\\x80\\\\"},  // U+1F600, which Shift_JIS lacks, and a backslash
       {"\x82\xA0.d88", "\\x82\\xA0.d88", "\\x82\\xA0.d88", "\x82\xA0.d88"},      // Shift_JIS あ
       {"x\x1B[2Jy\n", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A"},  // controls
       {"\xC2\x9B"
        "1m",
-       "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\xC2\\x9B1m"},       // a C1 control; a lead byte alone
+       "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\\xC2\\x9B1m"},      // a C1 control in UTF-8
       {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF", "\xC0\xAF"},  // overlong /
       {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80", "\xED\xA0\\x80"},  // a surrogate
       {"\xE3\x81", "\\xE3\\x81", "\\xE3\\x81", "\xE3\x81"},                     // cut short

@@ -172,6 +172,21 @@ TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
        [](Image& i) { SetFat12(i, 0x1C, 0xFFF); },
        {"003B-003C\tfree\t1A-1B\t-\n", "003D-003D\tlost\t1C\t-\n"},
        ""},
+      {"deleted files whose guesses share clusters: the first in the walk keeps them",
+       [](Image& i) {
+         // After ?ONE.TXT (1A-1D): ?TWO.TXT from 1C, 4 clusters, and ?SIX.TXT from 1F, 2.
+         uint8_t* one = EntryOf(i, kRoot, "\xE5ONE    TXT");
+         std::memcpy(one + 32, one, 32);
+         std::memcpy(one + 33, "TWO", 3);
+         SetFirstCluster(one + 32, 0x1C);
+         std::memcpy(one + 64, one, 32);
+         std::memcpy(one + 65, "SIX", 3);
+         SetFirstCluster(one + 64, 0x1F);
+         one[64 + 29] = 0x04;  // 1024 bytes
+       },
+       {"003B-003E\tdeleted\t1A-1D\t/?ONE.TXT\n", "003F-0040\tdeleted\t1E-1F\t/?TWO.TXT\n",
+        "0041-0041\tdeleted\t20\t/?SIX.TXT\n", "0042-00FF\tfree\t21-DE\t-\n"},
+       ""},
       {"a long name whose checksum is wrong",
        [](Image& i) {
          uint8_t* e = EntryOf(i, kRoot, "FRAG    TXT");

@@ -53,7 +53,7 @@ class Geometry : public ::testing::Test {
 TEST_F(Geometry, NormalModeTakesTheDriveSpaceAnswer) {
   const struct {
     DriveSpace space;
-    int answer;
+    int expected;
     uint16_t totalSectors;
   } cases[] = {
       {{4, 0, 512, 16000}, 0, 64000},     {{8, 0, 512, 10000}, 0, 14464},  // 80000 wraps at 65536
@@ -72,11 +72,11 @@ TEST_F(Geometry, NormalModeTakesTheDriveSpaceAnswer) {
     std::string label = std::to_string(c.space.SectorsPerCluster) + "/" +
                         std::to_string(c.space.BytesPerSector) + "/" +
                         std::to_string(c.space.TotalClusters);
-    EXPECT_EQ(EstablishDriveGeometry(r, 0), c.answer) << label;
+    EXPECT_EQ(EstablishDriveGeometry(r, 0), c.expected) << label;
     EXPECT_EQ(r.Geometry.SectorsPerCluster, c.space.SectorsPerCluster) << label;
     EXPECT_EQ(r.Geometry.BytesPerSector, c.space.BytesPerSector) << label;
     EXPECT_EQ(r.Geometry.TotalSectors, c.totalSectors) << label;
-    EXPECT_EQ(local.ConsoleBytes(), c.answer == 0 ? "" : kCannotDumpBytes) << label;
+    EXPECT_EQ(local.ConsoleBytes(), c.expected == 0 ? "" : kCannotDumpBytes) << label;
     EXPECT_TRUE(local.reads.empty()) << label;
   }
 }
@@ -126,12 +126,12 @@ TEST_F(Geometry, ForcedModeMeasuresWhatTheReadOfSectorZeroLeft) {
       std::copy(c.sector.data.begin(), c.sector.data.begin() + n, buffer);
       return first == 0 && c.sector.ok ? 0 : 1;
     };
-    int answer = EstablishDriveGeometry(r, 4);
+    int returned = EstablishDriveGeometry(r, 4);
     EXPECT_EQ(r.Geometry.BytesPerSector, c.bytesPerSector) << c.name;
-    EXPECT_EQ(answer, c.bytesPerSector == 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(returned, c.bytesPerSector == 0 ? 1 : 0) << c.name;
     EXPECT_EQ(r.Geometry.SectorsPerCluster, 65534) << c.name;
     EXPECT_EQ(r.Geometry.TotalSectors, 65534) << c.name;
-    EXPECT_EQ(local.ConsoleBytes(), answer == 0 ? "" : kCannotDumpBytes) << c.name;
+    EXPECT_EQ(local.ConsoleBytes(), returned == 0 ? "" : kCannotDumpBytes) << c.name;
     // One direct read of sector 0 into a buffer of question marks; DOS is not asked.
     ASSERT_EQ(local.reads.size(), 1u) << c.name;
     EXPECT_EQ(local.reads[0].drive, 4) << c.name;
@@ -153,7 +153,7 @@ TEST_F(Geometry, ProbeReadSequences) {
     const char* name;
     int lastReadable;
     std::vector<uint16_t> reads;
-    uint16_t answer;
+    uint16_t expected;
   } cases[] = {
       {"sectors 0 to 2879",
        2879,
@@ -174,7 +174,7 @@ TEST_F(Geometry, ProbeReadSequences) {
       std::fill(buffer, buffer + 512, 0x00);
       return 0;
     };
-    EXPECT_EQ(ProbeLastSector(r, 0), c.answer) << c.name;
+    EXPECT_EQ(ProbeLastSector(r, 0), c.expected) << c.name;
     EXPECT_EQ(ReadSectors(local), c.reads) << c.name;
     std::string expected = "\r\n";
     for (uint16_t s : c.reads) expected += ProgressLine(s);

@@ -148,7 +148,7 @@ TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
     const char* current;  // nullptr: unset
     bool withA;
     uint8_t number;
-    uint16_t answer;  // sectors per cluster
+    uint16_t expected;  // sectors per cluster
   };
   const Case cases[] = {
       {nullptr, true, 0, kA},     {nullptr, false, 0, kNoDrive},
@@ -171,7 +171,7 @@ TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
     if (c.withA) env["ZONPEL_DRIVE_A"] = FixturePath("floppy144.img");
     if (c.current != nullptr) env["ZONPEL_CURRENT_DRIVE"] = c.current;
     DriveSpace space = DrivesFrom(env)->QueryDriveSpace(c.number);
-    EXPECT_EQ(space.SectorsPerCluster, c.answer)
+    EXPECT_EQ(space.SectorsPerCluster, c.expected)
         << (c.current ? c.current : "unset") << (c.withA ? " with A" : " without A") << " number "
         << int{c.number};
   }

@@ -33,16 +33,23 @@ TEST(OwnText, EncodingFollowsTheSettingThenTheLocale) {
   }
 }
 
-TEST(OwnText, TextIsWrittenAsItIsInUtf8AndItsNonAsciiBytesEscapedOtherwise) {
-  const std::string text = "a\tb \xE3\x81\x82\\\x1B\n";  // あ, a backslash, ESC
+// In Shift_JIS each character that it has is converted; one that it lacks (é, U+1F600), a
+// C1 control and a byte of no UTF-8 character are escaped as ASCII escapes them.
+TEST(OwnText, TextIsWrittenInUtf8InShiftJisOrInAsciiWithTheRestEscaped) {
+  // あ, ｱ, a backslash, ESC, é, U+1F600, U+009B, a stray byte
+  const std::string text =
+      "a\tb \xE3\x81\x82\xEF\xBD\xB1\\\x1B \xC3\xA9\xF0\x9F\x98\x80\xC2\x9B\xFF\n";
   struct Case {
     OwnEncoding encoding;
     std::string expected;
   };
   const Case cases[] = {
       {OwnEncoding::Utf8, text},
-      {OwnEncoding::Ascii, "a\tb \\xE3\\x81\\x82\\\x1B\n"},
-      {OwnEncoding::ShiftJis, "a\tb \\xE3\\x81\\x82\\\x1B\n"},
+      {OwnEncoding::Ascii,
+       "a\tb \\xE3\\x81\\x82\\xEF\\xBD\\xB1\\\x1B \\xC3\\xA9\\xF0\\x9F\\x98\\x80\\xC2\\x9B\\xFF"
+       "\n"},
+      {OwnEncoding::ShiftJis,
+       "a\tb \x82\xA0\xB1\\\x1B \\xC3\\xA9\\xF0\\x9F\\x98\\x80\\xC2\\x9B\\xFF\n"},
   };
   for (const Case& c : cases) {
     testing::MemorySink sink;

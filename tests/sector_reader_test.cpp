@@ -52,7 +52,7 @@ TEST_F(SectorReader, ForcedModeCountsAnOverwrittenPatternAsARead) {
     const char* name;
     std::vector<uint8_t> data;
     bool ok;
-    uint16_t answer;
+    uint16_t expected;
     size_t attempts;
   } cases[] = {
       {"success", plain, true, 0, 1},
@@ -68,7 +68,7 @@ TEST_F(SectorReader, ForcedModeCountsAnOverwrittenPatternAsARead) {
     RunState r(local);
     r.Settings.ForcedMode = 1;
     local.sectors[5] = {c.data, c.ok};
-    EXPECT_EQ(ReadSector(r, 0, r.Buffer.data(), 1, 5), c.answer) << c.name;
+    EXPECT_EQ(ReadSector(r, 0, r.Buffer.data(), 1, 5), c.expected) << c.name;
     EXPECT_EQ(local.reads.size(), c.attempts) << c.name;
     for (const auto& call : local.reads) EXPECT_EQ(call.first, 5) << c.name;
     EXPECT_EQ(local.ConsoleBytes(), "") << c.name;  // no progress line without -D

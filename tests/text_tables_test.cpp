@@ -12,6 +12,7 @@
 #include "text/columns.h"
 #include "text/east_asian_width.h"
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 namespace {
@@ -53,6 +54,48 @@ TEST(TextTables, ShiftJisTableIsTheCp932OfIconvForEveryCode) {
   iconv_close(cd);
   EXPECT_EQ(ShiftJisSingleCodePoint('A'), 'A');
   EXPECT_GT(pairs, 9000u);  // JIS X 0208, the NEC and IBM extensions, the user-defined area
+}
+
+// The reverse gives every character of the table a code that reads back as that character,
+// and none to any other; of a character's several codes the one of JIS X 0208, then of the
+// NEC row 13, then of the IBM rows, then of the NEC-selected IBM rows.
+TEST(TextTables, ShiftJisCodeOfEveryCharacterReadsBackAsIt) {
+  size_t characters = 0;
+  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    const uint16_t code = ShiftJisCodeOf(cp);
+    if (code == 0) continue;
+    ++characters;
+    const uint16_t back = code > 0xFF ? ShiftJisPairCodePoint(code >> 8, code & 0xFF)
+                                      : ShiftJisSingleCodePoint(static_cast<uint8_t>(code));
+    ASSERT_EQ(back, cp) << std::hex << cp;
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
+    for (unsigned trail = kShiftJisTrailFirst; trail <= 0xFC; ++trail) {
+      uint16_t cp = ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+      if (cp != 0) {
+        ASSERT_NE(ShiftJisCodeOf(cp), 0) << std::hex << lead << trail;
+      }
+    }
+  }
+  EXPECT_GT(characters, 7000u);
+  struct Case {
+    uint32_t codePoint;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {0x65E5, 0x93FA},  // 日
+      {0xFF71, 0xB1},    // ｱ, a byte of its own
+      {0x2235, 0x81E6},  // ∵, also 0x879A in the NEC row 13
+      {0x2170, 0xFA40},  // ⅰ, also 0xEEEF in the NEC-selected rows
+      {0xFFE2, 0x81CA},  // ￢, also 0xEEF9 and 0xFA54
+      {0x9AD9, 0xFBFC},  // 髙, also 0xEEE0
+      {0xE000, 0xF040},  // the user-defined area
+      {'A', 0},          // ASCII is no business of the table
+      {0x0080, 0},      {0x00E9, 0}, {0xFFFD, 0}, {0x1F600, 0}, {0x110000, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShiftJisCodeOf(c.codePoint), c.code) << std::hex << c.codePoint;
 }
 
 TEST(TextTables, LeadAndTrailBytesAreTheShiftJisRanges) {
@@ -198,4 +241,31 @@ TEST(TextColumns, AmbiguousIsWideOnlyWhenSetToWide) {
 }
 
 }  // namespace
+// Each size of UTF-8 at both of its bounds, and the values with no UTF-8 form, which come out
+// as U+FFFD: compared with iconv's UTF-32 to UTF-8.
+TEST(TextUtf8, EveryLengthAtItsBoundsIsIconvsUtf8AndNoCharacterIsFffd) {
+  const uint32_t valid[] = {0,      0x7F,   0x80,   0x7FF,   0x800,   0xD7FF,
+                            0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF};
+  iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (uint32_t cp : valid) {
+    char in[4] = {static_cast<char>(cp), static_cast<char>(cp >> 8), static_cast<char>(cp >> 16),
+                  0};
+    char expected[8];
+    char* inp = in;
+    char* outp = expected;
+    size_t inLeft = 4, outLeft = sizeof expected;
+    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<size_t>(-1)) << cp;
+    std::string got;
+    AppendUtf8(got, cp);
+    EXPECT_EQ(got, std::string(expected, outp)) << std::hex << cp;
+  }
+  iconv_close(cd);
+  for (uint32_t cp : {0xD800u, 0xDFFFu, 0x110000u, 0xFFFFFFFFu}) {
+    uint8_t out[4];
+    ASSERT_EQ(EncodeUtf8(cp, out), 3u) << std::hex << cp;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), "\xEF\xBF\xBD") << std::hex << cp;
+  }
+}
+
 }  // namespace zonpel

@@ -3,6 +3,7 @@
 // was wrong and what was expected, and the status is the same as ever.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ namespace zonpel::testing {
 namespace {
 
 const std::string kSample = SourcePath("samples/floppy.img");
+const std::string kSamples = SourcePath("samples");
 const std::string kSeeHelp = "; see zonpel --help\n";
+const std::string kDirectoryIsNoImage =
+    " is a directory, neither a drive nor a disk image: expected a drive letter, as in zonpel "
+    "A:, with ZONPEL_DRIVE_A naming an image file" +
+    kSeeHelp;
 
 struct HintCase {
   const char* name;
@@ -145,6 +151,24 @@ TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
        "zonpel: " + kSample +
            " is a file, not a drive; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=" + kSample +
            " zonpel A:\n"},
+      {"a directory given as the drive",
+       {kSamples},
+       {},
+       1,
+       &refused,
+       "zonpel: " + kSamples + kDirectoryIsNoImage},
+      {"the working directory given as the drive",
+       {"."},
+       {},
+       1,
+       &refused,
+       "zonpel: ." + kDirectoryIsNoImage},
+      {"a directory given as the drive, and a word that is no option",
+       {kSamples, "-X"},
+       {},
+       1,
+       &usage,
+       "zonpel: " + kSamples + kDirectoryIsNoImage},
   };
   for (const HintCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,21 +184,40 @@ TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
   }
 }
 
-// A relative file name whose first letter names a drive that is set: that drive is dumped,
-// as the word always did, and standard error says that the file was not the one dumped.
-TEST(UsageHint, AFileWhoseLetterNamesADriveDumpsThatDriveAndSaysSo) {
+// A relative file or directory name whose first letter names a drive: that drive is dumped,
+// as the word always did, and standard error says that the file or directory was not the one
+// dumped; where the drive is not set, that line alone says why nothing is dumped.
+TEST(UsageHint, AFileOrDirectoryWhoseLetterNamesADriveDumpsThatDriveAndSaysSo) {
   ScratchDirectory dir;
-  const std::string image = "floppy.img";
-  WriteWholeFile(dir.File(image), ReadWholeFile(kSample));
-  const std::vector<std::string> env = {"ZONPEL_DRIVE_F=" + kSample};
-  ProgramRun asFile = RunProgram({image, "-L1"}, env, dir.Path());
-  ProgramRun asDrive = RunProgram({"F:", "-L1"}, env, dir.Path());
-  EXPECT_EQ(asFile.status, 0);
-  EXPECT_TRUE(asFile.out == asDrive.out);
-  EXPECT_EQ(asFile.err,
-            "zonpel: floppy.img is a file, not a drive (the word names drive F: by its first "
-            "letter); name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=floppy.img zonpel A:\n");
-  EXPECT_EQ(asDrive.err, "");
+  WriteWholeFile(dir.File("floppy.img"), ReadWholeFile(kSample));
+  std::filesystem::create_directory(dir.File("samples"));
+  struct Case {
+    std::string word, drive, err;
+  };
+  const Case cases[] = {
+      {"floppy.img", "F:",
+       "zonpel: floppy.img is a file, not a drive (the word names drive F: by its first "
+       "letter); name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=floppy.img zonpel A:\n"},
+      {"samples", "S:",
+       "zonpel: samples is a directory, neither a drive nor a disk image (the word names drive "
+       "S: by its first letter): expected a drive letter, as in zonpel A:, with ZONPEL_DRIVE_A "
+       "naming an image file" +
+           kSeeHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::vector<std::string> env = {"ZONPEL_DRIVE_" + c.drive.substr(0, 1) + "=" + kSample};
+    ProgramRun asWord = RunProgram({c.word, "-L1"}, env, dir.Path());
+    ProgramRun asDrive = RunProgram({c.drive, "-L1"}, env, dir.Path());
+    EXPECT_EQ(asWord.status, 0);
+    EXPECT_TRUE(asWord.out == asDrive.out);
+    EXPECT_EQ(asWord.err, c.err);
+    EXPECT_EQ(asDrive.err, "");
+    ProgramRun unset = RunProgram({c.word}, {}, dir.Path());
+    EXPECT_EQ(unset.status, 1);
+    EXPECT_TRUE(unset.out == kCannotDumpBytes) << unset.out;
+    EXPECT_EQ(unset.err, c.err);
+  }
 }
 
 // The suggested command takes the file's name back as the shell would read it: quoted when

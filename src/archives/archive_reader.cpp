@@ -525,9 +525,14 @@ Member MemberOf(const Context& c, archive_entry* e, size_t number) {
   Member m;
   const char* name = c.Api->archive_entry_pathname(e);
   if (name != nullptr) m.Bytes = name;
-  if (m.Bytes.empty()) {
+  // Bytes that read neither as UTF-8 nor as Shift_JIS may be a name whose characters
+  // libarchive knew and narrowed to the C locale: in zonpel.exe, which keeps that locale, a
+  // 7z's or a UTF-8 zip's "café" comes as Latin-1 bytes, and its UTF-16 form is the true one.
+  // Where the bytes are the stored ones, the UTF-8 locale of the reading gives no such form.
+  std::string spelled;
+  if (m.Bytes.empty() || (!IsUtf8(m.Bytes) && !ShiftJisToUtf8(m.Bytes, spelled))) {
     const wchar_t* wide = c.Api->archive_entry_pathname_w(e);
-    if (wide != nullptr) m.Bytes = WideToUtf8(wide);
+    if (wide != nullptr && *wide != L'\0') m.Bytes = WideToUtf8(wide);
   }
   m.Spelling = Utf8Spelling(m.Bytes);
   if (m.Spelling.empty()) m.Spelling = "(member " + std::to_string(number) + ", without a name)";

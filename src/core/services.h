@@ -115,6 +115,8 @@ class DosServices {
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.
   virtual bool NamesFile(const char* /*word*/) { return false; }
+  // Whether word names a directory that exists: a first word that is meant as the image.
+  virtual bool NamesDirectory(const char* /*word*/) { return false; }
 };
 
 }  // namespace zonpel

@@ -38,8 +38,8 @@ uint16_t ReadSector(RunState& run, uint8_t drive, uint8_t* buffer, uint16_t coun
 
   for (const auto& pattern : kFillPatterns) {
     std::memcpy(buffer, pattern, kPatternSize);
-    int answer = run.Dos.AbsoluteDiskRead(drive, first, count, buffer, kSectorBufferSize);
-    if (std::memcmp(buffer, pattern, kPatternSize) != 0 || answer == 0) return 0;
+    int result = run.Dos.AbsoluteDiskRead(drive, first, count, buffer, kSectorBufferSize);
+    if (std::memcmp(buffer, pattern, kPatternSize) != 0 || result == 0) return 0;
   }
   return 1;
 }

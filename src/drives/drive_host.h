@@ -90,7 +90,7 @@ class DriveHost : public ArchiveHost {
   // of Windows); empty: no such drive.
   virtual std::string RealDrive(char letter) = 0;
 
-  // For the reason of a setting whose value ends in a blank: how a user of this system sets
+  // For the reason of a setting whose value ends in a blank: how a user of this host's shell sets
   // name to value (the value without its blanks) so that no blank follows, such as cmd's
   // quoting, or empty where its usual way adds none.
   virtual std::string SettingWithoutBlank(const std::string& /*name*/,

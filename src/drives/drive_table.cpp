@@ -206,6 +206,10 @@ bool DriveTable::NamesFile(const char* word) {
   return kind != FileKind::Missing && kind != FileKind::Directory;
 }
 
+bool DriveTable::NamesDirectory(const char* word) {
+  return host_->Facts(word).Kind == FileKind::Directory;
+}
+
 int DriveTable::DriveOfFile(const FileFacts& target) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const Drive& d = *drives_[i];

@@ -75,6 +75,8 @@ class DriveTable {
 
   // Whether word names a file or device that exists, not a directory (see DosServices).
   bool NamesFile(const char* word);
+  // Whether word names a directory that exists.
+  bool NamesDirectory(const char* word);
 
  private:
   struct Drive;

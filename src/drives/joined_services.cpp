@@ -98,6 +98,7 @@ OwnStream JoinedServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
+bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
 bool JoinedServices::Finish() { return console_->Finish(); }
 
 }  // namespace zonpel

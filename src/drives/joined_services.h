@@ -145,6 +145,7 @@ class JoinedServices : public DosServices {
   OwnStream OwnErrors() override;
   int TerminalColumns() override;
   bool NamesFile(const char* word) override;
+  bool NamesDirectory(const char* word) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).

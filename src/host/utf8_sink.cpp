@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,19 +41,6 @@ inline unsigned CopyBlock(const uint8_t* in, uint8_t* out) {
 }
 #endif
 
-// The UTF-8 of a character of the Basic Multilingual Plane from U+0080 up; returns its size.
-uint8_t EncodeUtf8(uint16_t cp, uint8_t* out) {
-  if (cp < 0x800) {
-    out[0] = static_cast<uint8_t>(0xC0 | (cp >> 6));
-    out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<uint8_t>(0xE0 | (cp >> 12));
-  out[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-  out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-  return 3;
-}
-
 }  // namespace
 
 std::unique_ptr<Utf8Sink> Utf8Sink::Make(ByteSink& next, AmbiguousWidth ambiguous) {
@@ -68,7 +56,7 @@ void Utf8Sink::BuildTables(AmbiguousWidth ambiguous) {
     if (IsShiftJisLead(byte))
       rows_[b - 0x80] = static_cast<uint16_t>(ShiftJisLeadIndex(byte) * 256);
     Utf8Char& c = singles_[b - 0x80];
-    c.size = EncodeUtf8(ShowSingle(byte), c.bytes);
+    c.size = static_cast<uint8_t>(EncodeUtf8(ShowSingle(byte), c.bytes));
   }
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
@@ -77,7 +65,7 @@ void Utf8Sink::BuildTables(AmbiguousWidth ambiguous) {
       Utf8Char& c = pairs_[ShiftJisLeadIndex(static_cast<uint8_t>(lead)) * 256 + trail];
       ShownCode shown =
           ShowPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), ambiguous);
-      c.size = EncodeUtf8(shown.CodePoint, c.bytes);
+      c.size = static_cast<uint8_t>(EncodeUtf8(shown.CodePoint, c.bytes));
       if (shown.Blank) c.bytes[c.size++] = ' ';
     }
   }

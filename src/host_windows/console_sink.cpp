@@ -5,6 +5,7 @@
 #include "host_windows/console.h"
 #include "host_windows/pipe_errors.h"
 #include "host_windows/wide_text.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -64,17 +65,7 @@ void Utf8Writer::Write(const wchar_t* text, size_t size) {
       used = 0;
     }
     // The sink writes characters of the Basic Multilingual Plane only, never a surrogate.
-    unsigned c = text[i];
-    if (c < 0x80) {
-      out[used++] = static_cast<uint8_t>(c);
-    } else if (c < 0x800) {
-      out[used++] = static_cast<uint8_t>(0xC0 | (c >> 6));
-      out[used++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    } else {
-      out[used++] = static_cast<uint8_t>(0xE0 | (c >> 12));
-      out[used++] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-      out[used++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    }
+    used += EncodeUtf8(static_cast<uint16_t>(text[i]), out + used);
   }
   if (used > 0) next_.Put(out, used);
 }

@@ -1,4 +1,4 @@
-// The geometry requests and what zonpel takes from their answers.
+// The geometry requests, and the sector size and size zonpel takes from what they return.
 #include "host_windows/disk_geometry.h"
 
 #include <winioctl.h>
@@ -7,7 +7,7 @@ namespace zonpel {
 
 namespace {
 
-// The errors of a disk that is there but does not answer, as against a handle that is no
+// The errors of a disk that is there but refuses the request, as against a handle that is no
 // disk at all.
 bool IsRefusal(DWORD error) {
   return error == ERROR_NOT_READY || error == ERROR_NO_MEDIA_IN_DRIVE ||

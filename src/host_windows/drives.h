@@ -38,9 +38,9 @@ FileFacts DeviceFacts();
 // What the drive table knows of the file, disk or volume open as h.
 FileFacts FactsOfHandle(HANDLE h);
 
-// The disk or volume open as h, as its answers to requests make it (disk_geometry.h): read
+// The disk or volume open as h, as what it returns for requests makes it (disk_geometry.h): read
 // in whole sectors of its sector size, h closed with the source; or Failure set and h closed
-// when it does not answer (no disk in the drive, no rights) or reports a sector size that
+// when it refuses them (no disk in the drive, no rights) or reports a sector size that
 // cannot be read in. Nothing, with h left open, when h is no disk.
 std::optional<OpenedFile> OpenedDisk(HANDLE h, DiskRequests& requests);
 

@@ -78,8 +78,8 @@ constexpr const char* kMeaningsUtf8[] = {
 };
 static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
 
-// The tail of the help and the version speak of the system zonpel runs on: how a variable
-// is set there, what shows the dump, where the manual and the licences are.
+// The tail of the help and the version speak of Windows in zonpel.exe, of Linux elsewhere: how a
+// variable is set there, what shows the dump, where the manual and the licences are.
 #ifdef _WIN32
 constexpr char kHelpTail[] =
     "\n"

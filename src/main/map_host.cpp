@@ -1,7 +1,8 @@
 // The text of --map and --find goes out as zonpel's own, on the streams that the services
 // give for it: UTF-8 with LF line ends in a UTF-8 or C/POSIX locale, Shift_JIS (by zonpel's
-// own table, on every host) under ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the
-// rest escaped otherwise; UTF-16 at a Windows console.
+// own table, on every host, a character that it lacks escaped as \xHH) under
+// ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the rest escaped otherwise; UTF-16
+// at a Windows console.
 #include "main/map_host.h"
 
 #include <string>
@@ -16,23 +17,23 @@ namespace {
 
 class OwnTextOut : public TextOut {
  public:
-  OwnTextOut(DosServices& dos, Charset& charset)
-      : out_(dos.OwnOutput()), err_(dos.OwnErrors()), charset_(charset) {
+  explicit OwnTextOut(DosServices& dos) : out_(dos.OwnOutput()), err_(dos.OwnErrors()) {
     // Colours only where the escapes reach the terminal as they are, not as \x1B.
     if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
   }
 
-  // The lines are gathered and written in pieces of about kPiece bytes: one write per line
-  // would cost a system call for each of tens of thousands.
+  // The lines are gathered and written in pieces of at most kPiece bytes (but a longer
+  // line): one write per line would cost a system call for each of tens of thousands.
   void Write(std::string_view utf8) override {
+    if (pending_.size() + utf8.size() > kPiece) Flush();
+    if (pending_.capacity() < kPiece) pending_.reserve(kPiece);
     pending_ += utf8;
-    if (pending_.size() >= kPiece) Flush();
   }
   void Flush() {
-    if (!pending_.empty()) Put(out_, pending_);
+    if (!pending_.empty()) WriteOwnText(out_, pending_);
     pending_.clear();
   }
-  void Error(const std::string& line) override { Put(err_, "zonpel: " + line + "\n"); }
+  void Error(const std::string& line) override { WriteOwnText(err_, "zonpel: " + line + "\n"); }
   bool Terminal() const override { return columns_ > 0; }
   int Columns() const override { return columns_ > 0 ? columns_ : 80; }
 
@@ -40,21 +41,9 @@ class OwnTextOut : public TextOut {
   bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
 
  private:
-  void Put(const OwnStream& to, std::string_view utf8) {
-    if (to.Sink == nullptr) return;
-    if (to.Encoding != OwnEncoding::ShiftJis) {
-      WriteOwnText(to, utf8);
-      return;
-    }
-    std::string bytes;
-    charset_.ToShiftJis(utf8, bytes);  // a character with none is '?'
-    to.Sink->Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  }
-
   static constexpr size_t kPiece = 64 * 1024;
   OwnStream out_, err_;
   std::string pending_;
-  Charset& charset_;
   int columns_ = 0;
 };
 
@@ -62,7 +51,7 @@ class OwnTextOut : public TextOut {
 
 int RunMapOnHost(RunState& run, int argc, char** argv) {
   ShiftJisCharset charset;
-  OwnTextOut out(run.Dos, charset);
+  OwnTextOut out(run.Dos);
   int status = RunMapCommand(run.Dos, out, charset, argc, argv);
   out.Flush();
   if (out.Failed() && status == 0) status = 1;

@@ -43,6 +43,14 @@ bool IsValueLetterAlone(const char* word) {
   return std::strchr("BbEeLlFf", word[1]) != nullptr;
 }
 
+// A word that starts with a letter names the drive of that letter, which zonpel dumps: says
+// so.
+void SayLetterDrive(ErrorLine& line, const char* word) {
+  if (!IsLetter(word[0])) return;
+  const char drive[3] = {static_cast<char>(word[0] & ~0x20), ':', '\0'};
+  line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
+}
+
 #ifndef _WIN32
 // Whether a POSIX shell takes word as it is, with nothing to quote.
 bool IsShellSafe(const char* word) {
@@ -88,10 +96,7 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
     line.Text(AsksForHelp(first) ? "help: zonpel --help" : "the version: zonpel --version");
   } else if (run.Dos.NamesFile(first)) {
     line.Path(first).Text(" is a file, not a drive");
-    if (IsLetter(first[0])) {
-      const char drive[3] = {static_cast<char>(first[0] & ~0x20), ':', '\0'};
-      line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
-    }
+    SayLetterDrive(line, first);
     // How a variable is set for one command where zonpel runs.
 #ifdef _WIN32
     line.Text("; name the file in ZONPEL_DRIVE_A: set \"ZONPEL_DRIVE_A=").Path(first);
@@ -102,6 +107,11 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
     ShellWord(line, first);
     line.Text(" zonpel A:");
 #endif
+  } else if (run.Dos.NamesDirectory(first)) {
+    line.Path(first).Text(" is a directory, neither a drive nor a disk image");
+    SayLetterDrive(line, first);
+    line.Text(": expected a drive letter, as in zonpel A:, with ZONPEL_DRIVE_A naming an image ");
+    line.Text("file").Text(kSeeHelp);
   } else if (!IsLetter(first[0])) {
     const char* drive = nullptr;
     for (int i = 2; i < argc && drive == nullptr; ++i) {

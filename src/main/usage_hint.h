@@ -10,8 +10,8 @@
 namespace zonpel {
 
 // Says what is wrong with the first word when it is no drive letter: a word that asks for
-// help or the version, a file meant as the image, an option before the drive. Returns
-// whether it said something.
+// help or the version, a file or a directory meant as the image, an option before the
+// drive. Returns whether it said something.
 bool HintFirstWord(RunState& run, int argc, char** argv);
 
 // Says why the usage is printed: no drive, or the first word that is no option and what was

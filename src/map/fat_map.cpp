@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "images/boot_sector.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -57,7 +58,7 @@ std::string LongNameText(const uint16_t* units, size_t count) {
     } else if (c == 0xFFFF) {
       c = 0xFFFD;
     }
-    AppendUtf8(c, out);
+    AppendUtf8(out, c);
   }
   return out;
 }
@@ -132,10 +133,9 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name, bool directory) {
-  uint16_t size = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
-  owners_.push_back({parent, static_cast<uint32_t>(names_.size()), size, directory});
-  names_.append(name.data(), size);
+uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name) {
+  owners_.push_back({parent, static_cast<uint32_t>(names_.size())});
+  names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
@@ -146,9 +146,11 @@ std::string FatMap::PathOf(uint32_t owner) const {
   for (uint32_t o = owner; o != 0 && o < owners_.size(); o = owners_[o].Parent) up.push_back(o);
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
-    const Owner& o = owners_[up[i]];
+    // A name runs up to the next owner's.
+    const uint32_t at = owners_[up[i]].NameAt;
+    const size_t end = up[i] + 1 < owners_.size() ? owners_[up[i] + 1].NameAt : names_.size();
     path += '/';
-    path.append(names_, o.NameAt, o.NameSize);
+    path.append(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
   }
   return path;
 }
@@ -211,11 +213,9 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
   uint64_t fitting = l.DataStart >= l.Sectors ? 0 : (l.Sectors - l.DataStart) / l.SectorsPerCluster;
   uint64_t highest = l.Bits == 12 ? 0xFF6 : l.Bits == 16 ? 0xFFF6 : 0x0FFFFFF6;
   mapped_ = static_cast<uint32_t>(std::min<uint64_t>({l.Clusters, fitting, highest - 1}));
-  fat_.assign(uint64_t{mapped_} + 3, 0);  // one more, for MarkDeleted, which takes it over
-  owner_.assign(uint64_t{mapped_} + 2, kNoOwner);
-  role_.assign(uint64_t{mapped_} + 2, Role::Free);
+  fat_.assign(uint64_t{mapped_} + 2, 0);
 
-  AddOwner(kNoOwner, "", true);  // 0: the root
+  AddOwner(kNoOwner, "");  // 0: the root
   bool wholeTarget = target != nullptr && target->empty();
   if (wholeTarget) target_ = 0;
   uint32_t matched = target != nullptr && !wholeTarget ? 0 : kNoMatch;
@@ -236,8 +236,9 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
     pending_.pop_back();
     Walk(dir);
   }
-  MarkUnowned();
   MarkDeleted();
+  std::sort(heads_.begin(), heads_.end());
+  blocks_ = {};
   std::sort(crossed_.begin(), crossed_.end());
   buffer_ = {};
   return true;
@@ -297,7 +298,7 @@ bool FatMap::ReadFat() {
       uint64_t last = std::min<uint64_t>(count, firstEntry + uint64_t{n} * l.BytesPerSector / size);
       for (uint64_t e = firstEntry; e < last; ++e) {
         const uint8_t* p = piece + (e - firstEntry) * size;
-        fat_[e] = size == 2 ? Le16(p) : Le32(p) & 0x0FFFFFFF;
+        fat_[e] = size == 2 ? Le16(p) : Le32(p) & kValueMask;
       }
     }
     done += n;
@@ -313,8 +314,51 @@ bool FatMap::ReadFat() {
   return true;
 }
 
+void FatMap::AddHead(uint32_t cluster, uint32_t owner) {
+  heads_.push_back({cluster, owner});
+  blocks_.push_back(1);
+  // Two blocks of one size become one: each head is merged a logarithmic number of times.
+  while (blocks_.size() >= 2 && blocks_[blocks_.size() - 2] == blocks_.back()) {
+    const auto size = static_cast<std::ptrdiff_t>(blocks_.back());
+    std::inplace_merge(heads_.end() - 2 * size, heads_.end() - size, heads_.end());
+    blocks_.pop_back();
+    blocks_.back() *= 2;
+  }
+}
+
+uint32_t FatMap::OwnerDuringWalk(uint32_t cluster) const {
+  uint32_t owner = kNoOwner, at = 0;
+  auto from = heads_.begin();
+  for (uint32_t size : blocks_) {
+    const auto to = from + size;
+    const auto after = std::upper_bound(from, to, Head{cluster, 0});
+    if (after != from && (owner == kNoOwner || at < after[-1].Cluster)) {
+      owner = after[-1].Owner;
+      at = after[-1].Cluster;
+    }
+    from = to;
+  }
+  return owner;
+}
+
+uint32_t FatMap::OwnerAt(uint32_t cluster, size_t& hint) const {
+  const size_t n = heads_.size();
+  // Clusters are mostly asked for in order: the last head found, or the one after it.
+  for (size_t i = hint; i < n && i <= hint + 1; ++i) {
+    if (heads_[i].Cluster <= cluster && (i + 1 == n || heads_[i + 1].Cluster > cluster)) {
+      hint = i;
+      return heads_[i].Owner;
+    }
+  }
+  auto after = std::upper_bound(heads_.begin(), heads_.end(), Head{cluster, 0});
+  if (after == heads_.begin()) return kNoOwner;
+  hint = static_cast<size_t>(after - heads_.begin()) - 1;
+  return heads_[hint].Owner;
+}
+
 uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit,
                        std::vector<uint32_t>* chain, uint64_t wanted) {
+  const uint32_t code = role == Role::Dir ? kCodeDir : kCodeFile;
   uint32_t c = first, n = 0, previous = 0;
   bool crossSaid = false, ended = false;
   while (n < limit) {
@@ -324,7 +368,7 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
                                  " with " + Hex(c));
       break;
     }
-    uint32_t value = fat_[c];
+    uint32_t value = Value(c);
     if (value == 0) {
       Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks free");
       break;
@@ -333,25 +377,27 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
       Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks bad");
       break;
     }
-    if (owner_[c] == owner) {
+    if ((fat_[c] & kMine) != 0) {
       Report(owner, "its chain loops back to cluster " + Hex(c));
       break;
     }
-    if (owner_[c] != kNoOwner) {
-      bool already = role_[c] == Role::Cross;
+    if (Code(c) != kCodeNone) {
+      bool already = Code(c) == kCodeCross;
       if (!crossSaid) {
-        Report(owner, "cluster " + Hex(c) + " is also in the chain of " + PathOf(owner_[c]));
+        Report(owner,
+               "cluster " + Hex(c) + " is also in the chain of " + PathOf(OwnerDuringWalk(c)));
         crossSaid = true;
       }
       crossed_.push_back({c, owner});
-      role_[c] = Role::Cross;
+      SetCode(c, kCodeCross);
       ++n;
       // The rest of the chain is the other owner's too; once it is marked, it is not walked
       // again, so that chains meeting in one long tail cost its length only once.
       if (already) break;
     } else {
-      owner_[c] = owner;
-      role_[c] = role;
+      // A cluster right after one of this chain's continues its stretch.
+      if (c == 2 || (fat_[c - 1] & kMine) == 0) AddHead(c, owner);
+      fat_[c] |= code << kCodeShift | kMine;
       if (chain != nullptr) chain->push_back(c);
       ++n;
     }
@@ -362,6 +408,8 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
     previous = c;
     c = value;
   }
+  // The chain's clusters are marked as its own no longer: the same n steps again.
+  for (uint32_t i = 0, k = first; i < n; ++i, k = Value(k)) fat_[k] &= ~kMine;
   if (ended && n < wanted && wanted != UINT64_MAX) {
     Report(owner, "its chain of " + Hex(n) + " clusters is shorter than its size (" +
                       Hex(static_cast<uint32_t>(std::min<uint64_t>(wanted, 0xFFFFFFFF))) +
@@ -383,11 +431,12 @@ void FatMap::Walk(const Pending& dir) {
   std::vector<uint32_t> chain;
   if (dir.FirstCluster != 0 || l.Bits == 32) {
     if (dir.FirstCluster >= 2 && dir.FirstCluster < uint64_t{mapped_} + 2 &&
-        owner_[dir.FirstCluster] != kNoOwner) {
+        Code(dir.FirstCluster) != kCodeNone) {
       // The same directory reached a second time (a loop of the tree, or two entries of one
       // chain): its clusters are cross-linked, and it is walked only once.
       Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, nullptr, UINT64_MAX);
-      Report(dir.Owner, "the directory is walked once, as " + PathOf(owner_[dir.FirstCluster]));
+      Report(dir.Owner,
+             "the directory is walked once, as " + PathOf(OwnerDuringWalk(dir.FirstCluster)));
       return;
     }
     Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, &chain, UINT64_MAX);
@@ -504,14 +553,19 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
     last = matched && dir.Matched + 1 == targetWords_->size();
   }
   if (deleted) {
-    if (!directory && first >= 2 && size > 0) {
-      deleted_.push_back({AddOwner(dir.Owner, display, false), first,
-                          static_cast<uint32_t>(std::min<uint64_t>(clusters, 0xFFFFFFFF))});
+    // A guess is kept (and its name with it) only while it may hold: its clusters are all
+    // free at the end only when they lie in the data area and its first and last are free
+    // in the FAT now, as FAT values do not change.
+    const uint64_t end = uint64_t{mapped_} + 2;
+    if (!directory && first >= 2 && size > 0 && first < end && clusters <= end - first &&
+        Value(first) == 0 && Value(static_cast<uint32_t>(first + clusters - 1)) == 0) {
+      deleted_.push_back(
+          {AddOwner(dir.Owner, display), first, static_cast<uint32_t>(clusters), false});
     }
     return;
   }
   if (directory) {
-    uint32_t owner = AddOwner(dir.Owner, display, true);
+    uint32_t owner = AddOwner(dir.Owner, display);
     if (last && target_ == kNoOwner) target_ = owner;
     if (first == 0) {
       Report(owner, "the directory has no first cluster");
@@ -521,66 +575,69 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
     return;
   }
   if (size == 0 && !last) return;  // no clusters, nothing to map
-  uint32_t owner = AddOwner(dir.Owner, display, false);
+  uint32_t owner = AddOwner(dir.Owner, display);
   if (last && target_ == kNoOwner) target_ = owner;
   if (size > 0) Claim(owner, first, Role::File, clusters, nullptr, clusters);
 }
 
 void FatMap::MarkDeleted() {
-  // The FAT is not needed once every cluster has its role: its room serves for next.
-  std::vector<uint32_t> next = std::move(fat_);
-  fat_ = {};
   if (deleted_.empty()) return;
   const uint32_t end = mapped_ + 2;
-  // next[c]: the first cluster from c on that is allocated or owned (end when none), so a
-  // guess is judged at once whatever its length.
-  next.resize(uint64_t{end} + 1);
-  next[end] = end;
-  for (uint32_t c = end; c-- > 2;) next[c] = role_[c] != Role::Free ? c : next[c + 1];
-  std::vector<char> good(deleted_.size(), 0);
-  for (size_t i = 0; i < deleted_.size(); ++i) {
-    const DeletedGuess& g = deleted_[i];
-    good[i] = g.FirstCluster >= 2 && g.FirstCluster < end && g.Count <= end - g.FirstCluster &&
-              next[g.FirstCluster] >= g.FirstCluster + g.Count;
-  }
-  // Now next[c] is the first cluster from c on that no guess has taken yet, with the paths
-  // halved as they are followed: the first guess in the walk keeps a cluster that two share.
-  for (uint32_t c = 0; c <= end; ++c) next[c] = c;
-  auto find = [&](uint32_t c) {
-    while (next[c] != c) {
-      next[c] = next[next[c]];
-      c = next[c];
+  // Whether all of a guess's clusters are free, for each guess at once: the guesses are taken
+  // by their first clusters from the last one down, with the first cluster from there on that
+  // is owned or allocated.
+  std::vector<uint32_t> order(deleted_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return deleted_[a].FirstCluster > deleted_[b].FirstCluster;
+  });
+  uint32_t c = end, used = end;
+  for (uint32_t i : order) {
+    DeletedGuess& g = deleted_[i];
+    if (g.FirstCluster < 2 || g.FirstCluster >= end) continue;
+    while (c > g.FirstCluster) {
+      --c;
+      if (fat_[c] != 0) used = c;
     }
-    return c;
+    g.Good = g.Count <= end - g.FirstCluster && used >= g.FirstCluster + g.Count;
+  }
+  order = {};
+  // The first guess in the walk keeps a cluster that two share. A cluster a guess has taken
+  // holds, for its value, the cluster to look on from (the paths halved as they are
+  // followed), so that each guess goes over only the clusters not taken yet.
+  auto taken = [&](uint32_t k) { return k < end && Code(k) == kCodeDeleted; };
+  auto find = [&](uint32_t k) {
+    while (taken(k)) {
+      const uint32_t up = Value(k);
+      if (taken(up)) fat_[k] = kCodeDeleted << kCodeShift | Value(up);
+      k = Value(k);
+    }
+    return k;
   };
-  for (size_t i = 0; i < deleted_.size(); ++i) {
-    if (!good[i]) continue;
-    const DeletedGuess& g = deleted_[i];
-    for (uint32_t c = find(g.FirstCluster); c < g.FirstCluster + g.Count; c = find(c + 1)) {
-      owner_[c] = g.Owner;
-      role_[c] = Role::Deleted;
-      next[c] = c + 1;
+  for (const DeletedGuess& g : deleted_) {
+    if (!g.Good) continue;
+    const uint32_t last = g.FirstCluster + g.Count;
+    uint32_t previous = 0;
+    for (uint32_t k = find(g.FirstCluster); k < last; k = find(k + 1)) {
+      if (previous == 0 || previous + 1 != k) AddHead(k, g.Owner);
+      fat_[k] = kCodeDeleted << kCodeShift | (k + 1);
+      previous = k;
     }
-  }
-}
-
-void FatMap::MarkUnowned() {
-  for (uint32_t c = 2; c < mapped_ + 2; ++c) {
-    if (owner_[c] != kNoOwner) continue;
-    uint32_t value = fat_[c];
-    role_[c] = value == 0 ? Role::Free : IsBad(value) ? Role::Bad : Role::Lost;
   }
 }
 
 bool FatMap::OwnsCluster(uint32_t owner, uint32_t cluster) const {
-  if (cluster < owner_.size() && owner_[cluster] == owner) return true;
+  size_t hint = 0;
+  if (cluster < fat_.size() && Code(cluster) != kCodeNone && OwnerAt(cluster, hint) == owner) {
+    return true;
+  }
   return std::binary_search(crossed_.begin(), crossed_.end(), std::make_pair(cluster, owner));
 }
 
 // The role of sector, and the last sector of the stretch from it that shares it: the rest
 // of its cluster in the data area, else the rest of its region.
-Role FatMap::SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster,
-                        uint32_t& owner) const {
+Role FatMap::SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster, uint32_t& owner,
+                        size_t& hint) const {
   const FatLayout& l = layout_;
   fatNumber = 0;
   cluster = 0;
@@ -605,20 +662,39 @@ Role FatMap::SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster,
   uint64_t index = (sector - l.DataStart) / l.SectorsPerCluster;
   if (index >= mapped_) return Role::Tail;
   cluster = static_cast<uint32_t>(index + 2);
-  Role r = role_[cluster];
-  if (r != Role::Free && r != Role::Bad && r != Role::Lost) owner = owner_[cluster];
+  Role r;
+  switch (Code(cluster)) {
+    case kCodeDir:
+      r = Role::Dir;
+      break;
+    case kCodeFile:
+      r = Role::File;
+      break;
+    case kCodeCross:
+      r = Role::Cross;
+      break;
+    case kCodeDeleted:
+      r = Role::Deleted;
+      break;
+    default: {
+      const uint32_t value = Value(cluster);
+      return value == 0 ? Role::Free : IsBad(value) ? Role::Bad : Role::Lost;
+    }
+  }
+  owner = OwnerAt(cluster, hint);
   return r;
 }
 
 void FatMap::At(uint32_t sector, Role& role, uint32_t& fatNumber, uint32_t& owner) const {
   uint32_t cluster;
+  size_t hint = 0;
   fatNumber = 0;
   if (sector >= layout_.Sectors) {
     role = Role::None;
     owner = kNoOwner;
     return;
   }
-  role = SectorRole(sector, fatNumber, cluster, owner);
+  role = SectorRole(sector, fatNumber, cluster, owner, hint);
 }
 
 void FatMap::ForEachRun(uint32_t first, uint32_t last,
@@ -628,10 +704,11 @@ void FatMap::ForEachRun(uint32_t first, uint32_t last,
   if (last >= l.Sectors) last = l.Sectors - 1;
   MapRun run;
   bool open = false;
+  size_t hint = 0;
   uint64_t s = first;
   while (s <= last) {
     uint32_t fatNumber, cluster, owner;
-    Role r = SectorRole(static_cast<uint32_t>(s), fatNumber, cluster, owner);
+    Role r = SectorRole(static_cast<uint32_t>(s), fatNumber, cluster, owner, hint);
     // The stretch from s that shares this role: a cluster, a FAT copy, the root, the tail,
     // or one sector of the reserved area.
     uint64_t end;

@@ -1,11 +1,15 @@
 // What each sector of a FAT volume is: the layout from the boot sector, the owners from the
 // first FAT and a walk of the directory tree from the root. Chains that loop, cross or leave
 // the data area are cut where they go wrong, each fault reported once, and the walk goes
-// on; every step of the work is bounded by the clusters and the directory entries.
+// on; every step of the work is bounded by the clusters and the directory entries. What is
+// kept: the first FAT (each entry with its cluster's role in its spare bits), one directory's
+// clusters at a time, and for each owner that holds clusters its name and one head per
+// stretch of consecutive clusters it holds, as the map's lines, in sector order, name them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -105,9 +109,7 @@ class FatMap {
  private:
   struct Owner {
     uint32_t Parent;
-    uint32_t NameAt;
-    uint16_t NameSize;
-    bool Directory;
+    uint32_t NameAt;  // in names_, where the name runs up to the next owner's
   };
   struct Pending {
     uint32_t Owner;
@@ -116,12 +118,28 @@ class FatMap {
   };
   struct DeletedGuess {
     uint32_t Owner, FirstCluster, Count;
+    bool Good;  // all of its clusters are free
+  };
+  // The first cluster of a stretch of clusters of one owner; the owner of an owned cluster
+  // is that of the nearest stretch that starts at or before it.
+  struct Head {
+    uint32_t Cluster, Owner;
+    bool operator<(const Head& other) const { return Cluster < other.Cluster; }
   };
 
-  uint32_t AddOwner(uint32_t parent, std::string_view name, bool directory);
+  uint32_t AddOwner(uint32_t parent, std::string_view name);
   void Report(uint32_t owner, const std::string& what);
   bool ReadFat();
-  uint32_t Next(uint32_t cluster) const { return fat_[cluster]; }
+  uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
+  uint32_t Code(uint32_t cluster) const { return fat_[cluster] >> kCodeShift & kCodeBits; }
+  void SetCode(uint32_t cluster, uint32_t code) {
+    fat_[cluster] = (fat_[cluster] & ~(kCodeBits << kCodeShift)) | code << kCodeShift;
+  }
+  void AddHead(uint32_t cluster, uint32_t owner);
+  // The owner of an owned cluster while the walk goes on (its heads in sorted blocks), and
+  // once it is done (its heads sorted, hint the index of the last one found).
+  uint32_t OwnerDuringWalk(uint32_t cluster) const;
+  uint32_t OwnerAt(uint32_t cluster, size_t& hint) const;
   bool IsEnd(uint32_t value) const;
   bool IsBad(uint32_t value) const;
   // Claims the chain from first for owner as role, at most limit clusters; the clusters
@@ -131,8 +149,17 @@ class FatMap {
   void Walk(const Pending& dir);
   void Entry(const Pending& dir, const uint8_t* e, std::string_view longName);
   void MarkDeleted();
-  void MarkUnowned();
-  Role SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster, uint32_t& owner) const;
+  Role SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster, uint32_t& owner,
+                  size_t& hint) const;
+
+  // Each cluster's entry of fat_: its FAT value in the low 28 bits, above them the code of its
+  // role (kCode...) and, while a chain is claimed, whether it is in that chain.
+  static constexpr uint32_t kValueMask = 0x0FFFFFFF;
+  static constexpr uint32_t kCodeShift = 28;
+  static constexpr uint32_t kCodeBits = 7;
+  static constexpr uint32_t kMine = 0x80000000;
+  static constexpr uint32_t kCodeNone = 0, kCodeDir = 1, kCodeFile = 2, kCodeCross = 3,
+                            kCodeDeleted = 4;
 
   SectorSource* source_ = nullptr;
   Charset* charset_ = nullptr;
@@ -141,12 +168,15 @@ class FatMap {
   FatLayout layout_;
   uint32_t mapped_ = 0;        // clusters 2 to mapped_ + 1 lie on the drive
   bool backupFsInfo_ = false;  // the sector after the backup boot sector is an FSInfo copy
-  std::vector<uint32_t> fat_;  // the next cluster of each, as the first FAT says
-  std::vector<uint32_t> owner_;
-  std::vector<Role> role_;
+  std::vector<uint32_t> fat_;  // the next cluster of each, as the first FAT says, and its role
+  // The heads of the owners' stretches: while the walk goes on, sorted blocks of decreasing
+  // sizes (powers of two) whose sizes blocks_ holds; then sorted whole.
+  std::deque<Head> heads_;
+  std::vector<uint32_t> blocks_;
   std::vector<std::pair<uint32_t, uint32_t>> crossed_;  // (cluster, its later owner)
-  std::vector<Owner> owners_;
-  std::string names_;
+  // Kept in pieces of a fixed size, which grow without a second copy of all that is there.
+  std::deque<Owner> owners_;
+  std::deque<char> names_;
   std::vector<Pending> pending_;
   std::vector<DeletedGuess> deleted_;
   uint32_t target_ = kNoOwner;

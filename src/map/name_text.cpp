@@ -2,6 +2,7 @@
 #include "map/name_text.h"
 
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -30,25 +31,6 @@ uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 
 }  // namespace
 
-void AppendUtf8(uint32_t c, std::string& out) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendEscaped(std::string_view name, std::string& out, bool separators) {
   static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < name.size();) {
@@ -60,7 +42,7 @@ void AppendEscaped(std::string_view name, std::string& out, bool separators) {
       out += kHex[c >> 4];
       out += kHex[c & 15];
     } else {
-      AppendUtf8(c, out);
+      AppendUtf8(out, c);
     }
     i += length;
   }
@@ -81,23 +63,22 @@ void ShiftJisCharset::FromShiftJis(const uint8_t* bytes, size_t size, std::strin
     uint8_t b = bytes[i];
     if (!IsShiftJisLead(b)) {
       uint16_t c = ShiftJisSingleCodePoint(b);
-      AppendUtf8(c != 0 || b == 0 ? c : kReplacement, out);
+      AppendUtf8(out, c != 0 || b == 0 ? c : kReplacement);
     } else if (i + 1 < size && IsShiftJisTrail(bytes[i + 1])) {
       uint16_t c = ShiftJisPairCodePoint(b, bytes[++i]);  // the pair is one character
-      AppendUtf8(c != 0 ? c : kReplacement, out);
+      AppendUtf8(out, c != 0 ? c : kReplacement);
     } else {
-      AppendUtf8(kReplacement, out);  // a lead byte with no trail: the next byte is read anew
+      AppendUtf8(out, kReplacement);  // a lead byte with no trail: the next byte is read anew
     }
   }
 }
 
 bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
-  const uint16_t* codes = Codes();
   bool all = true;
   for (size_t i = 0; i < utf8.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(utf8, i, length);
-    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : c <= 0xFFFF ? codes[c] : 0;
+    uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : ShiftJisCodeOf(c);
     if (c < 0x80 || code != 0) {
       if (code > 0xFF) out += static_cast<char>(code >> 8);
       out += static_cast<char>(code & 0xFF);
@@ -108,32 +89,6 @@ bool ShiftJisCharset::ToShiftJis(std::string_view utf8, std::string& out) {
     i += length;
   }
   return all;
-}
-
-const uint16_t* ShiftJisCharset::Codes() {
-  if (codes_.empty()) {
-    codes_.assign(0x10000, 0);
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-      uint16_t c = ShiftJisSingleCodePoint(static_cast<uint8_t>(b));
-      if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(b);
-    }
-    // The first code of a character in the order of the leads, but the NEC-selected rows
-    // of IBM characters (0xED, 0xEE) after the IBM rows (0xFA to 0xFC) that hold them too.
-    static const uint8_t kLast[] = {0xED, 0xEE};
-    auto take = [this](unsigned lead) {
-      for (unsigned t = kShiftJisTrailFirst; t <= 0xFC; ++t) {
-        uint16_t c = ShiftJisPairCodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(t));
-        if (c != 0 && codes_[c] == 0) codes_[c] = static_cast<uint16_t>(lead << 8 | t);
-      }
-    };
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (IsShiftJisLead(static_cast<uint8_t>(lead)) && lead != kLast[0] && lead != kLast[1]) {
-        take(lead);
-      }
-    }
-    for (uint8_t lead : kLast) take(lead);
-  }
-  return codes_.data();
 }
 
 }  // namespace zonpel

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zonpel {
 
@@ -28,16 +27,7 @@ class ShiftJisCharset : public Charset {
  public:
   void FromShiftJis(const uint8_t* bytes, size_t size, std::string& out) override;
   bool ToShiftJis(std::string_view utf8, std::string& out) override;
-
- private:
-  // By code point below U+10000: its Shift_JIS code (a byte, or lead << 8 | trail), 0 for
-  // none. Made on the first use.
-  const uint16_t* Codes();
-  std::vector<uint16_t> codes_;
 };
-
-// Appends code point c as UTF-8 (a surrogate or one past U+10FFFF as U+FFFD).
-void AppendUtf8(uint32_t c, std::string& out);
 
 // Appends name (UTF-8) to out with every control character (C0, DEL, C1) and every '/' and
 // '\' as \xHH, so that a name can neither move the terminal nor split a path; a whole path

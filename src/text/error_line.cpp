@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "text/own_text.h"
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -13,29 +15,12 @@ constexpr char kCut[] = "...";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The length of the well-formed UTF-8 character at p (at most left bytes) that a terminal
-// shows as a character, or 0: no overlong forms, no surrogates, no C1 controls.
+// shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), no C1
+// controls.
 size_t Utf8CharLength(const uint8_t* p, size_t left) {
-  uint8_t b = p[0];
-  size_t len;
-  uint32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, cp = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (len > left) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3Fu);
-  }
-  static constexpr uint32_t kLowest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLowest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  if (cp >= 0x80 && cp <= 0x9F) return 0;
-  return len;
+  uint32_t cp = 0;
+  size_t len = Utf8CharAt(p, left, cp);
+  return cp < 0xA0 ? 0 : len;
 }
 
 // The length of the well-formed Shift_JIS character at p (at most left bytes), or 0: a
@@ -72,10 +57,21 @@ ErrorLine& ErrorLine::Text(const char* text) {
 ErrorLine& ErrorLine::Path(const char* path) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
   size_t left = std::strlen(path);
+  // In Shift_JIS, text that is UTF-8 throughout (an archive's member name, a path on a
+  // UTF-8 system) is converted; other bytes are taken for Shift_JIS.
+  const bool fromUtf8 = to_.Encoding == OwnEncoding::ShiftJis && IsUtf8Text(p, left);
   while (left > 0) {
     size_t keep = 0;
     if (p[0] >= 0x20 && p[0] <= 0x7E && (p[0] != '\\' || to_.BackslashPaths)) {
       keep = 1;
+    } else if (fromUtf8 && p[0] >= 0x80) {
+      char piece[kMaxShiftJisOfChar];
+      size_t size;
+      keep = Utf8CharToShiftJis(p, left, piece, size);
+      Put(piece, size);
+      p += keep;
+      left -= keep;
+      continue;
     } else if (to_.Encoding == OwnEncoding::Utf8) {
       keep = Utf8CharLength(p, left);
     } else if (to_.Encoding == OwnEncoding::ShiftJis) {

@@ -7,8 +7,10 @@
 // A path, a name or a word from the command line is shown as it is where its bytes are
 // printable in the stream's encoding, and escaped as \xHH where they are not, so that
 // nothing from outside can send controls to the terminal: in UTF-8 its well-formed UTF-8
-// characters stay, in Shift_JIS its well-formed Shift_JIS characters, in ASCII printable
-// ASCII only. The line ends in LF, whatever the encoding.
+// characters stay; in ASCII printable ASCII only; in Shift_JIS a text that is UTF-8
+// throughout (a member name, a path on a UTF-8 system) is converted to Shift_JIS, each
+// character that Shift_JIS lacks escaped, and any other text keeps its well-formed
+// Shift_JIS characters. The line ends in LF, whatever the encoding.
 #pragma once
 
 #include <cstddef>

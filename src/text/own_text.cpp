@@ -4,7 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "text/shift_jis.h"
+#include "text/utf8.h"
+
 namespace zonpel {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
 
 OwnEncoding ChooseOwnEncoding(const char* setting, LocaleCharset locale) {
   if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return OwnEncoding::ShiftJis;
@@ -13,21 +22,47 @@ OwnEncoding ChooseOwnEncoding(const char* setting, LocaleCharset locale) {
   return locale == LocaleCharset::ShiftJis ? OwnEncoding::ShiftJis : OwnEncoding::Ascii;
 }
 
+size_t Utf8CharToShiftJis(const uint8_t* p, size_t left, char (&out)[kMaxShiftJisOfChar],
+                          size_t& size) {
+  uint32_t cp = 0;
+  size_t len = Utf8CharAt(p, left, cp);
+  uint16_t code = len > 0 && cp > 0x9F ? ShiftJisCodeOf(cp) : 0;
+  size = 0;
+  if (code > 0xFF) out[size++] = static_cast<char>(code >> 8);
+  if (code != 0) {
+    out[size++] = static_cast<char>(code & 0xFF);
+    return len;
+  }
+  if (len == 0) len = 1;
+  for (size_t i = 0; i < len; ++i) {
+    out[size++] = '\\';
+    out[size++] = 'x';
+    out[size++] = kHexDigits[p[i] >> 4];
+    out[size++] = kHexDigits[p[i] & 0x0F];
+  }
+  return len;
+}
+
 void WriteOwnText(const OwnStream& to, std::string_view text) {
   if (to.Sink == nullptr) return;
   if (to.Encoding == OwnEncoding::Utf8) {
     to.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return;
   }
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x80) {
-      out += c;
+  for (size_t i = 0; i < text.size();) {
+    if (p[i] < 0x80) {
+      out += static_cast<char>(p[i++]);
+    } else if (to.Encoding == OwnEncoding::ShiftJis) {
+      char piece[kMaxShiftJisOfChar];
+      size_t size;
+      i += Utf8CharToShiftJis(p + i, text.size() - i, piece, size);
+      out.append(piece, size);
     } else {
-      out += {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+      out += {'\\', 'x', kHexDigits[p[i] >> 4], kHexDigits[p[i] & 0x0F]};
+      ++i;
     }
   }
   to.Sink->Put(reinterpret_cast<const uint8_t*>(out.data()), out.size());

@@ -9,6 +9,7 @@
 // Each stream is chosen for by itself; what the locale is, the host finds out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,10 +35,22 @@ inline bool CountsAsUtf8(LocaleCharset locale) {
   return locale == LocaleCharset::Utf8 || locale == LocaleCharset::Posix;
 }
 
-// Writes text, zonpel's own in UTF-8 with "\n" line ends, to the stream in one Put: as it
-// is in UTF-8; in ASCII and Shift_JIS every byte from 0x80 up escaped as \xHH, ASCII as it
-// is (zonpel's own text holds no control but its line ends, tabs and colours, and a caller
-// escapes what it shows from outside, as ErrorLine::Path does).
+// The most that one character of UTF-8 becomes in Shift_JIS: four bytes as \xHH.
+inline constexpr size_t kMaxShiftJisOfChar = 16;
+
+// The character of UTF-8 text at p (at most left bytes; p[0] from 0x80 up) as zonpel's own
+// text in Shift_JIS has it, into out: its Shift_JIS code by zonpel's table; the bytes of a
+// character that Shift_JIS lacks, of a C1 control and of a byte that starts no well-formed
+// character as \xHH, as ASCII has them. Returns how many bytes of p it took; size gets how
+// many it wrote.
+size_t Utf8CharToShiftJis(const uint8_t* p, size_t left, char (&out)[kMaxShiftJisOfChar],
+                          size_t& size);
+
+// Writes text, zonpel's own in UTF-8 with "\n" line ends, to the stream in one Put, ASCII
+// as it is: in UTF-8 all as it is; in Shift_JIS each other character as
+// Utf8CharToShiftJis has it; in ASCII every byte from 0x80 up as \xHH. (zonpel's own text
+// holds no control but its line ends, tabs and colours, and a caller escapes what it shows
+// from outside, as ErrorLine::Path does.)
 void WriteOwnText(const OwnStream& to, std::string_view text);
 
 }  // namespace zonpel

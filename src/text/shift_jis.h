@@ -45,4 +45,11 @@ inline uint16_t ShiftJisSingleCodePoint(uint8_t b) {
   return b < 0x80 ? b : kShiftJisSingles[b - 0x80];
 }
 
+// The Shift_JIS code of a code point from U+0080 up: a byte (halfwidth katakana) or
+// lead << 8 | trail; 0 when Shift_JIS has no code for it. A character with more than one
+// code gets the first in the order of the leads, but the NEC-selected rows of IBM
+// characters (0xED, 0xEE) come after the IBM rows (0xFA to 0xFC) that hold them too. The
+// reverse of the table is made on the first call.
+uint16_t ShiftJisCodeOf(uint32_t codePoint);
+
 }  // namespace zonpel

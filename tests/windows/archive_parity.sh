@@ -2,7 +2,8 @@
 # zonpel.exe under Wine reads every compressed and archived fixture as the Linux build of the
 # same commit does: the same standard output and standard error, byte for byte, and the same
 # exit status, for a dump and a summary of each, the members asked for by name (in UTF-8,
-# with "./", one that is not there), a member asked of what is no archive, and a copy cut at
+# with "./", one that is not there, one of Latin letters that zonpel.exe gets from
+# libarchive in UTF-16), a member asked of what is no archive, and a copy cut at
 # its limit. Both run in tests/fixtures on the same relative paths, so that their reasons
 # name the files alike.
 #   tests/windows/archive_parity.sh LINUX_ZONPEL ZONPEL_EXE SOURCE_DIR
@@ -47,6 +48,7 @@ for member in floppy720.img ./floppy144.img floppy.img; do
   compare "two.zip, member $member" ZONPEL_DRIVE_A=archives/two.zip ZONPEL_MEMBER_A="$member" -- A: -D
 done
 compare "two.lzh, member ディスク.IMG" ZONPEL_DRIVE_A=archives/two.lzh ZONPEL_MEMBER_A="$disk" -- A: -L2
+compare "latin.7z, member café.IMG" ZONPEL_DRIVE_A=archives/latin.7z ZONPEL_MEMBER_A=café.IMG -- A: -D
 compare "a member of a gzip stream" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
   ZONPEL_MEMBER_A=floppy144.img -- A:
 compare "a member of a plain image" ZONPEL_DRIVE_A=floppy144.img ZONPEL_MEMBER_A=floppy144.img -- A:

@@ -87,6 +87,23 @@ TEST(WindowsArchives, PackedImagesDumpAsThePlainOnesAndLeaveTheTemporaryFolderEm
   }
 }
 
+// A run ended from outside while it dumps from the copy (its output, a pipe no one reads,
+// is full) leaves nothing behind: Windows deletes the copy with its last handle.
+TEST(WindowsArchives, TheCopyIsGoneWhenTheRunIsEndedFromOutside) {
+  ScratchFolder dir, temp;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 4096));
+  WindowsRun run = RunWindowsProgram({"A:"},
+                                     {"ZONPEL_DRIVE_A=" + Fixture("archives/floppy144.img.gz"),
+                                      "TMP=" + temp.Path(), "TEMP=" + temp.Path()},
+                                     dir.Path(), "", false, 3000, writeEnd);
+  CloseHandle(writeEnd);
+  CloseHandle(readEnd);
+  EXPECT_EQ(run.status, -1) << "the run was to be ended at its bound";
+  EXPECT_TRUE(FolderNames(temp.Path()).empty());
+}
+
 TEST(WindowsArchives, NoTemporaryFolderGivesNoDriveAndSaysWhy) {
   ScratchFolder dir;
   const std::string none = dir.Utf8Path("none");

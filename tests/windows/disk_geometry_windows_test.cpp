@@ -1,4 +1,4 @@
-// A real drive's sector size and size from its answers to the geometry requests, played for
+// A real drive's sector size and size from what it returns for the geometry requests, played for
 // a floppy drive that knows only the old request, a PC-98 disk of 1024-byte sectors, a USB
 // stick whose length is past its cylinders, a drive with no disk and a prompt without the
 // rights to read it; then the drive table over such a drive, with a disk image's file
@@ -26,7 +26,7 @@ using zonpel::DiskShape;
 using zonpel::testing::ReadNamedFile;
 using zonpel::testing::WindowsPath;
 
-// A drive's answers: for each request, the bytes it returns, or the error it fails with. A
+// What a drive returns: for each request, the bytes it gives, or the error it fails with. A
 // request it was not given fails as a driver fails what it does not know.
 class PlayedDisk : public zonpel::DiskRequests {
  public:
@@ -165,8 +165,8 @@ std::string Fixture(const std::string& name) {
   return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/tests/fixtures/" + name);
 }
 
-// The Windows host's own opening of a disk over played answers, with the drive's "disk" a
-// file holding an image of it; everything else a drive table asks of it is left undone.
+// The Windows host's own opening of a disk over what a played drive returns, with the drive's
+// "disk" a file holding an image of it; everything else a drive table asks of it is left undone.
 class PlayedDriveHost : public zonpel::DriveHost {
  public:
   PlayedDriveHost(PlayedDisk disk, std::string image)
