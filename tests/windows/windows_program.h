@@ -79,7 +79,12 @@ inline WindowsRun RunWindowsCommandLine(std::wstring command, std::vector<std::s
   } else {
     if (WaitForSingleObject(process.hProcess, boundMs) == WAIT_OBJECT_0) {
       DWORD code = 0;
-      if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<long>(code);
+      if (GetExitCodeProcess(process.hProcess, &code)) {
+        run.status = static_cast<long>(code);
+      } else {
+        ADD_FAILURE() << "no exit status of " << Utf8FromWide(command) << ": error "
+                      << GetLastError();
+      }
     } else {
       TerminateProcess(process.hProcess, 255);
       WaitForSingleObject(process.hProcess, INFINITE);
