@@ -12,6 +12,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 "$wine_run" cmd /c exit 0 >/dev/null 2>&1 || true  # makes the prefix on first use
 # Drive P: belongs to the prefix: another run of this test in the same prefix waits its turn.
+# (The lock is not handed to Wine: a wineserver started here would hold it past the test.)
 exec 9>"$WINEPREFIX/.real-drive.lock"
 flock -w 100 9 || { echo "FAILED: drive P: of $WINEPREFIX stays taken by another run"; exit 1; }
 scratch=$(mktemp -d)
@@ -25,7 +26,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 # Only the variables named here: no ZONPEL_DRIVE_P, so P: is the real drive.
 extra=()
 run() { env -i PATH="$PATH" HOME="$HOME" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all "${extra[@]}" \
-  timeout 60 "$wine_run" "$exe" "$@"; }
+  timeout 60 "$wine_run" "$exe" "$@" 9>&-; }
 
 run P: -L2 >"$scratch/real.out" 2>"$scratch/real.err" || fail "the real drive P: does not dump"
 extra=("ZONPEL_DRIVE_P=Z:$scratch/p.img")
