@@ -24,8 +24,19 @@ compare() {
   args=("$@")
   env LC_ALL=C "${env[@]}" timeout 60 "$linux" "${args[@]}" >"$scratch/l.out" 2>"$scratch/l.err"
   echo $? >"$scratch/l.status"
-  env "${env[@]}" timeout 120 "$wine_run" "$exe" "${args[@]}" >"$scratch/w.out" 2>"$scratch/w.err"
-  echo $? >"$scratch/w.status"
+  # A run that writes nothing on either stream where the Linux build wrote something is a
+  # start that Wine lost (seen about once in a hundred runs on a loaded machine, its launcher
+  # silent under WINEDEBUG=-all): it is tried again, at most twice, and said so.
+  local try
+  for try in 1 2 3; do
+    env "${env[@]}" timeout 120 "$wine_run" "$exe" "${args[@]}" >"$scratch/w.out" 2>"$scratch/w.err"
+    echo $? >"$scratch/w.status"
+    if [ -s "$scratch/w.out" ] || [ -s "$scratch/w.err" ] ||
+      { [ ! -s "$scratch/l.out" ] && [ ! -s "$scratch/l.err" ]; }; then
+      break
+    fi
+    echo "note: $what: zonpel.exe wrote nothing under Wine (try $try)" >&2
+  done
   cases=$((cases + 1))
   local s
   for s in out err status; do
