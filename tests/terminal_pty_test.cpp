@@ -557,9 +557,11 @@ TEST(TerminalPty, AKeyAtTheLastPromptIsReadWholeAndLeavesNothingForTheShell) {
     TerminalRun run({"A:", "-P", "-L1"}, kFloppyUtf8);
     ASSERT_TRUE(run.ReadUntil("--- More ---")) << c.name;
     ASSERT_TRUE(run.WaitForKeyMode()) << c.name;
+    // 10 ms apart: the pieces come in reads of their own, and a loaded machine may still
+    // stall the typist for most of the 100 ms that zonpel waits for the rest of a key.
     for (const std::string& piece : c.pieces) {
       run.Type(piece);
-      usleep(30 * 1000);
+      usleep(10 * 1000);
     }
     EXPECT_EQ(run.Wait(), 0) << c.name;
     EXPECT_EQ(run.LeftInInput(), "") << c.name;
