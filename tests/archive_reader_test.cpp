@@ -2,7 +2,7 @@
 // time, give the image's exact bytes or no image; warnings of libarchive's end the copy;
 // member names are matched by any of their spellings; the bound on what is unpacked holds.
 // Memory byte sources and a memory copy stand in for the host's files; libarchive is the
-// system's, loaded as zonpel loads it, and wrapped where a test puts a fault into it.
+// installed one, loaded as zonpel loads it, and wrapped where a test puts a fault into it.
 #include "archives/archive_reader.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ class MemoryCopy : public ImageCopy {
   std::vector<uint8_t>& bytes_;
 };
 
-// The system's libarchive, through a table that a test may change, and copies in memory.
+// The installed libarchive, through a table that a test may change, and copies in memory.
 class MemoryHost : public ArchiveHost {
  public:
   MemoryHost() {

@@ -49,7 +49,7 @@ struct FileFacts {
 enum class OpenFailure : uint8_t {
   None,
   NotFound,       // no such file or device
-  AccessDenied,   // the system refuses to let it be read
+  AccessDenied,   // the host may not read it (no rights)
   NotReady,       // a removable drive with no disk in it
   BadSectorSize,  // a device that reports a sector size that cannot be read in
   Other,          // anything else; Reason says what
@@ -61,7 +61,7 @@ struct OpenedFile {
   FileFacts Facts;
   uint32_t LogicalBlockSize = 0;  // a block device: its sector size
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;       // the system's own words for the failure
+  std::string Reason;       // the host's message for the failure
   uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
 };
 
@@ -98,7 +98,7 @@ class DriveHost : public ArchiveHost {
     return {};
   }
 
-  // The system's own words for the error number that a ByteSource of this host reports.
+  // The host's message for the error number that a ByteSource of this host reports.
   virtual std::string ErrorText(int error) = 0;
 };
 

@@ -75,7 +75,7 @@ struct DriveTable::Drive {
 
   Problem Why = Problem::None;
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;             // CannotOpen: the system's words
+  std::string Reason;             // CannotOpen: the host's message
   uint32_t SectorSize = 0;        // CannotOpen for BadSectorSize: the size the device reports
   std::string BadName, BadValue;  // the setting that is wrong
   uint32_t BadLow = 0, BadHigh = 0;

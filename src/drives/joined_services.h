@@ -71,7 +71,7 @@ class ReportingSink : public FileSink {
 
  protected:
   // Takes the first failure: the host's error number (not 0), whether it is a closed pipe,
-  // and the system's words for it.
+  // and the host's message for it.
   void Fail(int64_t error, bool closedPipe, const std::string& why);
   int64_t Error() const { return error_; }
 
