@@ -18,33 +18,7 @@ std::string WithoutDotSlash(const std::string& name) {
 }  // namespace
 
 bool IsUtf8(const std::string& bytes) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    uint8_t b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t more = b >= 0xC2 && b <= 0xDF   ? 1
-                  : b >= 0xE0 && b <= 0xEF ? 2
-                  : b >= 0xF0 && b <= 0xF4 ? 3
-                                           : 0;
-    if (more == 0 || i + more >= n) return false;
-    // The second byte's range rules out overlong forms, surrogates and code points past
-    // U+10FFFF.
-    uint8_t low = 0x80, high = 0xBF;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-    if (p[i + 1] < low || p[i + 1] > high) return false;
-    for (size_t k = 2; k <= more; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += more + 1;
-  }
-  return true;
+  return IsUtf8Text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool ShiftJisToUtf8(const std::string& bytes, std::string& utf8) {
