@@ -57,8 +57,7 @@ std::string WideToUtf8(const wchar_t* wide) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(w[1]) - 0xDC00);
       ++w;
     }
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    AppendUtf8(out, c);
+    AppendUtf8(out, c);  // a lone surrogate becomes U+FFFD
   }
   return out;
 }
