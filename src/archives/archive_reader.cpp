@@ -529,12 +529,15 @@ Member MemberOf(const Context& c, archive_entry* e, size_t number) {
   // libarchive knew and narrowed to the C locale: in zonpel.exe, which keeps that locale, a
   // 7z's or a UTF-8 zip's "café" comes as Latin-1 bytes, and its UTF-16 form is the true one.
   // Where the bytes are the stored ones, the UTF-8 locale of the reading gives no such form.
-  std::string spelled;
-  if (m.Bytes.empty() || (!IsUtf8(m.Bytes) && !ShiftJisToUtf8(m.Bytes, spelled))) {
+  // The spelling is that of Utf8Spelling, from the checks made here.
+  const bool utf8 = IsUtf8(m.Bytes);
+  if (m.Bytes.empty() || (!utf8 && !ShiftJisToUtf8(m.Bytes, m.Spelling))) {
     const wchar_t* wide = c.Api->archive_entry_pathname_w(e);
     if (wide != nullptr && *wide != L'\0') m.Bytes = WideToUtf8(wide);
+    m.Spelling = m.Bytes;
+  } else if (utf8) {
+    m.Spelling = m.Bytes;
   }
-  m.Spelling = Utf8Spelling(m.Bytes);
   if (m.Spelling.empty()) m.Spelling = "(member " + std::to_string(number) + ", without a name)";
   return m;
 }
