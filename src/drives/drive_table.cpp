@@ -27,14 +27,8 @@ inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
 
 // A decimal number up to high, or high when text is anything else.
 uint64_t ParseLimit(const char* text, uint64_t high) {
-  if (text == nullptr || *text == '\0') return high;
   uint64_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return high;
-    value = value * 10 + static_cast<uint64_t>(*p - '0');
-    if (value > high) return high;
-  }
-  return value;
+  return text != nullptr && ParseOffset(text, value) && value <= high ? value : high;
 }
 
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
