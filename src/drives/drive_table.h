@@ -86,7 +86,7 @@ class DriveTable {
   bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
   void ReportSetting(uint8_t index, const Drive& d) const;
   // After the reason of name=value: that value ends in a blank, when it does, and how this
-  // system sets it without; in parentheses when aside.
+  // host sets it without; in parentheses when aside.
   void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value,
                         bool aside = true) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
