@@ -588,13 +588,13 @@ void FatMap::MarkDeleted() {
   });
   uint32_t c = end, used = end;
   for (uint32_t i : order) {
+    // Entry keeps only the guesses that lie in the data area.
     DeletedGuess& g = deleted_[i];
-    if (g.FirstCluster < 2 || g.FirstCluster >= end) continue;
     while (c > g.FirstCluster) {
       --c;
       if (fat_[c] != 0) used = c;
     }
-    g.Good = g.Count <= end - g.FirstCluster && used >= g.FirstCluster + g.Count;
+    g.Good = used >= g.FirstCluster + g.Count;
   }
   order = {};
   // The first guess in the walk keeps a cluster that two share. A cluster a guess has taken
