@@ -239,7 +239,7 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
   return true;
 }
 
-bool FatMap::ReadFat() {
+void FatMap::ReadFat() {
   const FatLayout& l = layout_;
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
   const uint64_t wanted = uint64_t{mapped_} + 2;
@@ -306,7 +306,6 @@ bool FatMap::ReadFat() {
       fat_[e] = (e & 1) ? pair >> 4 : pair & 0xFFF;
     }
   }
-  return true;
 }
 
 void FatMap::AddHead(uint32_t cluster, uint32_t owner) {

@@ -129,7 +129,8 @@ class FatMap {
 
   uint32_t AddOwner(uint32_t parent, std::string_view name);
   void Report(uint32_t owner, const std::string& what);
-  bool ReadFat();
+  // Reads the first FAT into fat_; sectors that fail count as free, and are said.
+  void ReadFat();
   uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
   uint32_t Code(uint32_t cluster) const { return fat_[cluster] >> kCodeShift & kCodeBits; }
   void SetCode(uint32_t cluster, uint32_t code) {
