@@ -81,7 +81,7 @@ class FatMap {
   static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
 
   // Reads the volume of source: its layout, its first FAT, its tree. target (when not
-  // null) is a path of the volume, split into its words, whose owner FindTarget gives
+  // null) is a path of the volume, split into its words, whose owner Target gives
   // afterwards. Returns false when sector 0 cannot be read or holds no valid FAT boot
   // sector.
   bool Build(SectorSource& source, Charset& charset, const FaultReport& report,
