@@ -307,5 +307,27 @@ TEST(FatMap, NoVolumeWithoutAValidBootSector) {
   EXPECT_FALSE(MapOf(Image()).built);
 }
 
+TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {
+  struct Case {
+    const char* name;
+    bool separators;
+    const char* shown;
+  } cases[] = {
+      {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
+      {"a/b\\c", true, "a/b\\c"},
+      {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
+      {"\xE8\x96\x87", false, "\xE8\x96\x87"},  // 薇 stays
+      // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
+      {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendEscaped(c.name, out, c.separators);
+    EXPECT_EQ(out, c.shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zonpel::testing

@@ -68,16 +68,6 @@ LocaleCharset CharsetOfLocaleName(const char* name) {
   return CharsetOfCodeset(codeset);
 }
 
-// ZONPEL_CONSOLE's value decides when it is "sjis" or "utf8"; otherwise a terminal whose
-// locale counts as UTF-8 gets UTF-8. locale() is called only in that last case.
-template <class Locale>
-ConsoleEncoding Choose(const char* setting, bool isTerminal, Locale locale) {
-  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
-  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
-  if (!isTerminal) return ConsoleEncoding::ShiftJis;
-  return CountsAsUtf8(locale()) ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
-}
-
 LocaleCharset EnvironmentLocaleCharset() {
   return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
@@ -185,7 +175,10 @@ void OpenMissingStandardDescriptors() {
 }  // namespace
 
 ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, LocaleCharset locale) {
-  return Choose(setting, isTerminal, [locale] { return locale; });
+  if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return ConsoleEncoding::ShiftJis;
+  if (setting != nullptr && std::strcmp(setting, "utf8") == 0) return ConsoleEncoding::Utf8;
+  if (!isTerminal) return ConsoleEncoding::ShiftJis;
+  return CountsAsUtf8(locale) ? ConsoleEncoding::Utf8 : ConsoleEncoding::ShiftJis;
 }
 
 LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char* lang) {
@@ -213,7 +206,7 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   bool terminal = isatty(STDOUT_FILENO) == 1;
   const char* setting = std::getenv("ZONPEL_CONSOLE");
   LocaleCharset locale = EnvironmentLocaleCharset();
-  ConsoleEncoding encoding = Choose(setting, terminal, [locale] { return locale; });
+  ConsoleEncoding encoding = ChooseConsoleEncoding(setting, terminal, locale);
   // zonpel's own text follows the locale on either stream, terminal or not: one locale
   // serves both here, but each stream is chosen for by itself.
   OwnEncoding own = ChooseOwnEncoding(setting, locale);

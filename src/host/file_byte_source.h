@@ -28,8 +28,6 @@ class FileByteSource : public ByteSource {
   // end of the file, or an error (its errno in Error, what arrived before it in Got).
   ByteRead ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override;
   uint64_t Size() const override { return size_; }
-  // The descriptor, which stays the source's.
-  int Descriptor() const { return fd_; }
 
  private:
   int fd_;

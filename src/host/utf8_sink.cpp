@@ -53,8 +53,8 @@ void Utf8Sink::BuildTables(AmbiguousWidth ambiguous) {
   for (unsigned b = 0x80; b <= 0xFF; ++b) {
     auto byte = static_cast<uint8_t>(b);
     // A lead byte alone has no character; one with no trail byte after it is U+FFFD.
-    if (IsShiftJisLead(byte))
-      rows_[b - 0x80] = static_cast<uint16_t>(ShiftJisLeadIndex(byte) * 256);
+    rows_[b - 0x80] =
+        IsShiftJisLead(byte) ? static_cast<uint16_t>(ShiftJisLeadIndex(byte) * 256) : kNoRow;
     Utf8Char& c = singles_[b - 0x80];
     c.size = static_cast<uint8_t>(EncodeUtf8(ShowSingle(byte), c.bytes));
   }

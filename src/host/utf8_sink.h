@@ -52,9 +52,7 @@ class Utf8Sink : public ByteSink {
   };
   static constexpr Utf8Char kReplacement = {3, {0xEF, 0xBF, 0xBD, 0}};  // U+FFFD, a byte
 
-  explicit Utf8Sink(ByteSink& next) : next_(next) {
-    for (uint16_t& row : rows_) row = kNoRow;
-  }
+  explicit Utf8Sink(ByteSink& next) : next_(next) {}
   void BuildTables(AmbiguousWidth ambiguous);
 
   // Converts the codes that start from p up to stop into the buffer, which has room for

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "host_windows/archive_host.h"
-#include "host_windows/console.h"
 #include "host_windows/disk_geometry.h"
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "images/boot_sector.h"
+#include "images/image_fields.h"
 #include "text/utf8.h"
 
 namespace zonpel {
@@ -20,12 +21,6 @@ constexpr size_t kUnitsPerPart = 13;
 constexpr uint8_t kUnitOffsets[kUnitsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 // The sectors read at once, at most (the FAT and directories are read in such pieces).
 constexpr uint32_t kReadBytes = 64 * 1024;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 std::string Hex(uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -118,11 +113,11 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   l.RootStart = l.FatStart + uint64_t{l.Fats} * l.SectorsPerFat;
   l.DataStart = l.RootStart + l.RootSectors;
   // A FAT32 volume has no 16-bit FAT size; the others are told apart by their clusters.
-  if (Le16(sector0 + 0x16) == 0) {
+  if (le16(sector0 + 0x16) == 0) {
     l.Bits = 32;
     if (size >= 0x34) {
-      l.RootCluster = Le32(sector0 + 0x2C) & 0x0FFFFFFF;
-      uint32_t fsInfo = Le16(sector0 + 0x30), backup = Le16(sector0 + 0x32);
+      l.RootCluster = le32(sector0 + 0x2C) & 0x0FFFFFFF;
+      uint32_t fsInfo = le16(sector0 + 0x30), backup = le16(sector0 + 0x32);
       if (fsInfo != 0 && fsInfo < l.ReservedSectors) l.FsInfoSector = fsInfo;
       if (backup != 0 && backup < l.ReservedSectors && backup != fsInfo) l.BackupSector = backup;
     }
@@ -244,7 +239,7 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
   return true;
 }
 
-bool FatMap::ReadFat() {
+void FatMap::ReadFat() {
   const FatLayout& l = layout_;
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
   const uint64_t wanted = uint64_t{mapped_} + 2;
@@ -298,7 +293,7 @@ bool FatMap::ReadFat() {
       uint64_t last = std::min<uint64_t>(count, firstEntry + uint64_t{n} * l.BytesPerSector / size);
       for (uint64_t e = firstEntry; e < last; ++e) {
         const uint8_t* p = piece + (e - firstEntry) * size;
-        fat_[e] = size == 2 ? Le16(p) : Le32(p) & kValueMask;
+        fat_[e] = size == 2 ? le16(p) : le32(p) & kValueMask;
       }
     }
     done += n;
@@ -307,11 +302,10 @@ bool FatMap::ReadFat() {
   if (l.Bits == 12) {
     for (uint64_t e = 0; e < count; ++e) {
       const uint8_t* p = whole.data() + e * 3 / 2;
-      uint16_t pair = Le16(p);
+      uint16_t pair = le16(p);
       fat_[e] = (e & 1) ? pair >> 4 : pair & 0xFFF;
     }
   }
-  return true;
 }
 
 void FatMap::AddHead(uint32_t cluster, uint32_t owner) {
@@ -476,7 +470,7 @@ void FatMap::Walk(const Pending& dir) {
             continue;
           }
           for (size_t k = 0; k < kUnitsPerPart; ++k) {
-            units[(number - 1) * kUnitsPerPart + k] = Le16(e + kUnitOffsets[k]);
+            units[(number - 1) * kUnitsPerPart + k] = le16(e + kUnitOffsets[k]);
           }
           expect = number;
           whole = number == 1;
@@ -540,8 +534,8 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
   std::string display;
   AppendEscaped(longName.empty() || deleted ? std::string_view(shortName) : longName, display);
 
-  const uint32_t first = Le16(e + 26) | (l.Bits == 32 ? uint32_t{Le16(e + 20)} << 16 : 0);
-  const uint32_t size = Le32(e + 28);
+  const uint32_t first = le16(e + 26) | (l.Bits == 32 ? uint32_t{le16(e + 20)} << 16 : 0);
+  const uint32_t size = le32(e + 28);
   const uint64_t clusterBytes = uint64_t{l.BytesPerSector} * l.SectorsPerCluster;
   const uint64_t clusters = (uint64_t{size} + clusterBytes - 1) / clusterBytes;
 
@@ -593,13 +587,13 @@ void FatMap::MarkDeleted() {
   });
   uint32_t c = end, used = end;
   for (uint32_t i : order) {
+    // Entry keeps only the guesses that lie in the data area.
     DeletedGuess& g = deleted_[i];
-    if (g.FirstCluster < 2 || g.FirstCluster >= end) continue;
     while (c > g.FirstCluster) {
       --c;
       if (fat_[c] != 0) used = c;
     }
-    g.Good = g.Count <= end - g.FirstCluster && used >= g.FirstCluster + g.Count;
+    g.Good = used >= g.FirstCluster + g.Count;
   }
   order = {};
   // The first guess in the walk keeps a cluster that two share. A cluster a guess has taken

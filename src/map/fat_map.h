@@ -81,7 +81,7 @@ class FatMap {
   static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
 
   // Reads the volume of source: its layout, its first FAT, its tree. target (when not
-  // null) is a path of the volume, split into its words, whose owner FindTarget gives
+  // null) is a path of the volume, split into its words, whose owner Target gives
   // afterwards. Returns false when sector 0 cannot be read or holds no valid FAT boot
   // sector.
   bool Build(SectorSource& source, Charset& charset, const FaultReport& report,
@@ -129,7 +129,8 @@ class FatMap {
 
   uint32_t AddOwner(uint32_t parent, std::string_view name);
   void Report(uint32_t owner, const std::string& what);
-  bool ReadFat();
+  // Reads the first FAT into fat_; sectors that fail count as free, and are said.
+  void ReadFat();
   uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
   uint32_t Code(uint32_t cluster) const { return fat_[cluster] >> kCodeShift & kCodeBits; }
   void SetCode(uint32_t cluster, uint32_t code) {

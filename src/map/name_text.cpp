@@ -10,21 +10,14 @@ namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-// The code point at text[i] and its length in bytes; a malformed byte is U+FFFD, one byte.
+// The code point at text[i] and its length in bytes; a byte that starts no well-formed
+// character (text/utf8.h) is U+FFFD, one byte.
 uint32_t DecodeUtf8(std::string_view text, size_t i, size_t& length) {
-  uint8_t b = static_cast<uint8_t>(text[i]);
+  uint32_t c;
+  length = Utf8CharAt(reinterpret_cast<const uint8_t*>(text.data()) + i, text.size() - i, c);
+  if (length != 0) return c;
   length = 1;
-  if (b < 0x80) return b;
-  size_t need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
-  if (need == 0 || b > 0xF4 || i + need >= text.size()) return kReplacement;
-  uint32_t c = b & (0x3F >> need);
-  for (size_t k = 1; k <= need; ++k) {
-    uint8_t t = static_cast<uint8_t>(text[i + k]);
-    if ((t & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (t & 0x3F);
-  }
-  length = need + 1;
-  return c;
+  return kReplacement;
 }
 
 uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }

@@ -19,12 +19,8 @@ using zonpel::testing::FolderNames;
 using zonpel::testing::ReadNamedFile;
 using zonpel::testing::RunWindowsProgram;
 using zonpel::testing::ScratchFolder;
-using zonpel::testing::WindowsPath;
+using zonpel::testing::WindowsFixturePath;
 using zonpel::testing::WindowsRun;
-
-std::string Fixture(const std::string& name) {
-  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/tests/fixtures/" + name);
-}
 
 TEST(TemporaryCopies, GapsReadAsZerosAndTheFileIsGoneWithItsSource) {
   ScratchFolder dir;
@@ -76,9 +72,10 @@ TEST(WindowsArchives, PackedImagesDumpAsThePlainOnesAndLeaveTheTemporaryFolderEm
     ScratchFolder dir, temp;
     const std::vector<std::string> env = {"TMP=" + temp.Path(), "TEMP=" + temp.Path()};
     WindowsRun plain = RunWindowsProgram(
-        {"A:", "-L4"}, {"ZONPEL_DRIVE_A=" + Fixture(c.plain), env[0]}, dir.Path());
+        {"A:", "-L4"}, {"ZONPEL_DRIVE_A=" + WindowsFixturePath(c.plain), env[0]}, dir.Path());
     WindowsRun packed = RunWindowsProgram(
-        {"A:", "-L4"}, {"ZONPEL_DRIVE_A=" + Fixture(c.packed), env[0], env[1]}, dir.Path());
+        {"A:", "-L4"}, {"ZONPEL_DRIVE_A=" + WindowsFixturePath(c.packed), env[0], env[1]},
+        dir.Path());
     EXPECT_EQ(packed.status, 0) << c.packed;
     EXPECT_EQ(packed.err, "") << c.packed;
     EXPECT_FALSE(plain.out.empty()) << c.plain;
@@ -94,10 +91,11 @@ TEST(WindowsArchives, TheCopyIsGoneWhenTheRunIsEndedFromOutside) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 4096));
-  WindowsRun run = RunWindowsProgram({"A:"},
-                                     {"ZONPEL_DRIVE_A=" + Fixture("archives/floppy144.img.gz"),
-                                      "TMP=" + temp.Path(), "TEMP=" + temp.Path()},
-                                     dir.Path(), "", false, 3000, writeEnd);
+  WindowsRun run =
+      RunWindowsProgram({"A:"},
+                        {"ZONPEL_DRIVE_A=" + WindowsFixturePath("archives/floppy144.img.gz"),
+                         "TMP=" + temp.Path(), "TEMP=" + temp.Path()},
+                        dir.Path(), "", false, 3000, writeEnd);
   CloseHandle(writeEnd);
   CloseHandle(readEnd);
   EXPECT_EQ(run.status, -1) << "the run was to be ended at its bound";
@@ -107,10 +105,11 @@ TEST(WindowsArchives, TheCopyIsGoneWhenTheRunIsEndedFromOutside) {
 TEST(WindowsArchives, NoTemporaryFolderGivesNoDriveAndSaysWhy) {
   ScratchFolder dir;
   const std::string none = dir.Utf8Path("none");
-  WindowsRun run = RunWindowsProgram(
-      {"A:"},
-      {"ZONPEL_DRIVE_A=" + Fixture("archives/floppy144.img.gz"), "TMP=" + none, "TEMP=" + none},
-      dir.Path());
+  WindowsRun run =
+      RunWindowsProgram({"A:"},
+                        {"ZONPEL_DRIVE_A=" + WindowsFixturePath("archives/floppy144.img.gz"),
+                         "TMP=" + none, "TEMP=" + none},
+                        dir.Path());
   EXPECT_EQ(run.status, 1);
   const size_t at = run.err.find(": cannot make a temporary file in ");
   ASSERT_NE(at, std::string::npos) << run.err;

@@ -24,7 +24,7 @@ namespace {
 
 using zonpel::DiskShape;
 using zonpel::testing::ReadNamedFile;
-using zonpel::testing::WindowsPath;
+using zonpel::testing::WindowsFixturePath;
 
 // What a drive returns: for each request, the bytes it gives, or the error it fails with. A
 // request it was not given fails as a driver fails what it does not know.
@@ -161,10 +161,6 @@ TEST(DiskGeometry, SectorSizeAndSizeComeFromTheDrivesOwnAnswers) {
   }
 }
 
-std::string Fixture(const std::string& name) {
-  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/tests/fixtures/" + name);
-}
-
 // The Windows host's own opening of a disk over what a played drive returns, with the drive's
 // "disk" a file holding an image of it; everything else a drive table asks of it is left undone.
 class PlayedDriveHost : public zonpel::DriveHost {
@@ -224,7 +220,7 @@ TEST(DiskGeometry, TheRealDriveIsDumpedAtItsOwnSectorSizeOrRefusedWithTheReason)
     std::vector<std::string> said;  // the lines on standard error
     zonpel::testing::LineSink errors(said);
     zonpel::DriveTable drives(
-        std::make_unique<PlayedDriveHost>(c.disk, Fixture(c.image)),
+        std::make_unique<PlayedDriveHost>(c.disk, WindowsFixturePath(c.image)),
         [](const char*) -> const char* { return nullptr; });  // no variable: the real drive
     drives.ReasonsIn({&errors, zonpel::OwnEncoding::Ascii});
     zonpel::DriveSpace space = drives.QueryDriveSpace(1);
@@ -233,7 +229,7 @@ TEST(DiskGeometry, TheRealDriveIsDumpedAtItsOwnSectorSizeOrRefusedWithTheReason)
       // A sector read through the drive's whole-sector reads is the image's own.
       std::vector<uint8_t> sector(c.bytesPerSector);
       ASSERT_EQ(drives.AbsoluteDiskRead(0, 1, 1, sector.data(), sector.size()), 0) << c.what;
-      const std::string file = ReadNamedFile(Fixture(c.image));
+      const std::string file = ReadNamedFile(WindowsFixturePath(c.image));
       EXPECT_EQ(std::memcmp(sector.data(), file.data() + c.bytesPerSector, sector.size()), 0)
           << c.what;
       EXPECT_TRUE(said.empty()) << c.what << ": " << said.front();

@@ -14,11 +14,7 @@
 namespace {
 
 using zonpel::testing::GoldenCase;
-using zonpel::testing::WindowsPath;
-
-std::string Source(const std::string& relative) {
-  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
-}
+using zonpel::testing::WindowsSourcePath;
 
 class WindowsGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -27,7 +23,7 @@ TEST_P(WindowsGolden, RunMatchesTheGoldenFiles) {
   zonpel::testing::ScratchFolder dir;
   std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
   // No ZONPEL_CONSOLE for the exact bytes: redirected output is that by itself on Windows.
-  std::vector<std::string> env = {drive + "=" + Source(c.image)};
+  std::vector<std::string> env = {drive + "=" + WindowsSourcePath(c.image)};
   if (std::string(c.console) != "sjis") env.push_back("ZONPEL_CONSOLE=" + std::string(c.console));
   if (c.ambiguous != nullptr) env.push_back("ZONPEL_AMBIGUOUS=" + std::string(c.ambiguous));
   zonpel::testing::WindowsRun run =
@@ -35,7 +31,7 @@ TEST_P(WindowsGolden, RunMatchesTheGoldenFiles) {
   EXPECT_EQ(run.status, 0);
   // The same bytes on standard error as on Linux, LF ends and all.
   EXPECT_EQ(run.err, c.err);
-  std::string golden = Source("tests/golden/") + c.golden;
+  std::string golden = WindowsSourcePath("tests/golden/") + c.golden;
   EXPECT_TRUE(run.out == zonpel::testing::ReadNamedFile(golden + ".out"))
       << "standard output differs from " << golden << ".out";
   std::vector<std::string> made = zonpel::testing::FolderNames(dir.Path());

@@ -17,8 +17,8 @@ using zonpel::LongPath;
 using zonpel::testing::ReadNamedFile;
 using zonpel::testing::RunWindowsProgram;
 using zonpel::testing::ScratchFolder;
-using zonpel::testing::WindowsPath;
 using zonpel::testing::WindowsRun;
+using zonpel::testing::WindowsSourcePath;
 
 TEST(LongPaths, OnlyPathsPastTheLimitGetThePrefix) {
   const std::wstring name(300, L'n');
@@ -85,15 +85,14 @@ TEST(LongPaths, AnImageAndADumpFilePastTheLimitAreReadAndWritten) {
   const std::string folder = DeepFolder(dir);
   const std::string image = folder + "\\floppy.img", dump = folder + "\\A_DRIVE.DMP";
   ASSERT_GT(image.size(), size_t{MAX_PATH});
-  const std::string source = WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/samples/floppy.img");
+  const std::string source = WindowsSourcePath("samples/floppy.img");
   WriteLong(image, ReadNamedFile(source));
   WindowsRun run =
       RunWindowsProgram({"A:", "-L2", "-F" + dump}, {"ZONPEL_DRIVE_A=" + image}, dir.Path());
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const std::string golden = ReadNamedFile(
-      WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/tests/golden/first_sectors.out"));
+  const std::string golden = ReadNamedFile(WindowsSourcePath("tests/golden/first_sectors.out"));
   // With -F the dump goes to the file, byte for byte what standard output shows without it.
   EXPECT_TRUE(ReadLong(dump) == golden);
   // The image is the -F file's drive even by a long name: refused, and left whole.

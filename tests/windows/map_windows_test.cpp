@@ -10,16 +10,12 @@
 
 namespace {
 
-using zonpel::testing::WindowsPath;
-
-std::string Source(const std::string& relative) {
-  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
-}
+using zonpel::testing::WindowsSourcePath;
 
 zonpel::testing::WindowsRun MapRun(const std::string& image, const std::vector<std::string>& args) {
   zonpel::testing::ScratchFolder dir;
   return zonpel::testing::RunWindowsProgram(
-      args, {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/map/" + image)}, dir.Path(), "");
+      args, {"ZONPEL_DRIVE_A=" + WindowsSourcePath("tests/fixtures/map/" + image)}, dir.Path(), "");
 }
 
 TEST(WindowsMap, MapsAsTheGoldenFilesSay) {
@@ -29,7 +25,7 @@ TEST(WindowsMap, MapsAsTheGoldenFilesSay) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out == zonpel::testing::ReadNamedFile(
-                               Source("tests/golden/map/" + std::string(name) + ".map")))
+                               WindowsSourcePath("tests/golden/map/" + std::string(name) + ".map")))
         << run.out;
   }
 }

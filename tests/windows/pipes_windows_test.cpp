@@ -12,8 +12,8 @@ namespace {
 
 using zonpel::testing::RunWindowsProgram;
 using zonpel::testing::ScratchFolder;
-using zonpel::testing::WindowsPath;
 using zonpel::testing::WindowsRun;
+using zonpel::testing::WindowsSourcePath;
 
 TEST(WindowsPipes, EveryErrorOfAClosedPipeCountsAndNoOtherDoes) {
   for (DWORD e : {ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED}) {
@@ -27,7 +27,7 @@ TEST(WindowsPipes, EveryErrorOfAClosedPipeCountsAndNoOtherDoes) {
 // zonpel.exe dumping the sample into out: nothing said, the status of a write that failed.
 void ExpectQuietEnd(HANDLE out) {
   ScratchFolder dir;
-  const std::string floppy = WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/samples/floppy.img");
+  const std::string floppy = WindowsSourcePath("samples/floppy.img");
   WindowsRun run =
       RunWindowsProgram({"A:"}, {"ZONPEL_DRIVE_A=" + floppy}, dir.Path(), "", false, 60000, out);
   EXPECT_EQ(run.status, 1);

@@ -16,12 +16,8 @@ namespace {
 using zonpel::testing::ReadNamedFile;
 using zonpel::testing::RunWindowsProgram;
 using zonpel::testing::ScratchFolder;
-using zonpel::testing::WindowsPath;
 using zonpel::testing::WindowsRun;
-
-std::string Source(const std::string& relative) {
-  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
-}
+using zonpel::testing::WindowsSourcePath;
 
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -34,26 +30,26 @@ TEST(WindowsRuns, AnImageOfAJapaneseNameIsOpenedByItsUnicodeName) {
   ScratchFolder dir;
   // "ディスク.img" in UTF-8.
   const std::string image = dir.Utf8Path("\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF.img");
-  zonpel::testing::WriteNamedFile(image, ReadNamedFile(Source("samples/floppy.img")));
+  zonpel::testing::WriteNamedFile(image, ReadNamedFile(WindowsSourcePath("samples/floppy.img")));
   WindowsRun run = RunWindowsProgram({"A:", "-L2"}, {"ZONPEL_DRIVE_A=" + image}, dir.Path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out == ReadNamedFile(Source("tests/golden/first_sectors.out")));
+  EXPECT_TRUE(run.out == ReadNamedFile(WindowsSourcePath("tests/golden/first_sectors.out")));
 }
 
 TEST(WindowsRuns, AProgramStartedWithoutStandardHandlesStillWritesItsFile) {
   ScratchFolder dir;
-  WindowsRun run =
-      RunWindowsProgram({"a:", "-P", "-F", "-C", "-B21", "-L2"},
-                        {"ZONPEL_DRIVE_A=" + Source("samples/floppy.img")}, dir.Path(), "", true);
+  WindowsRun run = RunWindowsProgram({"a:", "-P", "-F", "-C", "-B21", "-L2"},
+                                     {"ZONPEL_DRIVE_A=" + WindowsSourcePath("samples/floppy.img")},
+                                     dir.Path(), "", true);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(ReadNamedFile(dir.Utf8Path("a_DRIVE.DMP")) ==
-              ReadNamedFile(Source("tests/golden/file_page_mode.file")));
+              ReadNamedFile(WindowsSourcePath("tests/golden/file_page_mode.file")));
 }
 
 TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
   ScratchFolder dir;
-  const std::string floppy = Source("samples/floppy.img");
+  const std::string floppy = WindowsSourcePath("samples/floppy.img");
   const std::string before = ReadNamedFile(floppy);
   struct Case {
     const char* what;
@@ -95,7 +91,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        "zonpel: A: ZONPEL_SECTOR_SIZE_A=0x200: not a number from 1 to 65535\n"},
       {"no FAT boot sector",
        {"A:"},
-       {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/notfat.bin")},
+       {"ZONPEL_DRIVE_A=" + WindowsSourcePath("tests/fixtures/notfat.bin")},
        zonpel::testing::kCannotDumpBytes,
        "notfat.bin holds no valid FAT boot sector; -G dumps it anyway\n"},
       {"the -F file is the drive's own image",
@@ -114,7 +110,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
        zonpel::testing::kCannotCreateBytes,
        ": cannot create the output file: the image of drive A:, which the dump would destroy\n"},
       {"the drive's own image through its folder's parent",
-       {"A:", "-F" + Source("samples\\..\\samples\\floppy.img")},
+       {"A:", "-F" + WindowsSourcePath("samples\\..\\samples\\floppy.img")},
        {"ZONPEL_DRIVE_A=" + floppy},
        zonpel::testing::kCannotCreateBytes,
        ": cannot create the output file: the image of drive A:, which the dump would destroy\n"},
@@ -162,7 +158,7 @@ TEST(WindowsRuns, RefusalsKeepTheirMessageAndSayWhyOnStandardError) {
 // quoting that keeps it out, which then dumps.
 TEST(WindowsRuns, AValueThatCmdEndsWithABlankIsRefusedWithTheQuotingThatAvoidsIt) {
   ScratchFolder dir;
-  const std::string floppy = Source("samples/floppy.img");
+  const std::string floppy = WindowsSourcePath("samples/floppy.img");
   const std::string zonpel = zonpel::testing::ZonpelExe() + " A: -L1";
   const std::string comSpec = zonpel::EnvironmentUtf8("ComSpec").value_or("cmd.exe");
   const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + floppy};
@@ -182,9 +178,9 @@ TEST(WindowsRuns, AValueThatCmdEndsWithABlankIsRefusedWithTheQuotingThatAvoidsIt
 
 TEST(WindowsRuns, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
   ScratchFolder dir;
-  WindowsRun run =
-      RunWindowsProgram({"A:", "-B0B40", "-L2"},
-                        {"ZONPEL_DRIVE_A=" + Source("tests/fixtures/floppy144.img")}, dir.Path());
+  WindowsRun run = RunWindowsProgram(
+      {"A:", "-B0B40", "-L2"},
+      {"ZONPEL_DRIVE_A=" + WindowsSourcePath("tests/fixtures/floppy144.img")}, dir.Path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zonpel: A: the dump stops at sector 0B40: past the end of the image\n");
@@ -200,8 +196,9 @@ TEST(WindowsRuns, AFailedWriteToStandardOutputSaysWhyInOneLine) {
   HANDLE out = CreateFileW(zonpel::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                            &inherit, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
-  WindowsRun run = RunWindowsProgram({"A:"}, {"ZONPEL_DRIVE_A=" + Source("samples/floppy.img")},
-                                     dir.Path(), "", false, 60000, out);
+  WindowsRun run =
+      RunWindowsProgram({"A:"}, {"ZONPEL_DRIVE_A=" + WindowsSourcePath("samples/floppy.img")},
+                        dir.Path(), "", false, 60000, out);
   CloseHandle(out);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("zonpel: standard output: cannot write: ", 0), 0u) << run.err;

@@ -114,4 +114,14 @@ inline std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
+// A file of the source tree by its path there (samples/floppy.img), as Windows sees it.
+inline std::string WindowsSourcePath(const std::string& relative) {
+  return WindowsPath(std::string(ZONPEL_SOURCE_DIR) + "/" + relative);
+}
+
+// A fixture image of tests/fixtures, as Windows sees it.
+inline std::string WindowsFixturePath(const std::string& name) {
+  return WindowsSourcePath("tests/fixtures/" + name);
+}
+
 }  // namespace zonpel::testing
