@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text/shift_jis.h"
+
 namespace zonpel {
 
 namespace {
@@ -160,10 +162,10 @@ bool ShiftJisToJis(std::string_view shiftJis, std::string& jis) {
       jis += static_cast<char>(c1);
       continue;
     }
-    bool lead = (c1 >= 0x81 && c1 <= 0x9F) || (c1 >= 0xE0 && c1 <= 0xEF);
-    if (!lead || i + 1 >= shiftJis.size()) return false;
+    // JIS X 0208 has the leads up to 0xEF only.
+    if (!IsShiftJisLead(c1) || c1 > 0xEF || i + 1 >= shiftJis.size()) return false;
     uint8_t c2 = static_cast<uint8_t>(shiftJis[++i]);
-    if (c2 < 0x40 || c2 == 0x7F || c2 > 0xFC) return false;
+    if (!IsShiftJisTrail(c2)) return false;
     unsigned row = (c1 <= 0x9F ? c1 - 0x81u : c1 - 0xC1u) * 2;
     unsigned j1, j2;
     if (c2 >= 0x9F) {
