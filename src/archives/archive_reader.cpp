@@ -401,9 +401,7 @@ class MemberStream : public ByteSource {
     }
     if (r != ARCHIVE_OK) {
       // Warnings too: a CRC or a size that does not match is one.
-      return c.Fail(c.Failure.empty()
-                        ? "cannot read " + what_ + ": " + LibraryError(c, level_.Reader())
-                        : c.Failure);
+      return c.Fail("cannot read " + what_ + ": " + LibraryError(c, level_.Reader()));
     }
     if (offset < 0 || static_cast<uint64_t>(offset) < delivered_) {
       return c.Fail("cannot read " + what_ + ": its data is out of order");
