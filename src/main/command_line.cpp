@@ -13,7 +13,7 @@
 #include "core/texts.h"
 #include "dump/dump_pass.h"
 #include "main/help.h"
-#include "main/map_host.h"
+#include "map/map_host.h"
 #include "main/usage_hint.h"
 #include "map/map_command.h"
 

@@ -3,13 +3,13 @@
 // own table, on every host, a character that it lacks escaped as \xHH) under
 // ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the rest escaped otherwise; UTF-16
 // at a Windows console.
-#include "main/map_host.h"
+#include "map/map_host.h"
 
 #include <string>
 
 #include "map/map_command.h"
-#include "map/name_text.h"
 #include "text/own_text.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 

@@ -1,8 +1,8 @@
-// The map of hostile FAT volumes, in memory: the FAT12 fixture that the copy tools made
-// (tests/fixtures/map/map12.img), with one fault laid into it per case. Each case checks
-// the lines of the runs it changes and the one line that reports its fault; none may crash
-// or hang (each test has its bound), and the rest of the map stays as it was.
-#include "map/fat_map.h"
+// The FAT volume of hostile volumes, in memory, seen through the map's runs: the FAT12 fixture that
+// the copy tools made (tests/fixtures/map/map12.img), with one fault laid into it per case. Each
+// case checks the lines of the runs it changes and the one line that reports its fault; none may
+// crash or hang (each test has its bound), and the rest of the map stays as it was.
+#include "volume/fat_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "map/name_text.h"
-#include "map/sector_source.h"
+#include "map/map_runs.h"
 #include "test_support.h"
+#include "volume/name_text.h"
+#include "volume/sector_source.h"
 
 namespace zonpel::testing {
 namespace {
@@ -87,11 +88,13 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
   SectorSource& source = bad == 0xFFFFFFFF ? static_cast<SectorSource&>(memory) : failing;
   ShiftJisCharset charset;
   Mapped m;
-  FaultReport report = [&](const std::string& text) { m.faults += text + "\n"; };
-  FatMap map;
+  FatVolume map;
+  FaultReport report = [&](const VolumeFault& f) {
+    m.faults += map.PathOf(f.Owner) + ": " + f.What + "\n";
+  };
   m.built = map.Build(source, charset, report);
   if (!m.built) return m;
-  map.ForEachRun(0, 0xFFFFFFFF, [&](const MapRun& run) {
+  ForEachRun(map, 0, 0xFFFFFFFF, [&](const MapRun& run) {
     char text[64];
     std::snprintf(text, sizeof text, "%04X-%04X\t%s", run.First, run.Last, RoleWord(run.What));
     m.lines += text;
@@ -106,20 +109,20 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
       m.lines += text;
     }
     m.lines += '\t';
-    m.lines += run.Owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(run.Owner);
+    m.lines += map.PathOf(run.Owner);
     m.lines += "\n";
   });
   return m;
 }
 
-TEST(FatMap, TheUntouchedFixtureHasNoFaults) {
+TEST(FatVolume, TheUntouchedFixtureHasNoFaults) {
   Mapped m = MapOf(Map12());
   ASSERT_TRUE(m.built);
   EXPECT_EQ(m.faults, "");
   EXPECT_EQ(m.lines, ReadFileText(SourcePath("tests/golden/map/map12.map")));
 }
 
-TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
+TEST(FatVolume, HostileVolumesAreMappedWithEachFaultSaidOnce) {
   struct Case {
     const char* what;
     std::function<void(Image&)> fault;
@@ -227,7 +230,7 @@ TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
   }
 }
 
-TEST(FatMap, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
+TEST(FatVolume, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
   // Sector 0x23 is /DOC's cluster. The root's sectors 3 to 0x22 are read in one piece:
   // sector 3 holds all its entries but the deleted one, which sector 4 holds.
   struct Case {
@@ -249,7 +252,7 @@ TEST(FatMap, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
   }
 }
 
-TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
+TEST(FatVolume, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
   Image image = Map12();
   image.resize(0x40 * kSector);
   Mapped m = MapOf(image);
@@ -261,7 +264,7 @@ TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
 
 // The FAT32 volume of the fuzz seeds: the formatter's own, cut at sector 0x60 (clusters 2
 // to 2F lie on the drive), its root directory in cluster 2.
-TEST(FatMap, AFat32RootThatGoesWrongIsCutAsAnyChain) {
+TEST(FatVolume, AFat32RootThatGoesWrongIsCutAsAnyChain) {
   const std::string cut = "/: the volume's 4B0 sectors run past the drive's end at 60\n";
   struct Case {
     const char* what;
@@ -299,7 +302,7 @@ TEST(FatMap, AFat32RootThatGoesWrongIsCutAsAnyChain) {
   }
 }
 
-TEST(FatMap, NoVolumeWithoutAValidBootSector) {
+TEST(FatVolume, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector
   EXPECT_FALSE(MapOf(image).built);
