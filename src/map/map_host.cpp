@@ -49,10 +49,14 @@ class OwnTextOut : public TextOut {
 
 }  // namespace
 
-int RunMapOnHost(RunState& run, int argc, char** argv) {
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read) {
   ShiftJisCharset charset;
   OwnTextOut out(run.Dos);
-  int status = RunMapCommand(run.Dos, out, charset, argc, argv);
+  MapRequest request;
+  int status = 2;  // a wrong command line
+  if (read(out, argc, argv, request)) {
+    status = RunMapCommand(run.Dos, out, charset, request);
+  }
   out.Flush();
   if (out.Failed() && status == 0) status = 1;
   return status;

@@ -3,10 +3,16 @@
 #pragma once
 
 #include "core/run_state.h"
+#include "map/map_command.h"
 
 namespace zonpel {
 
-// Runs zonpel --map or --find (argv[1]) over the run's services. Returns the exit status.
-int RunMapOnHost(RunState& run, int argc, char** argv);
+// Reads the words of argv into request; false, with the reason said on out, when they are
+// wrong (main reads them by its option table).
+using MapRequestReader = bool (*)(TextOut& out, int argc, char** argv, MapRequest& request);
+
+// Runs zonpel --map or --find (argv[1]) over the run's services, its words read by read.
+// Returns the exit status.
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read);
 
 }  // namespace zonpel
