@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "main/map_words.h"
 #include "map/map_command.h"
 #include "map/name_text.h"
 #include "text/own_text.h"
@@ -52,7 +53,11 @@ class OwnTextOut : public TextOut {
 int RunMapOnHost(RunState& run, int argc, char** argv) {
   ShiftJisCharset charset;
   OwnTextOut out(run.Dos);
-  int status = RunMapCommand(run.Dos, out, charset, argc, argv);
+  MapRequest request;
+  int status = 2;  // a wrong command line
+  if (ReadMapRequest(out, argc, argv, request)) {
+    status = RunMapCommand(run.Dos, out, charset, request);
+  }
   out.Flush();
   if (out.Failed() && status == 0) status = 1;
   return status;

@@ -1,4 +1,4 @@
-// The command lines of --map and --find, and the lines they write:
+// --map and --find over a drive, and the lines they write:
 //
 //   0000-0000	boot	-	-
 //   0021-0024	file	2-5	/DOC/MEMO.TXT
@@ -6,7 +6,6 @@
 #include "map/map_command.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/run_state.h"
@@ -18,117 +17,10 @@ namespace zonpel {
 
 namespace {
 
-constexpr uint8_t kDriveLetters = 26;
-
-// What the words after the drive asked for.
-struct MapRequest {
-  bool Find = false;
-  const char* DriveWord = nullptr;
-  const char* Word = nullptr;  // PATH or TEXT
-  bool Picture = false;
-  uint32_t First = 0;
-  bool HasLast = false, HasCount = false;
-  uint32_t Last = 0, Count = 0;
-  char Code = '1';
-};
-
-uint32_t HexDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10u;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10u;
-  return 0;
-}
-
-// The value from the word's third character on, as the dump reads it (any other character
-// counts as the digit 0), but eight digits: 32 bits.
-uint32_t Hex32(const char* word) {
-  uint32_t value = 0;
-  for (size_t i = 2; i < 10 && word[i] != '\0'; ++i) {
-    value = value * 16 + HexDigit(static_cast<uint8_t>(word[i]));
-  }
-  return value;
-}
-
 std::string HexText(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
-}
-
-// Reads the words after the first; false (with the reason said) when they are wrong.
-bool ReadRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
-  const char* command = argv[1];
-  request.Find = std::strcmp(command, "--find") == 0;
-  const char* expected = request.Find ? "TEXT" : "PATH";
-  auto wrong = [&](const std::string& why) {
-    out.Error(std::string(command) + ": " + why + "; see zonpel --help");
-    return false;
-  };
-  if (argc < 3) return wrong("a drive is expected (such as A:)");
-  request.DriveWord = argv[2];
-  bool words = false;  // after --, every word is PATH or TEXT
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
-      if (request.Word != nullptr) {
-        return wrong(std::string("one ") + expected + " is expected, and " + argv[i] +
-                     " is a second");
-      }
-      request.Word = w;
-      continue;
-    }
-    if (!request.Find && std::strcmp(w, "--picture") == 0) {
-      request.Picture = true;
-      continue;
-    }
-    bool known = true;
-    switch (w[1]) {
-      case 'B':
-      case 'b':
-        request.First = Hex32(w);
-        break;
-      case 'E':
-      case 'e':
-        request.Last = Hex32(w);
-        request.HasLast = request.Last != 0;
-        break;
-      case 'L':
-      case 'l':
-        request.Count = Hex32(w);
-        request.HasCount = request.Count != 0;
-        break;
-      case '0':
-      case 'O':
-      case 'o':
-      case '1':
-      case '2':
-        known = request.Find && w[2] == '\0';
-        request.Code = w[1] == '1' || w[1] == '2' ? w[1] : '0';
-        break;
-      default:
-        known = false;
-    }
-    if (!known) {
-      return wrong(std::string("unknown option ") + w +
-                   (request.Find ? " (-B, -E, -L, -0, -1 or -2 are its options)"
-                                 : " (-B, -E, -L or --picture are its options)"));
-    }
-  }
-  if (request.Find && (request.Word == nullptr || request.Word[0] == '\0')) {
-    return wrong("a TEXT to look for is expected after the drive");
-  }
-  return true;
-}
-
-uint8_t DriveIndex(const char* word) {
-  uint8_t c = static_cast<uint8_t>(word[0]);
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a');
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A');
-  return kDriveLetters;
 }
 
 // The sectors from request's -B on, its -L or -E wins (as in a dump, -L over -E).
@@ -187,7 +79,7 @@ void Refuse(DosServices& dos, uint8_t drive) {
 }
 
 int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
-  uint8_t drive = DriveIndex(request.DriveWord);
+  const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
     return 2;
@@ -253,7 +145,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
 }
 
 int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
-  uint8_t drive = DriveIndex(request.DriveWord);
+  const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
     return 2;
@@ -321,13 +213,7 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
 
 }  // namespace
 
-bool IsMapCommand(const char* word) {
-  return std::strcmp(word, "--map") == 0 || std::strcmp(word, "--find") == 0;
-}
-
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, int argc, char** argv) {
-  MapRequest request;
-  if (!ReadRequest(out, argc, argv, request)) return 2;
+int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   return request.Find ? RunFind(dos, out, charset, request) : RunMap(dos, out, charset, request);
 }
 
