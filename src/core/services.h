@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/terminal.h"
 #include "core/text_stream.h"
 
 namespace zonpel {
@@ -111,6 +112,10 @@ class DosServices {
   // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
   // no colours.
   virtual int TerminalColumns() { return 0; }
+
+  // The terminal of standard input and output for a full-screen run (--view); nullptr on a
+  // host that has none. The services keep it.
+  virtual Terminal* ScreenTerminal() { return nullptr; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.

@@ -97,6 +97,9 @@ void JoinedServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
 OwnStream JoinedServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
+
+Terminal* JoinedServices::ScreenTerminal() { return console_->ScreenTerminal(); }
+
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
 bool JoinedServices::Finish() { return console_->Finish(); }

@@ -45,6 +45,8 @@ class HostConsole {
   // The width in columns of the terminal or console that standard output is; 0 when it is
   // none (a file, a pipe).
   virtual int TerminalColumns() = 0;
+  // See DosServices::ScreenTerminal.
+  virtual Terminal* ScreenTerminal() { return nullptr; }
 };
 
 // The sink of an output file, which Close ends.
@@ -144,6 +146,7 @@ class JoinedServices : public DosServices {
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
   int TerminalColumns() override;
+  Terminal* ScreenTerminal() override;
   bool NamesFile(const char* word) override;
   bool NamesDirectory(const char* word) override;
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "main/map_words.h"
+#include "main/view_words.h"
 
 namespace zonpel {
 
@@ -25,6 +26,13 @@ const CommandRow kCommands[] = {
      "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
      "  zonpel A: -B26 -L6               dumps those 6 sectors\n",
      RunMapWords},
+    {"--view", kView, "--view DRIVE [PATH] [-Bhex] [-0|-1|-2|-C]",
+     "--view: walk the drive at the terminal, read-only, a sector at a time: its dump\n"
+     "  lines under a top line with the sector, its role and owner (as --map says) and\n"
+     "  the mode; keys as in less: j k, Space b, ] [ (sector), g G, : (to a sector),\n"
+     "  c (cluster), f (file, Tab completes), > < (same owner), / n N (search), m (map),\n"
+     "  t (mode), ? (keys), q. Starts at PATH's first sector, or at -B.\n",
+     RunViewWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 
