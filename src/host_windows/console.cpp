@@ -13,7 +13,9 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/drives.h"
 #include "host_windows/interrupt.h"
+#include "host_windows/terminal.h"
 #include "host_windows/keyboard.h"
+#include "host_windows/terminal.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
 #include "text/own_text.h"
@@ -75,7 +77,10 @@ class WindowsConsole : public FileKeepingConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
                  AmbiguousWidth ambiguous)
-      : outSink_(out), in_(in), own_(OwnEncodingFromSetting()) {
+      : outSink_(out),
+        in_(in),
+        own_(OwnEncodingFromSetting()),
+        ambiguousWide_(ambiguous == AmbiguousWidth::Wide) {
     if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     if (IsConsole(err)) {
@@ -153,6 +158,14 @@ class WindowsConsole : public FileKeepingConsole {
     return {errFile_.get(), own_, true};
   }
 
+  Terminal* ScreenTerminal() override {
+    if (terminal_ == nullptr) {
+      console_->Flush();
+      terminal_ = MakeHostTerminal(in_, outSink_.Handle(), ambiguousWide_);
+    }
+    return terminal_.get();
+  }
+
   int TerminalColumns() override {
     HANDLE out = outSink_.Handle();
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -172,6 +185,8 @@ class WindowsConsole : public FileKeepingConsole {
   HandleSink outSink_;
   HANDLE in_;
   OwnEncoding own_;
+  bool ambiguousWide_;
+  std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
   std::unique_ptr<ConsoleOwnSink> errConsole_;
   std::unique_ptr<ErrorHandleSink> errFile_;
