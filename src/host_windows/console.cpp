@@ -13,10 +13,9 @@
 #include "host_windows/console_sink.h"
 #include "host_windows/drives.h"
 #include "host_windows/interrupt.h"
-#include "host_windows/terminal.h"
 #include "host_windows/keyboard.h"
-#include "host_windows/terminal.h"
 #include "host_windows/long_path.h"
+#include "host_windows/terminal.h"
 #include "host_windows/wide_text.h"
 #include "text/own_text.h"
 
