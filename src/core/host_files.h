@@ -48,6 +48,9 @@ class HostFiles {
   virtual ~HostFiles() = default;
   // The character that joins a directory and a name in the host's paths.
   virtual char Separator() const = 0;
+  // Why path may not be written, "" when it may: the drive's own image, what lies behind a
+  // drive, a block device (the -F rule of the dump, for every file a command writes).
+  virtual std::string Refusal(const std::string& path) = 0;
   // Whether path names a directory that exists.
   virtual bool IsDirectory(const std::string& path) = 0;
   // Makes directory path; Exists when anything of that name is there already.

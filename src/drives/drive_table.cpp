@@ -247,6 +247,12 @@ std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
          ":, which the dump would destroy";
 }
 
+std::string DriveTable::PathRefusal(const char* path) {
+  FileFacts file = host_->Facts(path);
+  if (file.Kind == FileKind::Missing) return "";
+  return OutputFileRefusal(file);
+}
+
 void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
   if (read.Why == ReadFailure::DeviceError) {
     line.Path(host_->ErrorText(read.Error).c_str());

@@ -66,6 +66,8 @@ class DriveTable {
   // Why the file that facts describe may not be the -F file, "" when it may: a block
   // device (writing a text dump onto a disk destroys it), or a drive's own image.
   std::string OutputFileRefusal(const FileFacts& file);
+  // The same for the file that path names now; "" for a file yet to be made.
+  std::string PathRefusal(const char* path);
 
   // The index of the drive whose own image file is: its file by any name or link (by
   // identity), its device, or the backing file of a loop device that it is, is a partition

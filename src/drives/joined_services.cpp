@@ -99,6 +99,7 @@ OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
+std::string JoinedServices::WriteRefusal(const char* path) { return drives_->PathRefusal(path); }
 bool JoinedServices::Finish() { return console_->Finish(); }
 
 }  // namespace zonpel

@@ -43,7 +43,8 @@ std::string SafeHostName(std::string_view name, const NameRules& rules, bool* ch
   bool replaced = false;
   for (size_t i = 0; i < name.size();) {
     uint32_t c;
-    size_t length = Utf8CharAt(reinterpret_cast<const uint8_t*>(name.data()) + i, name.size() - i, c);
+    size_t length =
+        Utf8CharAt(reinterpret_cast<const uint8_t*>(name.data()) + i, name.size() - i, c);
     if (length == 0) {  // no well-formed character: the byte alone
       length = 1;
       c = 0xFFFD;
