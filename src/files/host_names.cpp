@@ -48,6 +48,7 @@ std::string SafeHostName(std::string_view name, const NameRules& rules, bool* ch
     if (length == 0) {  // no well-formed character: the byte alone
       length = 1;
       c = 0xFFFD;
+      replaced = true;
     }
     if (c == '/' || c == '\\' || IsControl(c) || IsFormat(c) ||
         (rules.Windows && IsWindowsForbidden(c))) {
