@@ -20,7 +20,8 @@ TEST(ListLine, EachColumnAsStored) {
        "file\t2847\t1995-07-14 12:34:56\t-----A\t0021-0026+\t/DOC/MEMO.TXT\n"},
       {{"dir", false, 0, 0x1EEE, 0x645C, 0x12, true, 0x10000, 0x1FFFF, false, "/A"},
        "dir\t-\t1995-07-14 12:34:56\t-H--D-\t10000-1FFFF\t/A\n"},
-      {{"label", false, 0, 0, 0, 0x08, false, 0, 0, false, "/VOL"}, "label\t-\t-\t---V--\t-\t/VOL\n"},
+      {{"label", false, 0, 0, 0, 0x08, false, 0, 0, false, "/VOL"},
+       "label\t-\t-\t---V--\t-\t/VOL\n"},
       {{"file", true, 0, 0x0021, 0xBF7D, 0x3F, false, 0, 0, false, "/E"},
        "file\t0\t1980-01-01 23:59:58\tRHSVDA\t-\t/E\n"},
       // A date and time that no calendar has are shown as stored.
@@ -49,12 +50,20 @@ TEST(HostNames, WhatCouldLeaveTheDirectoryOrIsRefusedBecomesUnderscores) {
       {".", "_", "_"},
       {"", "_", "_"},
       {"...", "...", "___"},
-      {"a\x01" "b", "a_b", "a_b"},
+      {"a\x01"
+       "b",
+       "a_b", "a_b"},
       {"a\x7F", "a_", "a_"},
-      {"a\xC2\x85", "a_", "a_"},                      // U+0085, a C1 control
-      {"txt\xE2\x80\xAE" "exe.", "txt_exe.", "txt_exe_"},  // U+202E turns the text round
-      {"a\xE2\x80\x8B" "b", "a_b", "a_b"},            // U+200B, zero width
-      {"\xEF\xBB\xBF" "x", "_x", "_x"},               // U+FEFF
+      {"a\xC2\x85", "a_", "a_"},  // U+0085, a C1 control
+      {"txt\xE2\x80\xAE"
+       "exe.",
+       "txt_exe.", "txt_exe_"},  // U+202E turns the text round
+      {"a\xE2\x80\x8B"
+       "b",
+       "a_b", "a_b"},  // U+200B, zero width
+      {"\xEF\xBB\xBF"
+       "x",
+       "_x", "_x"},  // U+FEFF
       {"a:b*c?d\"e<f>g|h", "a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
       {"CON", "CON", "_CON"},
       {"con.txt", "con.txt", "_con.txt"},
@@ -66,7 +75,12 @@ TEST(HostNames, WhatCouldLeaveTheDirectoryOrIsRefusedBecomesUnderscores) {
       {"AUX .TXT", "AUX .TXT", "_AUX .TXT"},
       {"NAME ", "NAME ", "NAME_"},
       {"NAME. .", "NAME. .", "NAME___"},
-      {"\xFF" "a", "\xEF\xBF\xBD" "a", "\xEF\xBF\xBD" "a"},  // no UTF-8: U+FFFD
+      {"\xFF"
+       "a",
+       "\xEF\xBF\xBD"
+       "a",
+       "\xEF\xBF\xBD"
+       "a"},  // no UTF-8: U+FFFD
   };
   for (const auto& c : cases) {
     bool changedL = false, changedW = false;
@@ -84,10 +98,10 @@ TEST(HostNames, NamesThatFallTogetherGetANumberBeforeTheExtension) {
     const char* onLinux;
     const char* onWindows;
   } cases[] = {
-      {"ONE.TXT", "ONE.TXT", "ONE.TXT"},   {"one.txt", "one.txt", "one~2.txt"},
+      {"ONE.TXT", "ONE.TXT", "ONE.TXT"},     {"one.txt", "one.txt", "one~2.txt"},
       {"ONE.TXT", "ONE~2.TXT", "ONE~3.TXT"}, {"ONE~2.TXT", "ONE~2~2.TXT", "ONE~2~2.TXT"},
-      {".hidden", ".hidden", ".hidden"},   {".hidden", ".hidden~2", ".hidden~2"},
-      {"A.B.C", "A.B.C", "A.B.C"},         {"a.b.c", "a.b.c", "a.b~2.c"},
+      {".hidden", ".hidden", ".hidden"},     {".hidden", ".hidden~2", ".hidden~2"},
+      {"A.B.C", "A.B.C", "A.B.C"},           {"a.b.c", "a.b.c", "a.b~2.c"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(linux.Take(c.name), c.onLinux) << c.name;

@@ -498,7 +498,8 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
   const std::string& folder = request_.Folder;
   if (!IsDirectory(top)) {
     if (top.What == DirEntry::Kind::Label) return true;
-    return CopyFile(top, path, Join(folder, HostName(top, path, names)));
+    if (!CopyFile(top, path, Join(folder, HostName(top, path, names)))) stopped_ = true;
+    return !stopped_;
   }
   if (top.Owner == FatVolume::kNoOwner) return true;
   std::vector<Level> levels(1);
