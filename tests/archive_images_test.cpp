@@ -202,6 +202,14 @@ TEST(ArchiveImagesTest, PackedImagesDumpLikeThePlainImage) {
       {"archives/nested.zip", "floppy144.img", nullptr},
       {"archives/floppy144.img.gz.gz", "floppy144.img", nullptr},
       {"archives/padded.gz", "floppy144.img", nullptr},
+      // Eight levels, the most unpacked.
+      {"archives/eight-levels.gz", "floppy144.img", nullptr},
+      // Two members named DISK.IMG, picked by their number; a name that only one has.
+      {"archives/same-names.tar.gz", "archives/disk160.img", "DISK.IMG#1"},
+      {"archives/same-names.tar.gz", "floppy720.img", "DISK.IMG#2"},
+      {"archives/same-names.tar.gz", "floppy720.img", "./DISK.IMG#2"},
+      {"archives/same-names.tar.gz", "archives/disk160.img", "OTHER.IMG"},
+      {"archives/same-names.tar.gz", "archives/disk160.img", "OTHER.IMG#1"},
   };
   const std::vector<std::vector<std::string>> commands = {{"A:"}, {"A:", "-D"}};
   std::map<std::string, ProgramRun> plains;  // each plain image's run, by image and command
@@ -279,6 +287,26 @@ TEST(ArchiveImagesTest, WhatIsNoImageGivesNoDriveAndSaysWhy) {
       {"floppy144.img",
        "floppy144.img",
        {"ZONPEL_MEMBER_A names a member, but the image is not an archive"}},
+      // Nine levels: refused with the bound, never dumped as a raw disk.
+      {"archives/nine-levels.gz",
+       nullptr,
+       {"nine-levels.gz: cannot read the gzip stream: it holds a gzip stream at level 9, and "
+        "zonpel unpacks 8 levels at most\n"}},
+      // Two members of one name: listed apart, by the number that picks each.
+      {"archives/same-names.tar.gz",
+       nullptr,
+       {"the tar archive holds 3 files; ZONPEL_MEMBER_A picks one:", "A:   DISK.IMG#1\n",
+        "A:   DISK.IMG#2\n", "A:   OTHER.IMG\n"}},
+      {"archives/same-names.tar.gz",
+       "DISK.IMG",
+       {"the tar archive holds 2 files named DISK.IMG; ZONPEL_MEMBER_A=DISK.IMG#2 picks the "
+        "second of them, and so on; it holds:\n",
+        "A:   DISK.IMG#1\n", "A:   DISK.IMG#2\n", "A:   OTHER.IMG\n"}},
+      {"archives/same-names.tar.gz",
+       "DISK.IMG#3",
+       {"holds no file named by ZONPEL_MEMBER_A; it holds:\n", "A:   DISK.IMG#1\n",
+        "A:   DISK.IMG#2\n", "A:   OTHER.IMG\n"}},
+      {"archives/same-names.tar.gz", "DISK.IMG#0", {"holds no file named by ZONPEL_MEMBER_A"}},
   };
   // What the program prints for a drive that does not exist.
   ProgramRun none = RunOn("", {"A:"});
