@@ -185,6 +185,15 @@ TEST(FatVolume, HostileVolumesAreMappedWithEachFaultSaidOnce) {
        },
        {"0026-002B\tlost\t5-A\t-\n"},
        ""},
+      {"a long-name part numbered 0 that says it is the last",
+       [](Image& i) {
+         uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT");
+         e[0] = 0x40;
+         e[11] = 0x0F;
+         e[13] = e[-32 + 13];
+       },
+       {"0026-002B\tlost\t5-A\t-\n"},
+       ""},
       {"a FAT12 shorter than its clusters",
        [](Image& i) {
          // Three sectors more in the data area than the boot sector's FAT can hold: the

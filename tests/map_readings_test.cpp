@@ -88,9 +88,10 @@ TEST(MapReadings, ChainsThatShareATailGiveEveryOwnerItsWholeChainInRuns) {
     EXPECT_EQ(run.out, c.out);
   }
   ProgramRun whole = OnMap12(SharedTail, {"--map", "A:"});
-  EXPECT_NE(whole.out.find("0033-0034\tfile\t12-13\t/THREE.TXT\n0035-0037\tcross\t14-16\t/FRAG.TXT\n"
-                           "0038-0039\tfile\t17-18\t/SPAN.TXT\n"),
-            std::string::npos)
+  EXPECT_NE(
+      whole.out.find("0033-0034\tfile\t12-13\t/THREE.TXT\n0035-0037\tcross\t14-16\t/FRAG.TXT\n"
+                     "0038-0039\tfile\t17-18\t/SPAN.TXT\n"),
+      std::string::npos)
       << whole.out;
   EXPECT_EQ(whole.err,
             "zonpel: A: /THREE.TXT: cluster 14 is also in the chain of /FRAG.TXT\n"
@@ -131,9 +132,9 @@ TEST(MapReadings, TheCrashOfALongNamePartNumberedZero) {
     e[11] = 0x0F;
     e[13] = e[-32 + 13];
   };
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--map", "A:"}, {"--map", "A:", "--picture"},
-        {"--find", "A:", "HELLO"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--map", "A:"},
+                                               {"--map", "A:", "--picture"},
+                                               {"--find", "A:", "HELLO"}}) {
     SCOPED_TRACE(args[0] + " " + args.back());
     ProgramRun run = OnMap12(zero, args);
     EXPECT_LT(run.status, 2) << run.err;
@@ -147,22 +148,21 @@ TEST(MapReadings, NamesAndWordsNeverReachTheTerminalRaw) {
     uint16_t unit;
     std::string shown;
   } cases[] = {
-      {0x1B, "\\x1B"},                      // ESC
-      {0x9B, "\\xC2\\x9B"},                 // CSI of C1
-      {0x202E, "\\xE2\\x80\\xAE"},          // right-to-left override
-      {0x2066, "\\xE2\\x81\\xA6"},          // left-to-right isolate
-      {0x200B, "\\xE2\\x80\\x8B"},          // zero-width space
-      {0x200F, "\\xE2\\x80\\x8F"},          // right-to-left mark
-      {0x2028, "\\xE2\\x80\\xA8"},          // line separator
-      {0x2029, "\\xE2\\x80\\xA9"},          // paragraph separator
-      {0xFEFF, "\\xEF\\xBB\\xBF"},          // zero-width no-break space
-      {0x00E9, "\xC3\xA9"},                 // é stays
+      {0x1B, "\\x1B"},              // ESC
+      {0x9B, "\\x9B"},              // CSI of C1
+      {0x202E, "\\xE2\\x80\\xAE"},  // right-to-left override
+      {0x2066, "\\xE2\\x81\\xA6"},  // left-to-right isolate
+      {0x200B, "\\xE2\\x80\\x8B"},  // zero-width space
+      {0x200F, "\\xE2\\x80\\x8F"},  // right-to-left mark
+      {0x2028, "\\xE2\\x80\\xA8"},  // line separator
+      {0x2029, "\\xE2\\x80\\xA9"},  // paragraph separator
+      {0xFEFF, "\\xEF\\xBB\\xBF"},  // zero-width no-break space
+      {0x00E9, "\xC3\xA9"},         // é stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     auto rename = [&](Image& i) {
-      // The long name's first part is the one before the short entry's last part.
-      SetLongNameUnit(EntryOf(i, kMap12Sub, "ALONGF~1TXT") - 32, 0, c.unit);
+      SetLongNameUnit(EntryOf(i, kMap12Sub, "ALONGF~1TXT"), 0, c.unit);
     };
     ProgramRun run = OnMap12(rename, {"--map", "A:", "-B26", "-L1"});
     EXPECT_EQ(run.out, "0026-0026\tfile\t5\t/DOC/SUB/" + c.shown + " long file name.txt\n");
@@ -188,13 +188,15 @@ TEST(MapReadings, NamesAndWordsNeverReachTheTerminalRaw) {
 
 TEST(MapReadings, ALongNameThatShiftJisCannotHoldShowsQuestionMarks) {
   auto rename = [](Image& i) {
-    uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT") - 32;
+    uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT");
     SetLongNameUnit(e, 0, 0x00E9);  // é: no Shift_JIS
     SetLongNameUnit(e, 1, 0x6F22);  // 漢
   };
   ProgramRun run = OnMap12(rename, {"--map", "A:", "-B26", "-L1"}, {"ZONPEL_CONSOLE=sjis"});
   // 漢 is 8A BF in Shift_JIS.
-  EXPECT_EQ(run.out, "0026-0026\tfile\t5\t/DOC/SUB/?\x8A\xBFlong file name.txt\n");
+  EXPECT_EQ(run.out,
+            "0026-0026\tfile\t5\t/DOC/SUB/?\x8A\xBF"
+            "long file name.txt\n");
 }
 
 TEST(MapReadings, PictureWithPathDrawsEveryCellOfTheFileAndCountsItsSectors) {
@@ -207,14 +209,14 @@ TEST(MapReadings, PictureWithPathDrawsEveryCellOfTheFileAndCountsItsSectors) {
   EXPECT_EQ(dir.out.substr(0, 24), "......................#.");
   EXPECT_NE(dir.out.find("sectors by role, of /DIR1 and of the drive:\n"), std::string::npos)
       << dir.out;
-  EXPECT_NE(dir.out.find("D directories                 1         2\n"), std::string::npos)
+  EXPECT_NE(dir.out.find("D directories                  1         2\n"), std::string::npos)
       << dir.out;
-  EXPECT_NE(dir.out.find("# files                       0        10\n"), std::string::npos)
+  EXPECT_NE(dir.out.find("# files                        0        11\n"), std::string::npos)
       << dir.out;
   ProgramRun frag = OnMap12(SharedTail, {"--map", "A:", "/SPAN.TXT", "--picture"});
   EXPECT_EQ(frag.out.substr(0, 64),
             ".....................................................#####......");
-  EXPECT_NE(frag.out.find("+ cross-linked                3         3\n"), std::string::npos)
+  EXPECT_NE(frag.out.find("+ cross-linked                 3         3\n"), std::string::npos)
       << frag.out;
 }
 

@@ -15,7 +15,6 @@ namespace zonpel {
 namespace {
 
 constexpr size_t kEntrySize = 32;
-constexpr uint32_t kNoMatch = 0xFFFFFFFF;
 constexpr size_t kMaxLongParts = 20;  // 20 parts of 13 units hold the 255 of a long name
 constexpr size_t kUnitsPerPart = 13;
 // Where the 13 UTF-16 units of a long-name entry lie.
@@ -127,8 +126,11 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first) {
-  owners_.push_back({parent, static_cast<uint32_t>(names_.size()), kNoOwner, first});
+uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first,
+                             bool longName) {
+  // Names of 255 units take at most 765 bytes: a volume's entries keep names_ far below 2 GiB.
+  const uint32_t at = static_cast<uint32_t>(names_.size()) | (longName ? kLongName : 0);
+  owners_.push_back({parent, at, kNoOwner, first});
   names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
@@ -136,8 +138,9 @@ uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t fi
 std::string FatVolume::NameOf(uint32_t owner) const {
   if (owner >= owners_.size()) return "";
   // A name runs up to the next owner's.
-  const uint32_t at = owners_[owner].NameAt;
-  const size_t end = owner + 1 < owners_.size() ? owners_[owner + 1].NameAt : names_.size();
+  const uint32_t at = owners_[owner].NameAt & ~kLongName;
+  const size_t end =
+      owner + 1 < owners_.size() ? owners_[owner + 1].NameAt & ~kLongName : names_.size();
   return std::string(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
@@ -145,7 +148,7 @@ uint32_t FatVolume::ParentOf(uint32_t owner) const {
   return owner < owners_.size() ? owners_[owner].Parent : kNoOwner;
 }
 
-std::string FatVolume::PathOf(uint32_t owner) const {
+std::string FatVolume::PathOf(uint32_t owner, bool shiftJis) const {
   if (owner >= owners_.size()) return "-";
   if (owner == kRoot) return "/";
   std::vector<uint32_t> up;
@@ -155,7 +158,7 @@ std::string FatVolume::PathOf(uint32_t owner) const {
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
     path += '/';
-    AppendEscaped(NameOf(up[i]), path);
+    AppendEscaped(NameOf(up[i]), path, false, shiftJis && (owners_[up[i]].NameAt & kLongName) != 0);
   }
   return path;
 }
@@ -196,7 +199,7 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   if (boot.Status != SectorStatus::Ok) return false;
   if (!ReadFatLayout(buffer_.data(), boot.Delivered, layout_)) return false;
   FatLayout& l = layout_;
-  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0);  // kRoot
+  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0, false);  // kRoot
 
   // The drive may end before the volume does: its last sector is found by halving.
   if (source.Read(l.FsSectors - 1, 1, buffer_.data(), buffer_.size()).Status ==
@@ -525,39 +528,39 @@ void FatVolume::ReadDirectory(
   auto readEntries = [&](const uint8_t* sector, size_t size) -> bool {
     for (size_t off = 0; off + kEntrySize <= size; off += kEntrySize) {
       const uint8_t* e = sector + off;
-        if (e[0] == 0) return false;  // the end of the directory
-        if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
-          uint32_t number = e[0] & 0x1F;
-          if ((e[0] & 0x40) != 0 && number >= 1 && number <= kMaxLongParts) {
-            parts = number;
-            sum = e[13];
-            std::fill(units, units + parts * kUnitsPerPart, uint16_t{0});
-          } else if (expect == 0 || number == 0 || number + 1 != expect || e[13] != sum) {
-            // Not the part that should come next (a part numbered 0 never does).
-            expect = 0;
-            whole = false;
-            continue;
-          }
-          for (size_t k = 0; k < kUnitsPerPart; ++k) {
-            units[(number - 1) * kUnitsPerPart + k] = le16(e + kUnitOffsets[k]);
-          }
-          expect = number;
-          whole = number == 1;
+      if (e[0] == 0) return false;  // the end of the directory
+      if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
+        uint32_t number = e[0] & 0x1F;
+        if ((e[0] & 0x40) != 0 && number >= 1 && number <= kMaxLongParts) {
+          parts = number;
+          sum = e[13];
+          std::fill(units, units + parts * kUnitsPerPart, uint16_t{0});
+        } else if (expect == 0 || number == 0 || number + 1 != expect || e[13] != sum) {
+          // Not the part that should come next (a part numbered 0 never does).
+          expect = 0;
+          whole = false;
           continue;
         }
-        std::string longName;
-        if ((e[11] & 0x3F) != 0x0F && whole && expect == 1 && ShortNameChecksum(e) == sum) {
-          longName = LongNameText(units, parts * kUnitsPerPart);
+        for (size_t k = 0; k < kUnitsPerPart; ++k) {
+          units[(number - 1) * kUnitsPerPart + k] = le16(e + kUnitOffsets[k]);
         }
-        expect = 0;
-        whole = false;
-        if ((e[11] & 0x3F) == 0x0F) continue;  // a deleted part of a long name
-        if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
-                            (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
-          continue;  // . and ..
-        }
-        entry(e, longName);
+        expect = number;
+        whole = number == 1;
+        continue;
       }
+      std::string longName;
+      if ((e[11] & 0x3F) != 0x0F && whole && expect == 1 && ShortNameChecksum(e) == sum) {
+        longName = LongNameText(units, parts * kUnitsPerPart);
+      }
+      expect = 0;
+      whole = false;
+      if ((e[11] & 0x3F) == 0x0F) continue;  // a deleted part of a long name
+      if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
+                          (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
+        continue;  // . and ..
+      }
+      entry(e, longName);
+    }
     return true;
   };
 
@@ -678,15 +681,14 @@ void FatVolume::Walk(const Pending& dir) {
       [&](uint32_t sector, uint32_t got) {
         Report(dir.Owner,
                got == 0 ? "directory sector " + Hex(sector) + " cannot be read"
-                        : "directory sector " + Hex(sector) + " reads only " +
-                              std::to_string(got) + " of its " + std::to_string(l.BytesPerSector) +
-                              " bytes",
+                        : "directory sector " + Hex(sector) + " reads only " + std::to_string(got) +
+                              " of its " + std::to_string(l.BytesPerSector) + " bytes",
                true);
       });
 }
 
 void FatVolume::Entry(const Pending& dir, const DirEntry& entry) {
-  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster);
+  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster, entry.LongName);
   if (entry.What == DirEntry::Kind::Deleted) {
     uint32_t first, count;
     GuessOf(entry, first, count);

@@ -126,8 +126,9 @@ class FatVolume {
   bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
 
   // The path of owner from the root, "/" separated, each name escaped for a terminal
-  // (AppendEscaped); "-" for kNoOwner.
-  std::string PathOf(uint32_t owner) const;
+  // (AppendEscaped); "-" for kNoOwner. shiftJis: for a Shift_JIS stream, where each
+  // character of a long name that Shift_JIS lacks shows as '?'.
+  std::string PathOf(uint32_t owner, bool shiftJis = false) const;
   // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
   std::string NameOf(uint32_t owner) const;
   // The owner's parent directory, kNoOwner for the root.
@@ -165,7 +166,7 @@ class FatVolume {
  private:
   struct Owner {
     uint32_t Parent;
-    uint32_t NameAt;  // in names_, where the name runs up to the next owner's
+    uint32_t NameAt;  // in names_, where the name runs up to the next owner's; kLongName
     uint32_t Child;   // a walked directory: its first entry's owner; else kNoOwner
     uint32_t First;   // the first cluster its entry gives (0 for the fixed root)
   };
@@ -184,7 +185,8 @@ class FatVolume {
     bool operator<(const Head& other) const { return Cluster < other.Cluster; }
   };
 
-  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first);
+  static constexpr uint32_t kLongName = 0x80000000;  // in NameAt: the name is a long name
+  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first, bool longName);
   void Report(uint32_t owner, const std::string& what, bool unread = false);
   // Reads n sectors (n times the sector size at most kReadBytes) from at into piece, sector
   // i at i times the sector size, each zero past the bytes that came; got[i] is how many of
