@@ -9,10 +9,10 @@
 #include "main/help.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
-#include "main/command_line.h"
+#include "main/commands.h"
+#include "main/options.h"
 
 #ifndef ZONPEL_VERSION
 #error "ZONPEL_VERSION is set by the build from the project's version"
@@ -25,10 +25,11 @@ namespace {
 constexpr char kHelpWord[] = "--help";
 constexpr char kVersionWord[] = "--version";
 
+// Before the synopsis line of each command of the command table.
+constexpr char kHelpUsage[] = "Usage: zonpel DRIVE [OPTION]...\n";
+constexpr char kSynopsisIndent[] = "       zonpel ";
+
 constexpr char kHelpHead[] =
-    "Usage: zonpel DRIVE [OPTION]...\n"
-    "       zonpel --map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]\n"
-    "       zonpel --find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]\n"
     "       zonpel --help | --version\n"
     "Dumps the logical sectors of an MS-DOS or PC-98 drive: hexadecimal cells and a\n"
     "character column (Shift_JIS by default), one sector at a time.\n"
@@ -37,46 +38,6 @@ constexpr char kHelpHead[] =
     "Each option is one word after the drive: any first character (- or /), the letter,\n"
     "and the value at once, in hexadecimal. Later words win.\n"
     "\n";
-
-// --map and --find, after the options of the dump.
-constexpr char kMapHelp[] =
-    "\n"
-    "--map: what each sector of a FAT volume is and whose, one line per run of sectors:\n"
-    "  SECTORS  ROLE  CLUSTERS  PATH   (roles: boot fsinfo backup reserved fat1 fat2\n"
-    "  root dir file free bad lost cross deleted tail); with PATH, that file's or\n"
-    "  directory's lines only; --picture draws the volume as a grid with a legend.\n"
-    "--find: where TEXT lies, as Shift_JIS (-1, the default), as JIS codes (-2) or as\n"
-    "  bytes (-0), also across sector boundaries: SECTOR:OFFSET  CODE  ROLE  PATH.\n"
-    "  Exit status as grep's: 0 found, 1 not found, 2 a refused drive or a wrong word.\n"
-    "Their sector numbers are 32-bit; a dump's -B reaches only sector FFFF.\n"
-    "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
-    "  zonpel A: -B26 -L6               dumps those 6 sectors\n";
-
-// One line per option of the usage, in its order; the usage's meaning follows each.
-constexpr const char* kOptionHelp[] = {
-    "  -P        one screen page at a time, any key goes on  ",
-    "  -Bhex     first sector (default 0)                    ",
-    "  -Ehex     last sector, included                       ",
-    "  -Lhex     number of sectors (wins over -E)            ",
-    "  -C        characters only, 64 to a line               ",
-    "  -0, -O    ASCII character column                      ",
-    "  -1        Shift_JIS character column (the default)    ",
-    "  -2        JIS character column, shown as Shift_JIS    ",
-    "  -Fname    dump into a file (-F alone: A_DRIVE.DMP)    ",
-    "  -D        a summary of the drive instead of a dump    ",
-    "  -G        forced: dump what reads, errors or not      ",
-};
-static_assert(std::size(kOptionHelp) + 1 == kUsageLineCount,
-              "one help line for each option line of the usage");
-
-// The usage's meanings of the options, in UTF-8, in the same order (a test holds them to
-// the usage's Shift_JIS).
-constexpr const char* kMeaningsUtf8[] = {
-    "一画面ずつ表示", "開始セクタ番号",   "終了セクタ番号",           "表示セクタ数",
-    "文字のみ表示",   "アスキ－文字表示", "シフトＪＩＳコードで表示", "ＪＩＳコードで表示",
-    "ファイルに出力", "ディスク状況表示", "強引にダンプ表示",
-};
-static_assert(std::size(kMeaningsUtf8) == std::size(kOptionHelp));
 
 // The tail of the help and the version speak of Windows in zonpel.exe, of Linux elsewhere: how a
 // variable is set there, what shows the dump, where the manual and the licences are.
@@ -132,22 +93,30 @@ const char* MeaningOf(const char* usageLine) {
   return mark == nullptr ? "\n" : mark + std::strlen(kMeaningMark);
 }
 
-// The help as the stream's encoding has it.
+// The help as the stream's encoding has it: the synopses, the dump's options from the
+// option table (each with the usage's meaning), each command's paragraph, the tail.
 std::string HelpText(OwnEncoding encoding) {
-  std::string text = kHelpHead;
-  for (size_t i = 0; i < std::size(kOptionHelp); ++i) {
-    text += kOptionHelp[i];
+  std::string text = kHelpUsage;
+  for (const CommandRow& command : kCommands) {
+    text += kSynopsisIndent;
+    text += command.Synopsis;
+    text += '\n';
+  }
+  text += kHelpHead;
+  for (const OptionRow& row : kOptions) {
+    if ((row.Commands & kDump) == 0 || row.Help == nullptr) continue;
+    text += row.Help;
     if (encoding == OwnEncoding::Utf8) {
-      text += kMeaningsUtf8[i];
+      text += row.MeaningUtf8;
       text += '\n';
     } else if (encoding == OwnEncoding::ShiftJis) {
-      text += MeaningOf(kUsageLines[i + 1]);
+      text += MeaningOf(row.Usage);
     } else {
       while (text.back() == ' ') text.pop_back();
       text += '\n';
     }
   }
-  text += kMapHelp;
+  for (const CommandRow& command : kCommands) text += command.Help;
   text += kHelpTail;
   return text;
 }
@@ -166,10 +135,6 @@ int PrintInfo(RunState& run, const char* firstWord) {
                                                                      : HelpText(out.Encoding);
   out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   return 0;
-}
-
-const char* HelpMeaningUtf8(size_t option) {
-  return option < std::size(kMeaningsUtf8) ? kMeaningsUtf8[option] : nullptr;
 }
 
 }  // namespace zonpel

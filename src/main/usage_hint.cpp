@@ -6,6 +6,7 @@
 #include <string>
 
 #include "main/command_line.h"
+#include "main/options.h"
 #include "text/error_line.h"
 
 namespace zonpel {
@@ -40,7 +41,8 @@ bool AsksForVersion(const char* word) { return IsOneOf(word, {"-V", "-v", "-vers
 // An option word whose value goes right after its letter, given alone.
 bool IsValueLetterAlone(const char* word) {
   if (word[0] == '\0' || word[1] == '\0' || word[2] != '\0') return false;
-  return std::strchr("BbEeLlFf", word[1]) != nullptr;
+  const OptionRow* row = FindOption(word, kDump);
+  return row != nullptr && row->Value != ValueKind::None;
 }
 
 // A word that starts with a letter names the drive of that letter, which zonpel dumps: says
@@ -155,14 +157,15 @@ void HintUsage(RunState& run, int argc, char** argv) {
     }
     if (IsValueLetterAlone(argv[i - 1]) && word[0] != '\0') {
       line.Text(": ");
-      line.Text((argv[i - 1][1] | 0x20) == 'f' ? "a file name" : "a value");
+      const bool name = FindOption(argv[i - 1], kDump)->Value == ValueKind::Name;
+      line.Text(name ? "a file name" : "a value");
       line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
     } else if (IsOneOf(word, {"--help", "--version"})) {
       line.Text(": it counts only as the first word, as in zonpel ").Path(word);
     } else if (word[0] == '-' && word[1] == '-') {
       line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
     } else {
-      line.Text(": expected -P, -B, -E, -L, -C, -0, -O, -1, -2, -F, -D or -G");
+      line.Text(": expected ").Text(OptionList(kDump, true).c_str());
     }
     line.Text(kSeeHelp).Send();
     return;
