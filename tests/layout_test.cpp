@@ -21,11 +21,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"text", {"core"}},
     {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"map", {"images", "text", "core"}},
+    {"volume", {"images", "text", "core"}},
+    {"map", {"volume", "images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"drives", "archives", "images", "text", "core"}},
     {"host_windows", {"drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "map", "volume", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

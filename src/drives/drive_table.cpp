@@ -7,13 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "archives/member_names.h"
 #include "images/boot_sector.h"
+#include "images/d88_set.h"
 #include "images/drive_settings.h"
 #include "images/image_drive.h"
 #include "images/image_look.h"
 #include "images/pc98_images.h"
 #include "images/read_ahead.h"
 #include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -50,6 +53,7 @@ struct DriveTable::Drive {
   bool BadSetting = false;                // a partition or offset that is set but not valid
   std::string PartitionText, OffsetText;  // as set, for the reason of a bad one
   std::string Member;                     // empty: the archive's only file
+  uint32_t Disk = 0;                      // of a D88 set; 0: unset (disk 1)
   bool Opened = false;
   // The image reads through the read-ahead, the read-ahead through the file: each is
   // destroyed before what it reads through.
@@ -96,6 +100,17 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
       d.Why = Problem::BadSetting;
       d.BadName = sizeName;
       d.BadValue = sizeText;
+      d.BadLow = 1;
+      d.BadHigh = 65535;
+    }
+    const std::string diskName = Variable("ZONPEL_DISK_", index);
+    const char* diskText = lookup(diskName.c_str());
+    Setting disk = ReadSetting(diskText, 1, 65535);
+    d.Disk = disk.Value;
+    if (disk.Bad && d.Why == Problem::None) {
+      d.Why = Problem::BadSetting;
+      d.BadName = diskName;
+      d.BadValue = diskText;
       d.BadLow = 1;
       d.BadHigh = 65535;
     }
@@ -386,8 +401,8 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   d.File.Source = d.ReadAhead.get();
   d.File.BlockDevice = file.Facts.Kind == FileKind::BlockDevice;
   d.File.LogicalBlockSize = file.LogicalBlockSize;
-  d.Image = OpenDiskImage(d.File, d.Choice);
-  if (!d.Image) {
+  if (!OpenSetDisk(index, d)) d.Image = OpenDiskImage(d.File, d.Choice);
+  if (!d.Image && d.Why != Problem::Reported) {
     d.Why = Problem::Reported;
     uint64_t size = d.Source->Size();
     d.ReadAhead.reset();
@@ -400,6 +415,68 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
       Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
     }
   }
+}
+
+bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
+  // An offset takes the file as a raw disk: no container is looked for.
+  if (d.Choice.HasOffset) return false;
+  const std::string variable = Variable("ZONPEL_DISK_", index);
+  const D88Set set = FindD88Set(d.File);
+  auto refuse = [&](ErrorLine& line) {
+    line.Send();
+    d.Why = Problem::Reported;
+    d.Image.reset();
+    d.ReadAhead.reset();
+    d.Source.reset();
+    return true;
+  };
+  ErrorLine line(reasons_);
+  line.Drive(index).Text(" ").Path(d.Path.c_str()).Text(": ");
+  if (set.What == D88SetKind::NotASet) {
+    if (d.Disk <= 1) return false;
+    line.Text(Tr(N_("the image holds one disk, and "))).Text(variable.c_str()).Text("=");
+    line.Number(d.Disk).Text(Tr(N_(" names none")));
+    return refuse(line);
+  }
+  if (set.What == D88SetKind::Damaged) {
+    line.Text(Tr(N_("a D88 file of several disks that is damaged: disk "))).Number(set.BadDisk);
+    line.Text(set.Damage == D88Damage::CutShort ? Tr(N_(" is cut short by the end of the file"))
+                                                : Tr(N_(" starts with no valid D88 header")));
+    line.Text(Tr(N_(" (the disks before it end at byte ")));
+    line.Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
+    line.Text(")");
+    return refuse(line);
+  }
+  const size_t count = set.Disks.size();
+  if (d.Disk > count) {
+    line.Text(Tr(N_("the image holds "))).Number(count).Text(Tr(N_(" disks, and ")));
+    line.Text(variable.c_str()).Text("=").Number(d.Disk).Text(Tr(N_(" names none of them")));
+    return refuse(line);
+  }
+  if (d.Choice.Partition != 0) {
+    // A floppy has no partition table, so a partition asked of it is not there.
+    line.Text(Tr(N_("partition "))).Number(static_cast<uint32_t>(d.Choice.Partition));
+    line.Text(Tr(N_(" does not exist")));
+    return refuse(line);
+  }
+  const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
+  d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
+  if (!d.Image) {
+    line.Text(Tr(N_("disk "))).Number(chosen).Text(Tr(N_(" cannot be read")));
+    return refuse(line);
+  }
+  if (d.Disk == 0) {
+    // Unasked, the user hears that the file holds more than the disk read.
+    line.Text(Tr(N_("a D88 file of "))).Number(count).Text(Tr(N_(" disks")));
+    for (size_t i = 0; i < count; ++i) {
+      line.Text(i == 0 ? " (" : ", ").Number(i + 1).Text(" \"");
+      line.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
+    }
+    line.Text(Tr(N_("); disk 1 is read, "))).Text(variable.c_str());
+    line.Text(Tr(N_("=N picks another")));
+    line.Send();
+  }
+  return true;
 }
 
 bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {

@@ -8,6 +8,8 @@
 //                           of a PC-98 table; 1 to 4 primary and 5 on logical of an MBR)
 //   ZONPEL_OFFSET_X         bytes: X is the raw file from that byte on
 //   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
+//   ZONPEL_DISK_X           1 to 65535: the disk of a D88 file of several disks that X is
+//                           (unset: disk 1, and standard error names the disks)
 // A pipe or FIFO is copied into a nameless file first; a compressed file or an archive is
 // unpacked into one.
 // A setting that is set but wrong makes its drive not exist; the drives say why on
@@ -85,6 +87,9 @@ class DriveTable {
   Drive* Open(uint8_t index);
   void OpenImage(uint8_t index, Drive& d);
   bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
+  // Opens the disk of a D88 set that the drive's file is, when it is one; false when it is
+  // not a set. Otherwise d.Image is the disk, or nothing (and why said) when there is none.
+  bool OpenSetDisk(uint8_t index, Drive& d);
   void ReportSetting(uint8_t index, const Drive& d) const;
   // After the reason of name=value: that value ends in a blank, when it does, and how this
   // host sets it without; in parentheses when aside.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "main/map_host.h"
+#include "main/map_words.h"
 
 namespace zonpel {
 
@@ -16,7 +16,7 @@ const CommandRow kCommands[] = {
      "  SECTORS  ROLE  CLUSTERS  PATH   (roles: boot fsinfo backup reserved fat1 fat2\n"
      "  root dir file free bad lost cross deleted tail); with PATH, that file's or\n"
      "  directory's lines only; --picture draws the volume as a grid with a legend.\n",
-     RunMapOnHost},
+     RunMapWords},
     {"--find", kFind, "--find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]",
      "--find: where TEXT lies, as Shift_JIS (-1, the default), as JIS codes (-2) or as\n"
      "  bytes (-0), also across sector boundaries: SECTOR:OFFSET  CODE  ROLE  PATH.\n"
@@ -24,7 +24,7 @@ const CommandRow kCommands[] = {
      "Their sector numbers are 32-bit; a dump's -B reaches only sector FFFF.\n"
      "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
      "  zonpel A: -B26 -L6               dumps those 6 sectors\n",
-     RunMapOnHost},
+     RunMapWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "main/options.h"
+#include "map/map_host.h"
 
 namespace zonpel {
 
@@ -74,6 +75,10 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     return wrong("a TEXT to look for is expected after the drive");
   }
   return true;
+}
+
+int RunMapWords(RunState& run, int argc, char** argv) {
+  return RunMapOnHost(run, argc, argv, ReadMapRequest);
 }
 
 }  // namespace zonpel

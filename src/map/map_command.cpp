@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "map/fat_map.h"
+#include "map/map_runs.h"
 #include "map/picture.h"
 #include "map/text_search.h"
+#include "volume/fat_volume.h"
 
 namespace zonpel {
 
@@ -56,7 +57,7 @@ std::string RoleText(Role role, uint32_t fatNumber) {
   return text;
 }
 
-std::string RunLine(const FatMap& map, const MapRun& run) {
+std::string RunLine(const FatVolume& map, const MapRun& run) {
   std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
                      RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
@@ -67,7 +68,7 @@ std::string RunLine(const FatMap& map, const MapRun& run) {
     line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
   }
   line += "\t";
-  line += run.Owner == FatMap::kNoOwner ? "-" : map.PathOf(run.Owner);
+  line += run.Owner == FatVolume::kNoOwner ? "-" : map.PathOf(run.Owner);
   line += "\n";
   return line;
 }
@@ -86,11 +87,11 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
   }
   std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   DriveSectorSource source(dos, drive);
-  FatMap map;
-  FaultReport report = [&](const std::string& text) { out.Error(prefix + text); };
-  std::vector<std::string> words;
-  if (request.Word != nullptr) words = PathWords(request.Word);
-  if (!map.Build(source, charset, report, request.Word != nullptr ? &words : nullptr)) {
+  FatVolume map;
+  FaultReport report = [&](const VolumeFault& fault) {
+    out.Error(prefix + map.PathOf(fault.Owner) + ": " + fault.What);
+  };
+  if (!map.Build(source, charset, report)) {
     Refuse(dos, drive);
     return 2;
   }
@@ -102,10 +103,11 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
     return 2;
   }
-  uint32_t target = FatMap::kNoOwner;
+  uint32_t target = FatVolume::kNoOwner;
   if (request.Word != nullptr) {
-    target = map.Target();
-    if (target == FatMap::kNoOwner) {
+    DirEntry entry;
+    if (map.Find(PathWords(request.Word), entry)) target = entry.Owner;
+    if (target == FatVolume::kNoOwner) {
       std::string path;
       AppendEscaped(request.Word, path, true);
       out.Error(prefix + path + ": no such file or directory on the drive");
@@ -118,7 +120,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     DrawPicture(map, target, first, last, out);
     return 0;
   }
-  map.ForEachRun(first, last, [&](const MapRun& run) {
+  ForEachRun(map, first, last, [&](const MapRun& run) {
     if (request.Word == nullptr) {
       out.Write(RunLine(map, run));
       return;
@@ -133,7 +135,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     for (uint32_t c = run.FirstCluster; c <= run.LastCluster; ++c) {
       if (!map.OwnsCluster(target, c)) continue;
       MapRun one = run;
-      uint64_t start = map.Layout().DataStart + uint64_t{c - 2} * spc;
+      uint64_t start = map.ClusterSector(c);
       one.First = static_cast<uint32_t>(std::max<uint64_t>(start, run.First));
       one.Last = static_cast<uint32_t>(std::min<uint64_t>(start + spc - 1, run.Last));
       one.FirstCluster = one.LastCluster = c;
@@ -184,9 +186,9 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
     Refuse(dos, drive);
     return 2;
   }
-  FatMap map;
+  FatVolume map;
   // The map only names the owners of the places found; its faults are --map's to say.
-  FaultReport report = [](const std::string&) {};
+  FaultReport report = [](const VolumeFault&) {};
   bool fat = map.Build(source, charset, report);
   uint32_t first, last;
   SectorRange(request, first, last);
@@ -195,13 +197,10 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
       source, first, last, pattern,
       [&](uint32_t sector, uint32_t offset) {
         any = true;
-        Role role = Role::None;
-        uint32_t fatNumber = 0, owner = FatMap::kNoOwner;
-        if (fat) map.At(sector, role, fatNumber, owner);
+        SectorInfo at;
+        if (fat) at = map.At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
-                           RoleText(role, fatNumber) + "\t" +
-                           (owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(owner)) +
-                           "\n";
+                           RoleText(at.What, at.FatNumber) + "\t" + map.PathOf(at.Owner) + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {

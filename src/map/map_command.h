@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/services.h"
-#include "map/name_text.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 

@@ -3,14 +3,13 @@
 // own table, on every host, a character that it lacks escaped as \xHH) under
 // ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the rest escaped otherwise; UTF-16
 // at a Windows console.
-#include "main/map_host.h"
+#include "map/map_host.h"
 
 #include <string>
 
-#include "main/map_words.h"
 #include "map/map_command.h"
-#include "map/name_text.h"
 #include "text/own_text.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 
@@ -50,12 +49,12 @@ class OwnTextOut : public TextOut {
 
 }  // namespace
 
-int RunMapOnHost(RunState& run, int argc, char** argv) {
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read) {
   ShiftJisCharset charset;
   OwnTextOut out(run.Dos);
   MapRequest request;
   int status = 2;  // a wrong command line
-  if (ReadMapRequest(out, argc, argv, request)) {
+  if (read(out, argc, argv, request)) {
     status = RunMapCommand(run.Dos, out, charset, request);
   }
   out.Flush();
