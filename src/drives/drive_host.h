@@ -43,7 +43,27 @@ struct FileFacts {
   FileKind Kind = FileKind::Missing;
   FileIdentity Identity;
   uint64_t DeviceNumber = 0;  // a device: which one (st_rdev)
+  uint64_t Size = 0;          // a file: its bytes
+  // A file's modification time, where the host tells it to the nanosecond (Dated).
+  bool Dated = false;
+  int64_t ModifiedSeconds = 0;
+  uint32_t ModifiedNanoseconds = 0;
+
+  // Whether both name one file: the same identity, or, for files whose device numbers
+  // differ (one seen through an overlay), the same inode number, size and modification
+  // time to the nanosecond.
+  bool SameFile(const FileFacts& other) const {
+    if (Identity.Same(other.Identity)) return true;
+    return Kind == FileKind::Regular && other.Kind == FileKind::Regular && Identity.Known &&
+           other.Identity.Known && Identity.Index == other.Identity.Index && Dated && other.Dated &&
+           Size == other.Size && ModifiedSeconds == other.ModifiedSeconds &&
+           ModifiedNanoseconds == other.ModifiedNanoseconds;
+  }
 };
+
+// Whether a file is what a drive reads in the end. Unknown: the drive is a block device
+// whose make-up the host cannot work out.
+enum class Behind : uint8_t { No, Yes, Unknown };
 
 // Why a path could not be opened as an image.
 enum class OpenFailure : uint8_t {
@@ -76,10 +96,12 @@ class DriveHost : public ArchiveHost {
   // What path names now, following links; Kind Missing when it names nothing.
   virtual FileFacts Facts(const std::string& path) = 0;
 
-  // Whether file (a regular file) is what the block device that device describes reads
-  // in the end: the backing file of a loop device that it is, that it is a partition of,
-  // or that it is built on. By identity, never by the path a device's record keeps.
-  virtual bool IsBehind(const FileFacts& device, const FileFacts& file) = 0;
+  // Whether file (a regular file) is what the drive whose image image describes reads in
+  // the end: the backing file of a loop device that it is, that it is a partition of or
+  // that it is built on, followed through loop devices over loop devices; and the image of
+  // the file system that holds the drive's file or such a backing file. By identity, never
+  // by the path a device's record keeps.
+  virtual Behind IsBehind(const FileFacts& image, const FileFacts& file) = 0;
 
   // Copies everything that the FIFO or pipe fifo delivers, waiting for its writer, into a
   // nameless file of at most limit bytes, and opens that. Failure set (Reason: why) when

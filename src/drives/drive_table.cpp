@@ -209,20 +209,27 @@ bool DriveTable::NamesDirectory(const char* word) {
   return host_->Facts(word).Kind == FileKind::Directory;
 }
 
-int DriveTable::DriveOfFile(const FileFacts& target) {
+int DriveTable::DriveOfFile(const FileFacts& target, int* unknown) {
+  if (unknown != nullptr) *unknown = -1;
   for (int i = 0; i < kDriveLetters; ++i) {
     const Drive& d = *drives_[i];
     if (d.Path.empty()) continue;
     FileFacts image = host_->Facts(d.Path);
     if (image.Kind == FileKind::Missing) continue;
-    if (image.Identity.Same(target.Identity)) return i;
-    if (image.Kind != FileKind::BlockDevice) continue;
-    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
-        image.DeviceNumber == target.DeviceNumber) {
-      return i;
+    if (image.SameFile(target)) return i;
+    if (target.Kind == FileKind::BlockDevice) {
+      if (image.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
+          image.DeviceNumber == target.DeviceNumber) {
+        return i;
+      }
+      continue;
     }
-    // A loop device reads a file: writing that file empties the drive just as well.
-    if (target.Kind == FileKind::Regular && host_->IsBehind(image, target)) return i;
+    if (target.Kind != FileKind::Regular) continue;
+    // A loop device reads a file, a file system lies in an image: writing that file
+    // empties the drive just as well.
+    Behind behind = host_->IsBehind(image, target);
+    if (behind == Behind::Yes) return i;
+    if (behind == Behind::Unknown && unknown != nullptr && *unknown < 0) *unknown = i;
   }
   return -1;
 }
@@ -231,10 +238,24 @@ std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   if (file.Kind == FileKind::BlockDevice) {
     return "a block device, and zonpel never writes onto a disk";
   }
-  int drive = DriveOfFile(file);
-  if (drive < 0) return "";
-  return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-         ":, which the dump would destroy";
+  int unknown = -1;
+  int drive = DriveOfFile(file, &unknown);
+  if (drive >= 0) {
+    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
+           ":, which the dump would destroy";
+  }
+  // A file yet to be made, or an empty one, holds nothing a drive could read.
+  if (unknown >= 0 && file.Size > 0) {
+    return std::string("it is not empty, and zonpel cannot work out what drive ") +
+           static_cast<char>('A' + unknown) + ":'s block device reads (is /sys mounted?)";
+  }
+  return "";
+}
+
+std::string DriveTable::PathRefusal(const char* path) {
+  FileFacts file = host_->Facts(path);
+  if (file.Kind == FileKind::Missing) return "";
+  return OutputFileRefusal(file);
 }
 
 void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {

@@ -64,14 +64,20 @@ class DriveTable {
   // encoding, how its paths are shown). Until told, they go nowhere.
   void ReasonsIn(const OwnStream& errors) { reasons_ = errors; }
 
-  // Why the file that facts describe may not be the -F file, "" when it may: a block
-  // device (writing a text dump onto a disk destroys it), or a drive's own image.
+  // Why the file that facts describe may not be written (the -F file, or any file a command
+  // is about to write), "" when it may: a block device (writing a text dump onto a disk
+  // destroys it), a drive's own image (see DriveOfFile), or a file that is not empty while
+  // a drive is a block device whose make-up cannot be worked out. Asked before the file is
+  // opened and again of the opened file, in case its name changed in between.
   std::string OutputFileRefusal(const FileFacts& file);
+  // The same for the file that path names now; "" for a file yet to be made.
+  std::string PathRefusal(const char* path);
 
   // The index of the drive whose own image file is: its file by any name or link (by
-  // identity), its device, or the backing file of a loop device that it is, is a partition
-  // of or is built on. -1 when it is no drive's.
-  int DriveOfFile(const FileFacts& file);
+  // identity, or through an overlay), its device, or what lies behind it (see
+  // DriveHost::IsBehind). -1 when it is no drive's; then unknown, when given, is the first
+  // drive that cannot be seen behind (-1: none).
+  int DriveOfFile(const FileFacts& file, int* unknown = nullptr);
 
   // Whether path names the image (or the device) of a drive, by any name or link.
   bool IsDriveImage(const char* path);

@@ -8,7 +8,7 @@
 namespace zonpel {
 
 bool OutputFiles::Refused(const char* name, const FileFacts& file, const OwnStream& errors) const {
-  std::string why = check_ ? check_(file) : std::string();
+  std::string why = Refusal(file);
   if (why.empty()) return false;
   SayCannotCreate(errors, name, why.c_str());
   return true;
@@ -88,6 +88,9 @@ TextStream* JoinedServices::OpenOutputFile(const char* name) {
 bool JoinedServices::CloseOutputFile(TextStream* stream) {
   return console_->CloseOutputFile(stream);
 }
+std::unique_ptr<WholeFile> JoinedServices::CreateWholeFile(const char* name) {
+  return console_->CreateWholeFile(name);
+}
 void JoinedServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
   drives_->ExplainRefusal(drive, why, bytesPerSector);
 }
@@ -97,6 +100,8 @@ void JoinedServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
 OwnStream JoinedServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
+ByteSink* JoinedServices::OutputBytes() { return console_->OutputBytes(); }
+bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
 bool JoinedServices::Finish() { return console_->Finish(); }

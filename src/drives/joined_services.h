@@ -34,6 +34,11 @@ class HostConsole {
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file (standard error has said why).
   virtual bool CloseOutputFile(TextStream* stream) = 0;
+  // The output file name as a file that takes its name only when whole (see WholeFile);
+  // nullptr, said on standard error, when it cannot be made or name may not be replaced:
+  // what the check set by ForbidOutputFiles refuses, a directory, or anything else but a
+  // regular file.
+  virtual std::unique_ptr<WholeFile> CreateWholeFile(const char* name) = 0;
   // Flushes standard output, then waits for one key on standard input.
   virtual void WaitKey() = 0;
   // The normal end: flushes standard output, flushes and closes open files, puts the
@@ -45,6 +50,10 @@ class HostConsole {
   // The width in columns of the terminal or console that standard output is; 0 when it is
   // none (a file, a pipe).
   virtual int TerminalColumns() = 0;
+  // Standard output's bytes exactly (flushed first), and whether standard error is a
+  // terminal or console.
+  virtual ByteSink* OutputBytes() = 0;
+  virtual bool ErrorsAtTerminal() = 0;
 };
 
 // The sink of an output file, which Close ends.
@@ -89,6 +98,8 @@ class OutputFiles {
   void Forbid(HostConsole::OutputFileCheck check) { check_ = std::move(check); }
   // Whether the check refuses file as the output file name; says why on errors when it does.
   bool Refused(const char* name, const FileFacts& file, const OwnStream& errors) const;
+  // Why the check refuses file, "" when it does not.
+  std::string Refusal(const FileFacts& file) const { return check_ ? check_(file) : std::string(); }
   // Keeps the sink of a file just opened, and gives its stream.
   TextStream* Add(std::unique_ptr<FileSink> sink);
   // Flushes and closes the stream that Add gave; false when its bytes did not all go out.
@@ -139,11 +150,14 @@ class JoinedServices : public DosServices {
   TextStream& Console() override;
   TextStream* OpenOutputFile(const char* name) override;
   bool CloseOutputFile(TextStream* stream) override;
+  std::unique_ptr<WholeFile> CreateWholeFile(const char* name) override;
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
   int TerminalColumns() override;
+  ByteSink* OutputBytes() override;
+  bool ErrorsAtTerminal() override;
   bool NamesFile(const char* word) override;
   bool NamesDirectory(const char* word) override;
 

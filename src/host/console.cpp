@@ -20,6 +20,7 @@
 #include "host/interrupt.h"
 #include "host/keyboard.h"
 #include "host/utf8_sink.h"
+#include "host/whole_file.h"
 #include "text/error_line.h"
 
 namespace zonpel {
@@ -118,6 +119,10 @@ class PosixConsole : public FileKeepingConsole {
     return files_.Add(std::make_unique<FdSink>(fd, name, errors_));
   }
 
+  std::unique_ptr<WholeFile> CreateWholeFile(const char* name) override {
+    return MakeWholeFile(name, files_, errors_);
+  }
+
   void WaitKey() override {
     console_->Flush();
     WaitForKey(inFd_);
@@ -137,6 +142,13 @@ class PosixConsole : public FileKeepingConsole {
   }
 
   OwnStream OwnErrors() override { return errors_; }
+
+  ByteSink* OutputBytes() override {
+    console_->Flush();
+    return &outSink_;
+  }
+
+  bool ErrorsAtTerminal() override { return isatty(STDERR_FILENO) == 1; }
 
   int TerminalColumns() override {
     int fd = outSink_.Fd();

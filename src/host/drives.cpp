@@ -91,9 +91,9 @@ class PosixDriveHost : public DriveHost {
     return FactsOf(st);
   }
 
-  bool IsBehind(const FileFacts& device, const FileFacts& file) override {
-    return IsBehindBlockDevice("/sys", static_cast<dev_t>(device.DeviceNumber),
-                               file.Identity.Volume, file.Identity.Index);
+  Behind IsBehind(const FileFacts& image, const FileFacts& file) override {
+    KernelProbe probe;
+    return WhatLiesBehind(probe, image, file);
   }
 
   OpenedFile CopyStream(const std::string& path, OpenedFile& fifo, uint64_t limit) override {
@@ -150,6 +150,10 @@ FileFacts FactsOf(const struct stat& st) {
                                       : FileKind::Other;
   facts.Identity = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   facts.DeviceNumber = static_cast<uint64_t>(st.st_rdev);
+  facts.Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  facts.Dated = true;
+  facts.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  facts.ModifiedNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   return facts;
 }
 

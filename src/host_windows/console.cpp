@@ -16,6 +16,7 @@
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "host_windows/whole_file.h"
 #include "text/own_text.h"
 
 namespace zonpel {
@@ -121,6 +122,10 @@ class WindowsConsole : public FileKeepingConsole {
     return files_.Add(std::make_unique<HandleSink>(h, name, OwnErrors()));
   }
 
+  std::unique_ptr<WholeFile> CreateWholeFile(const char* name) override {
+    return MakeWholeFile(name, files_, OwnErrors());
+  }
+
   void WaitKey() override {
     console_->Flush();
     WaitForKey(in_);
@@ -145,6 +150,13 @@ class WindowsConsole : public FileKeepingConsole {
     if (errConsole_) return {errConsole_.get(), OwnEncoding::Utf8, true};
     return {errFile_.get(), own_, true};
   }
+
+  ByteSink* OutputBytes() override {
+    console_->Flush();
+    return &outSink_;
+  }
+
+  bool ErrorsAtTerminal() override { return errConsole_ != nullptr; }
 
   int TerminalColumns() override {
     HANDLE out = outSink_.Handle();

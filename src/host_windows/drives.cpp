@@ -121,7 +121,7 @@ class WindowsDriveHost : public DriveHost {
   }
 
   // No loop devices: a disk here reads no file of a volume.
-  bool IsBehind(const FileFacts&, const FileFacts&) override { return false; }
+  Behind IsBehind(const FileFacts&, const FileFacts&) override { return Behind::No; }
 
   OpenedFile CopyStream(const std::string&, OpenedFile&, uint64_t) override {
     OpenedFile file;
