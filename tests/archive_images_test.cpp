@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "fake_dos.h"
 #include "host/temp_copy.h"
 #include "host/unpack.h"
 #include "host_drive_fixture.h"
@@ -463,35 +465,64 @@ TEST(ArchiveImagesTest, StreamsThroughAPipeOrAFifoAreImagesToo) {
   }
 }
 
+// Drive A: over path (or over bytes through a FIFO, when given), with copies lowered to at
+// most limit bytes: whether it is a drive, and what its refusal says. The copies go into a
+// fresh folder, which must hold nothing afterwards.
+struct LimitedDrive {
+  bool exists = false;
+  std::string err;
+};
+
+LimitedDrive OpenLimited(const std::string& path, uint64_t limit,
+                         const std::vector<uint8_t>* bytes = nullptr) {
+  ScratchDirectory dir, tmp;
+  const std::string drivePath = bytes != nullptr ? dir.File("stream") : path;
+  if (bytes != nullptr) {
+    EXPECT_EQ(mkfifo(drivePath.c_str(), 0600), 0);
+  }
+  LimitedDrive drive;
+  MemorySink errors;
+  {
+    // The writer goes last, after the drives have closed the FIFO.
+    std::optional<Writer> writer;
+    if (bytes != nullptr) writer.emplace(-1, drivePath, *bytes);
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", drivePath}, {"TMPDIR", tmp.Path()}}, limit);
+    drives->ReasonsIn({&errors, OwnEncoding::Utf8});
+    drive.exists = drives->QueryDriveSpace(1).SectorsPerCluster != kNoSuchDrive;
+    if (!drive.exists) drives->ExplainRefusal(0, Refusal::NoSuchDrive, 0);
+  }
+  drive.err = errors.bytes;
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << path;
+  return drive;
+}
+
 TEST(ArchiveImagesTest, CopiesStopAtTheLimit) {
   // The limit is lowered for the test; a stream of exactly the limit is still taken.
   const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
-  const std::string size = std::to_string(raw.size());
-  const std::string under = std::to_string(raw.size() - 1);
-  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:"});
-  ProgramRun none = RunOn("", {"A:"});
-
-  ProgramRun at = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + size});
-  EXPECT_EQ(at.status, 0);
-  EXPECT_TRUE(at.out == plain.out);
-  ProgramRun over = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + under});
-  EXPECT_TRUE(over.out == none.out);
+  EXPECT_TRUE(OpenLimited("", raw.size(), &raw).exists);
+  EXPECT_FALSE(OpenLimited("", raw.size() - 1, &raw).exists);
 
   // 64 MiB of zeros in 10 KiB, in a file and through a pipe.
-  ProgramRun bomb = RunOn(Packed("bomb.xz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=1048576"});
-  EXPECT_TRUE(bomb.out == none.out);
+  const LimitedDrive bomb = OpenLimited(Packed("bomb.xz"), 1048576);
+  EXPECT_FALSE(bomb.exists);
   EXPECT_NE(bomb.err.find("the xz stream is larger than 1 MiB, more than zonpel copies; its "
                           "copy is removed"),
             std::string::npos)
       << bomb.err;
-  ProgramRun piped = RunThroughStream(false, ReadWholeFile(Packed("bomb.xz")), {"A:"},
-                                      {"ZONPEL_TEST_COPY_LIMIT=1048576"});
-  EXPECT_TRUE(piped.out == none.out);
+  const std::vector<uint8_t> packed = ReadWholeFile(Packed("bomb.xz"));
+  EXPECT_FALSE(OpenLimited("", 1048576, &packed).exists);
 
-  // The variable only ever lowers the limit.
-  ProgramRun raised =
-      RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=99999999999999999999"});
-  EXPECT_TRUE(raised.out == plain.out);
+  // The shipped limit takes an image that the lowered one refuses.
+  EXPECT_TRUE(OpenLimited(Packed("floppy144.img.gz"), kCopyLimit).exists);
+  EXPECT_FALSE(OpenLimited(Packed("floppy144.img.gz"), 100000).exists);
+}
+
+// The program itself reads no variable that lowers the limit: only tests set it.
+TEST(ArchiveImagesTest, TheProgramKeepsItsOwnCopyLimit) {
+  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:"});
+  ProgramRun packed = RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=100000"});
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_TRUE(packed.out == plain.out);
 }
 
 TEST(ArchiveImagesTest, ATemporaryFileThatCannotBeMadeOrFilledSaysWhy) {

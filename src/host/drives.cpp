@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -68,8 +67,9 @@ OpenedFile Opened(int fd) {
 
 class PosixDriveHost : public DriveHost {
  public:
-  explicit PosixDriveHost(const EnvironmentLookup& lookup)
-      : tempDirectory_(TempDirectory(lookup)), archives_(tempDirectory_) {}
+  explicit PosixDriveHost(const char* tempFolder)
+      : tempDirectory_(tempFolder != nullptr && *tempFolder != '\0' ? tempFolder : "/tmp"),
+        archives_(tempDirectory_) {}
 
   OpenedFile Open(const std::string& path) override {
     // Non-blocking, so that the open itself never waits; a FIFO is opened again to be read.
@@ -134,11 +134,6 @@ class PosixDriveHost : public DriveHost {
   std::string ErrorText(int error) override { return std::strerror(error); }
 
  private:
-  static std::string TempDirectory(const EnvironmentLookup& lookup) {
-    const char* tmp = lookup("TMPDIR");
-    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  }
-
   std::string tempDirectory_;
   LinuxArchiveHost archives_;
 };
@@ -162,12 +157,9 @@ FileFacts FactsOf(const struct stat& st) {
   return facts;
 }
 
-std::unique_ptr<DriveTable> MakeHostDrives() {
-  return MakeHostDrives([](const char* name) -> const char* { return std::getenv(name); });
-}
-
-std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup) {
-  return std::make_unique<DriveTable>(std::make_unique<PosixDriveHost>(lookup), lookup);
+std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings, uint64_t copyLimit) {
+  return std::make_unique<DriveTable>(std::make_unique<PosixDriveHost>(settings.TempFolder),
+                                      settings.Drives, copyLimit);
 }
 
 }  // namespace zonpel
