@@ -133,9 +133,11 @@ class Writer {
   std::thread thread_;
 };
 
-// Runs the program with drive A: a FIFO or /dev/stdin, a pipe, that bytes arrive through.
+// Runs the program with drive A: a FIFO or standard input (named stdinName), a pipe, that
+// bytes arrive through.
 ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
-                            std::vector<std::string> args, std::vector<std::string> env = {}) {
+                            std::vector<std::string> args, std::vector<std::string> env = {},
+                            const std::string& stdinName = "/dev/stdin") {
   ScratchDirectory dir, tmp;
   const std::string path = dir.File("stream");
   int in = -1, pipeWrite = -1;
@@ -148,7 +150,7 @@ ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
     in = ends[0];
     pipeWrite = ends[1];
   }
-  env.push_back("ZONPEL_DRIVE_A=" + std::string(fifo ? path : "/dev/stdin"));
+  env.push_back("ZONPEL_DRIVE_A=" + (fifo ? path : stdinName));
   env.push_back("TMPDIR=" + tmp.Path());
   const std::string outPath = dir.File("out");
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -463,6 +465,34 @@ TEST(ArchiveImagesTest, StreamsThroughAPipeOrAFifoAreImagesToo) {
       EXPECT_TRUE(run.out == plain.out) << fifo << " " << bytes->size();
     }
   }
+  // "-" is standard input, as for every filter: a pipe, or a file given with <.
+  for (const auto* bytes : {&raw, &gz}) {
+    ProgramRun run = RunThroughStream(false, *bytes, {"A:", "-D"}, {}, "-");
+    EXPECT_EQ(run.status, 0) << bytes->size();
+    EXPECT_TRUE(run.out == plain.out) << bytes->size();
+  }
+  ScratchDirectory dir, tmp;
+  const std::string file(raw.begin(), raw.end());
+  ProgramRun given = RunProgram({"A:", "-D"}, {"ZONPEL_DRIVE_A=-", "TMPDIR=" + tmp.Path()},
+                                dir.Path(), file);
+  EXPECT_EQ(given.status, 0);
+  EXPECT_TRUE(given.out == plain.out);
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
+}
+
+// A -F file that is the standard input the drive reads is the drive's image: refused before
+// it is opened, so it keeps its bytes.
+TEST(ArchiveImagesTest, StandardInputAsTheDriveIsNoOutputFile) {
+  ScratchDirectory dir;
+  const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
+  const std::string image = dir.File("disk.img");
+  WriteWholeFile(image, raw);
+  // Standard input is the image itself, given by the shell.
+  ProgramRun run = RunCommand({"/bin/sh", "-c", "exec \"$0\" A: -Fdisk.img <disk.img", ZONPEL_BINARY},
+                              {"LC_ALL=C", "ZONPEL_DRIVE_A=-"}, dir.Path(), "", 20000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the image of drive A:"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadWholeFile(image) == raw);
 }
 
 // Drive A: over path (or over bytes through a FIFO, when given), with copies lowered to at

@@ -36,6 +36,17 @@ OpenedFile Failed(int error) {
   return file;
 }
 
+// "-" names standard input, as it does for every filter.
+bool IsStandardInput(const std::string& path) { return path == "-"; }
+
+// A descriptor of its own for what path names (standard input for "-"), read-only; -1 with
+// errno set when it cannot be had. The open itself never waits when nonBlocking.
+int OpenPath(const std::string& path, bool nonBlocking) {
+  // A duplicate shares standard input's file status flags: they stay as they are.
+  if (IsStandardInput(path)) return fcntl(0, F_DUPFD_CLOEXEC, 0);
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0));
+}
+
 // The open descriptor fd as an image source: its facts, and for a block device its size
 // and sector size. Takes over fd.
 OpenedFile Opened(int fd) {
@@ -73,7 +84,7 @@ class PosixDriveHost : public DriveHost {
 
   OpenedFile Open(const std::string& path) override {
     // Non-blocking, so that the open itself never waits; a FIFO is opened again to be read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenPath(path, true);
     if (fd < 0) {
       int error = errno;
       OpenedFile file = Failed(error);
@@ -87,7 +98,7 @@ class PosixDriveHost : public DriveHost {
 
   FileFacts Facts(const std::string& path) override {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return {};
+    if ((IsStandardInput(path) ? fstat(0, &st) : stat(path.c_str(), &st)) != 0) return {};
     return FactsOf(st);
   }
 
@@ -97,7 +108,7 @@ class PosixDriveHost : public DriveHost {
   }
 
   OpenedFile CopyStream(const std::string& path, OpenedFile& fifo, uint64_t limit) override {
-    int stream = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int stream = OpenPath(path, false);
     int error = errno;
     fifo.Source.reset();
     if (stream < 0) return Failed(error);
