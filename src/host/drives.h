@@ -21,6 +21,9 @@ std::unique_ptr<DriveTable> MakeHostDrives();
 // The drives as lookup names them (TMPDIR too), over the Linux host.
 std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup);
 
+// How the drive table classes the error number of a failed open(2).
+OpenFailure FailureOf(int error);
+
 // What the drive table knows of a file as stat shows it.
 FileFacts FactsOf(const struct stat& st);
 
