@@ -10,7 +10,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/text_stream.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 #include "text/columns.h"
 #include "text/own_text.h"
 

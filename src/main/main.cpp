@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "drives/joined_services.h"
+#include "main/joined_services.h"
 #ifdef _WIN32
 #include "host_windows/console.h"
 #include "host_windows/drives.h"
