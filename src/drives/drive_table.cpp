@@ -25,15 +25,6 @@ namespace {
 inline constexpr uint16_t kCap = 0xFFFF;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
-// The largest stream or archive member that zonpel copies: 8 GiB.
-inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
-
-// A decimal number up to high, or high when text is anything else.
-uint64_t ParseLimit(const char* text, uint64_t high) {
-  uint64_t value = 0;
-  return text != nullptr && ParseOffset(text, value) && value <= high ? value : high;
-}
-
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
 std::string Variable(const char* prefix, uint8_t index) {
@@ -83,8 +74,9 @@ struct DriveTable::Drive {
   SectorRead LastFailure;
 };
 
-DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
-    : host_(std::move(host)) {
+DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+                       uint64_t copyLimit)
+    : host_(std::move(host)), copyLimit_(copyLimit) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const uint8_t index = static_cast<uint8_t>(i);
     const char letter = static_cast<char>('A' + i);
@@ -143,8 +135,6 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     const char* member = lookup(Variable("ZONPEL_MEMBER_", index).c_str());
     if (member != nullptr) d.Member = member;
   }
-  // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
-  copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kCopyLimit);
   // "C" or "C:", either case; anything else leaves A.
   const char* current = lookup("ZONPEL_CURRENT_DRIVE");
   // An empty value ends at its first byte; nothing after it may be looked at.

@@ -24,24 +24,25 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "images/image_kinds.h"
 
 namespace zonpel {
 
-// Looks up one environment variable by name (its value in UTF-8 on Windows); nullptr when
-// it is unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 inline constexpr int kDriveLetters = 26;
+// The largest stream or archive member that zonpel copies: 8 GiB.
+inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
 
 class ErrorLine;
 
 class DriveTable {
  public:
   // The drives as lookup names them, over host. The variables are read here, once; each
-  // image is opened when its drive is first used.
-  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup);
+  // image is opened when its drive is first used. No stream or archive member larger than
+  // copyLimit is copied (tests lower it).
+  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+             uint64_t copyLimit = kCopyLimit);
   ~DriveTable();
   DriveTable(const DriveTable&) = delete;
   DriveTable& operator=(const DriveTable&) = delete;
