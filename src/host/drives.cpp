@@ -19,8 +19,6 @@
 
 namespace zonpel {
 
-namespace {
-
 OpenFailure FailureOf(int error) {
   if (error == ENOENT || error == ENOTDIR || error == ENXIO || error == ENODEV) {
     return OpenFailure::NotFound;
@@ -28,6 +26,8 @@ OpenFailure FailureOf(int error) {
   if (error == EACCES || error == EPERM) return OpenFailure::AccessDenied;
   return OpenFailure::Other;
 }
+
+namespace {
 
 OpenedFile Failed(int error) {
   OpenedFile file;
