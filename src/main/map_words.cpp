@@ -7,10 +7,40 @@
 #include <string>
 
 #include "main/options.h"
+#include "main/usage_hint.h"
 #include "map/map_host.h"
+#include "text/translate.h"
 #include "volume/name_text.h"
 
 namespace zonpel {
+
+namespace {
+
+// Says so when the word in the drive's place is not a drive word and a later word is (zonpel
+// --find TEXT A:); the words are read as ever.
+void HintDriveAfter(TextOut& out, int argc, char** argv, const char* expected) {
+  if (IsDriveForm(argv[2])) return;
+  for (int i = 3; i < argc; ++i) {
+    if (!IsDriveForm(argv[i])) continue;
+    std::string word, drive;
+    AppendEscaped(argv[2], word, true);
+    AppendEscaped(argv[i], drive, true);
+    const uint8_t index = DriveIndexOf(argv[2]);
+    std::string line = std::string(argv[1]) + ": " + word;
+    if (index < kDriveLetters) {
+      line += N_(" names drive ") + std::string(1, static_cast<char>('A' + index)) +
+              N_(": by its first letter");
+    } else {
+      line += N_(" is not a drive");
+    }
+    line += std::string(N_("; the drive comes before the ")) + expected + N_(", as in zonpel ") +
+            argv[1] + " " + drive + " " + word + N_("; see zonpel --help");
+    out.Error(line);
+    return;
+  }
+}
+
+}  // namespace
 
 bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   const char* command = argv[1];
@@ -22,6 +52,7 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     return false;
   };
   if (argc < 3) return wrong("a drive is expected (such as A:)");
+  HintDriveAfter(out, argc, argv, expected);
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kDriveLetters ? drive : kDriveLetters;
   bool words = false;  // after --, every word is PATH or TEXT
