@@ -15,7 +15,7 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURC
 list(SORT sources)
 execute_process(
   COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=N_ --keyword=Tr
-    --sort-output --no-wrap --add-location=file --package-name=zonpel
+    --add-comments=TRANSLATORS: --sort-output --no-wrap --add-location=file --package-name=zonpel
     "--copyright-holder=The zonpel developers" --output=${OUT} ${sources}
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE result)

@@ -6,6 +6,7 @@
 #   share/locale/ja/LC_MESSAGES/zonpel.mo (zonpel's own text in Japanese; cmake/catalogs.cmake)
 #   share/doc/zonpel/copyright, README.md
 #
+# cmake --build build --target uninstall removes them again (packaging/uninstall.cmake).
 # The package compresses the manuals and adds its changelog (packaging/deb_prebuild.cmake).
 include(GNUInstallDirs)
 
@@ -22,6 +23,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/zonpel.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zonpel)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The way back: removes exactly the files that install_manifest.txt lists.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+    -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake
+  COMMENT "Removing the files that install_manifest.txt lists")
 
 set(ZONPEL_MAINTAINER "The zonpel developers <zonpel@example.org>"
   CACHE STRING "The maintainer named in the Debian package")
@@ -66,7 +73,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
 
 # Checks of what is installed: the manuals format with no groff warning, the completion
-# offers what it should, cmake --install lays the files out.
+# offers what it should, cmake --install lays the files out (and uninstall takes them away),
+# the README's recipes for a saved dump work.
 if(BUILD_TESTING)
   find_program(ZONPEL_GROFF groff)
   if(ZONPEL_GROFF)
@@ -84,4 +92,8 @@ if(BUILD_TESTING)
   add_test(NAME InstallLayout
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(InstallLayout PROPERTIES TIMEOUT 60)
+  add_test(NAME ReadmeRecipes
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme_recipes_test.sh $<TARGET_FILE:zonpel>
+      ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/samples/floppy.img)
+  set_tests_properties(ReadmeRecipes PROPERTIES TIMEOUT 60)
 endif()

@@ -407,6 +407,36 @@ TEST(ArchiveReader, NameSpellings) {
   EXPECT_EQ(WideToUtf8(L"\u30C7\u30A3"), "\xE3\x83\x87\xE3\x82\xA3");
 }
 
+TEST(ArchiveReader, APickByNumberIsANameThenHashAndDigits) {
+  struct Case {
+    std::string wanted;
+    std::string name;
+    size_t ordinal;
+  };
+  const Case cases[] = {
+      {"DISK.IMG#2", "DISK.IMG", 2},    {"DISK.IMG#12", "DISK.IMG", 12},
+      {"A#B#3", "A#B", 3},              {"DISK.IMG", "", 0},
+      {"DISK.IMG#", "", 0},             {"DISK.IMG#0", "", 0},
+      {"DISK.IMG#2a", "", 0},           {"#2", "", 0},
+      {"D#123456789", "D", 123456789},  {"D#1234567890", "", 0},
+      {"DISK.IMG# 2", "", 0},
+  };
+  for (const Case& c : cases) {
+    MemberPick pick = PickOf(c.wanted);
+    EXPECT_EQ(pick.Name, c.name) << c.wanted;
+    EXPECT_EQ(pick.Ordinal, c.ordinal) << c.wanted;
+  }
+}
+
+TEST(ArchiveReader, NamesThatSeveralMembersShareAreListedWithTheirNumber) {
+  const std::vector<std::string> stored = {"A.IMG", "B.IMG", "./A.IMG", "C.IMG", "A.IMG",
+                                           "B.IMG"};
+  const std::vector<std::string> listed = {"A.IMG#1", "B.IMG#1", "./A.IMG#2",
+                                           "C.IMG",   "A.IMG#3", "B.IMG#2"};
+  EXPECT_EQ(ListedNames(stored), listed);
+  EXPECT_EQ(ListedNames({"A.IMG", "a.img"}), (std::vector<std::string>{"A.IMG", "a.img"}));
+}
+
 // Reading past members to reach the named one stops at the bound, as for a damaged archive.
 TEST(ArchiveReader, ReadingPastMembersStopsAtTheBound) {
   struct Case {

@@ -75,6 +75,8 @@ struct FakeHostState {
   std::map<std::string, FakeFile> Files;
   // (device number, file index): the file lies behind the block device.
   std::set<std::pair<uint64_t, uint64_t>> Behind;
+  // Block devices (by number) whose make-up the host cannot work out.
+  std::set<uint64_t> Unknown;
   std::map<char, std::string> RealDrives;
   std::vector<std::string> Said;  // the lines on standard error
   LineSink Errors{Said};
@@ -115,8 +117,9 @@ class FakeDriveHost : public DriveHost {
     return it == state_.Files.end() ? FileFacts{} : FactsOf(it->second);
   }
 
-  bool IsBehind(const FileFacts& device, const FileFacts& file) override {
-    return state_.Behind.count({device.DeviceNumber, file.Identity.Index}) != 0;
+  Behind IsBehind(const FileFacts& device, const FileFacts& file) override {
+    if (state_.Behind.count({device.DeviceNumber, file.Identity.Index}) != 0) return Behind::Yes;
+    return state_.Unknown.count(device.DeviceNumber) != 0 ? Behind::Unknown : Behind::No;
   }
 
   OpenedFile CopyStream(const std::string&, OpenedFile& fifo, uint64_t) override {

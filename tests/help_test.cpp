@@ -83,13 +83,13 @@ TEST(Info, HelpListsEveryOptionWithTheUsagesMeaningInTheStreamsEncoding) {
       ASSERT_NE(end, std::string::npos);
       const std::string line = run.out.substr(option + 1, end - option - 1);
       // The meaning: what follows ・・・ in the usage line, without its "\n".
-      std::string meaning = std::strstr(zonpel::kUsageLines[i + 1], "\x81\x45\x81\x45\x81\x45") + 6;
+      std::string meaning = std::strstr(zonpel::kOptions[i].Usage, "\x81\x45\x81\x45\x81\x45") + 6;
       meaning.pop_back();
       if (c.meanings == HelpCase::ShiftJis) {
         EXPECT_TRUE(line.ends_with("  " + meaning)) << line;
       } else if (c.meanings == HelpCase::Utf8) {
         const std::string utf8 = zonpel::testing::ShiftJisLineForHumans(meaning);
-        EXPECT_EQ(utf8, zonpel::HelpMeaningUtf8(i));
+        EXPECT_EQ(utf8, zonpel::kOptions[i].MeaningUtf8);
         EXPECT_TRUE(line.ends_with("  " + utf8)) << line;
       } else {
         for (char b : line) EXPECT_TRUE(b >= 0x20 && b <= 0x7E) << line;

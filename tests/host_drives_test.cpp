@@ -178,10 +178,10 @@ TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
   // An empty value is read no further than its terminator (a sanitizer build shows a read
   // past this one-byte allocation).
   auto empty = std::make_unique<char[]>(1);
-  auto drivesEmpty = MakeHostDrives([&](const char* name) -> const char* {
+  auto drivesEmpty = MakeHostDrives(ReadSettings([&](const char* name) -> const char* {
     if (std::strcmp(name, "ZONPEL_CURRENT_DRIVE") == 0) return empty.get();
     return nullptr;
-  });
+  }));
   EXPECT_EQ(drivesEmpty->QueryDriveSpace(0).SectorsPerCluster, 0xFFFF);
   // Drive indexes from 26 up name no drive, whatever the environment holds.
   auto drives = DrivesFrom({{"ZONPEL_DRIVE_Z", FixturePath("floppy144.img")}});

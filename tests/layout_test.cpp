@@ -19,13 +19,15 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"render", {"core"}},
     {"status", {"core"}},
     {"text", {"core"}},
+    {"console", {"text", "core"}},
     {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
-    {"map", {"images", "text", "core"}},
+    {"volume", {"images", "text", "core"}},
+    {"map", {"volume", "images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
-    {"host", {"drives", "archives", "images", "text", "core"}},
-    {"host_windows", {"drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "map", "text", "host", "host_windows", "core"}},
+    {"host", {"console", "drives", "archives", "images", "text", "core"}},
+    {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "console", "map", "volume", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

@@ -6,13 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "main/command_line.h"
+#include "main/options.h"
 
 namespace zonpel::testing {
 
 inline std::string UsageOptionLetters() {
   std::string letters;
-  for (const char* line : kUsageLines) {
+  for (const OptionRow& row : kOptions) {
+    const char* line = row.Usage;
+    if (line == nullptr) continue;
     const char* minus = std::strstr(line, "\x81\x7C\x82");
     if (minus == nullptr) continue;
     const auto code = static_cast<unsigned char>(minus[3]);

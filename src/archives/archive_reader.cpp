@@ -16,6 +16,7 @@
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
 #include "text/size_text.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -26,7 +27,7 @@ inline constexpr size_t kReadBlock = 64 * 1024;
 // The most recent bytes of a member stream that a reader below it may read again (a gzip
 // trailer, a seek back a little) without the stream being read again from its start.
 inline constexpr size_t kWindow = 256 * 1024;
-// Levels deeper than this are not unpacked further: the stream there is the image.
+// The most levels unpacked; an image deeper than this is refused, never taken raw.
 inline constexpr int kMaxLevels = 8;
 
 enum class Layer : uint8_t { Stream, Archive, SelfExtracting };
@@ -205,18 +206,25 @@ class Level {
   // Reads the source again from its start, up to the header of the current entry. False
   // with reason set.
   bool Restart(std::string& reason) {
-    const int want = entries_;
-    if (!Open(reason)) return false;
     archive_entry* e = nullptr;
+    return Reach(entries_, &e, reason);
+  }
+
+  // Reads the source again from its start, up to header number want (from 1), which entry
+  // then holds. False with reason set, also when that header has a fault.
+  bool Reach(int want, archive_entry** entry, std::string& reason) {
+    if (!Open(reason)) return false;
     while (entries_ < want) {
-      int r = Next(&e);
-      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-        reason = Why();
-        return false;
-      }
+      int r = Next(entry);
+      if (r == ARCHIVE_OK || (r == ARCHIVE_WARN && entries_ < want)) continue;
+      reason = Why();
+      return false;
     }
     return true;
   }
+
+  // How many headers have been read since the last Open.
+  int Entries() const { return entries_; }
 
   // Why the reader failed: a failure of the source above, else libarchive's words.
   std::string Why() const {
@@ -574,6 +582,9 @@ class Unpacking {
       if (choice.NoArchive) return Bottom(depth, member);
       if (choice.Refused.What == Unpacked::Refused) return std::move(choice.Refused);
       archive_entry* e = choice.Entry;
+      if (choice.Named && !choice.ByNumber) {
+        named_.push_back({levels_.size() - 1, std::move(choice.Before), member});
+      }
       if (choice.Named) member = nullptr;
       if (kind->What != Layer::Stream && member != nullptr) {
         passedDown_ = levels_.size() - 1;  // its one file, which did not match
@@ -594,9 +605,16 @@ class Unpacking {
                                    : "member " + choice.Name + " of the " + level.Name();
       streams_.push_back(std::make_unique<MemberStream>(level, what, declared));
       MemberStream& stream = *streams_.back();
-      const Kind* inner = depth + 1 < kMaxLevels ? PackedKind(stream) : nullptr;
+      const Kind* inner = PackedKind(stream);
       if (!c_.Failure.empty()) return Refusal(c_.Failure);
       if (inner == nullptr) return Copied(stream, member);
+      // A program at the bottom may be the image it looks like.
+      if (depth + 1 >= kMaxLevels) {
+        if (inner->What == Layer::SelfExtracting) return Copied(stream, member);
+        return Refusal(std::string(N_("cannot read ")) + what + N_(": it holds a ") + inner->Name +
+                       N_(" at level ") + std::to_string(depth + 2) + N_(", and zonpel unpacks ") +
+                       std::to_string(kMaxLevels) + N_(" levels at most"));
+      }
       current = &stream;
       kind = inner;
     }
@@ -605,11 +623,13 @@ class Unpacking {
  private:
   struct Choice {
     archive_entry* Entry = nullptr;
-    std::string Name;        // the entry's UTF-8 spelling
-    bool Named = false;      // picked by the member's name
-    bool Only = false;       // the level's one file, found by reading all its headers
-    bool NoArchive = false;  // the level holds no archive after all (a program, not one)
-    ArchiveResult Refused;   // What Refused: no entry
+    std::string Name;                 // the entry's UTF-8 spelling
+    bool Named = false;               // picked by the member's name
+    bool Only = false;                // the level's one file, found by reading all its headers
+    bool NoArchive = false;           // the level holds no archive after all (a program, not one)
+    bool ByNumber = false;            // picked as NAME#N among members of one name
+    std::vector<std::string> Before;  // Named: the level's files up to the one picked
+    ArchiveResult Refused;            // What Refused: no entry
   };
 
   // The level at depth holds no archive after all: at the first level the file is not
@@ -637,6 +657,10 @@ class Unpacking {
     const Layer layer = level.KindOf().What;
     Choice choice;
     const uint64_t unpackedBefore = c_.Unpacked;
+    const MemberPick pick = member != nullptr ? PickOf(member) : MemberPick{};
+    size_t sameName = 0;  // members named pick.Name so far
+    int picked = 0;       // the header of the one that pick.Ordinal counts to
+    std::string pickedName;
     int r = level.Next(&choice.Entry);
     if (layer == Layer::SelfExtracting && r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       choice.NoArchive = true;
@@ -654,6 +678,8 @@ class Unpacking {
         std::string reason;
         if (!level.Open(reason)) return Refuse(reason);
         names.clear();
+        sameName = 0;
+        picked = 0;
         c_.Unpacked = unpackedBefore;
         r = level.Next(&choice.Entry);
         if (r == ARCHIVE_EOF) break;
@@ -668,7 +694,13 @@ class Unpacking {
         if (r == ARCHIVE_WARN) return Refuse(level.Why());
         choice.Name = m.Spelling;
         choice.Named = member != nullptr;
+        if (choice.Named) choice.Before = std::move(names);
         return choice;
+      }
+      if (pick.Ordinal != 0 && NamesMember(pick.Name, m.Bytes, m.Spelling) &&
+          ++sameName == pick.Ordinal) {
+        picked = level.Entries();
+        pickedName = m.Spelling + "#" + std::to_string(pick.Ordinal);
       }
       if (UnpacksWhatItPasses(c_, level.Reader()) && c_.Api->archive_entry_size_is_set(e)) {
         c_.Unpacked += static_cast<uint64_t>(c_.Api->archive_entry_size(e));
@@ -680,11 +712,20 @@ class Unpacking {
       }
     }
     if (!c_.Failure.empty()) return Refuse(c_.Failure);
+    if (picked != 0) {
+      // No member has the whole word for its name: NAME#N is the Nth member named NAME.
+      std::string reason;
+      if (!level.Reach(picked, &choice.Entry, reason)) return Refuse(reason);
+      choice.Name = pickedName;
+      choice.Named = true;
+      choice.ByNumber = true;
+      return choice;
+    }
     if (names.empty()) return Refuse("the " + std::string(level.Name()) + " holds no file");
     if (names.size() > 1) {
       choice = Refuse("the " + std::string(level.Name()) + " holds no file named by " +
                       c_.Request->MemberVariable + "; it holds:");
-      choice.Refused.Members = std::move(names);
+      choice.Refused.Members = ListedNames(names);
       return choice;
     }
     // The one file of this level: the member is looked for inside it.
@@ -758,6 +799,8 @@ class Unpacking {
     if (!image) return Refusal(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
+    more = NamedOnce();
+    if (more.What == Unpacked::Refused) return more;
     // The streams that the image was read through, each to its end, deepest first, so that
     // the image's bytes are covered by every check there is (the CRC of a gzip stream around
     // a tar, of a zip member around a .gz).
@@ -793,7 +836,35 @@ class Unpacking {
       ArchiveResult refused =
           Refusal("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
                   " files; " + c_.Request->MemberVariable + " picks one:");
-      refused.Members = std::move(names);
+      refused.Members = ListedNames(names);
+      return refused;
+    }
+    return {};
+  }
+
+  // Each archive whose file was picked by its name must hold no other of that name: which
+  // one the user means is theirs to say, by its number.
+  ArchiveResult NamedOnce() {
+    for (Named& named : named_) {
+      Level& level = *levels_[named.Level];
+      std::vector<std::string>& names = named.Names;
+      const size_t picked = names.size() - 1;
+      size_t same = 1;
+      archive_entry* e = nullptr;
+      int r;
+      while ((r = level.Next(&e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+        if (!IsRegularMember(c_, e)) continue;
+        Member m = MemberOf(c_, e, names.size() + 1);
+        if (NamesMember(named.Wanted, m.Bytes, m.Spelling)) ++same;
+        names.push_back(m.Spelling);
+      }
+      if (same == 1) continue;
+      const std::string variable = c_.Request->MemberVariable;
+      ArchiveResult refused =
+          Refusal("the " + std::string(level.Name()) + N_(" holds ") + std::to_string(same) +
+                  N_(" files named ") + names[picked] + "; " + variable + "=" + names[picked] +
+                  N_("#2 picks the second of them, and so on; it holds:"));
+      refused.Members = ListedNames(names);
       return refused;
     }
     return {};
@@ -804,6 +875,14 @@ class Unpacking {
   std::vector<std::unique_ptr<MemberStream>> streams_;
   // Archive levels whose first file was taken, and its name.
   std::vector<std::pair<size_t, std::string>> unconfirmed_;
+  // Archive levels whose file was picked by its whole name: the files up to it, and the
+  // name asked for.
+  struct Named {
+    size_t Level;
+    std::vector<std::string> Names;
+    const char* Wanted;
+  };
+  std::vector<Named> named_;
   size_t passedDown_ = ~size_t{0};  // the last archive level that passed the member down
   std::string passedDownName_;
   const char* lastStream_ = nullptr;

@@ -2,6 +2,7 @@
 #include "archives/member_names.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "text/shift_jis.h"
@@ -66,6 +67,40 @@ bool NamesMember(const std::string& wanted, const std::string& bytes, const std:
   const std::string want = WithoutDotSlash(wanted);
   return want == WithoutDotSlash(bytes) || want == WithoutDotSlash(spelling) ||
          WithoutDotSlash(Utf8Spelling(wanted)) == WithoutDotSlash(spelling);
+}
+
+MemberPick PickOf(const std::string& wanted) {
+  MemberPick pick;
+  const size_t hash = wanted.rfind('#');
+  // At most 9 digits: the number never overflows, and no archive holds more members.
+  if (hash == std::string::npos || hash == 0 || hash + 1 == wanted.size() ||
+      wanted.size() - hash - 1 > 9) {
+    return pick;
+  }
+  size_t n = 0;
+  for (size_t i = hash + 1; i < wanted.size(); ++i) {
+    if (wanted[i] < '0' || wanted[i] > '9') return pick;
+    n = n * 10 + static_cast<size_t>(wanted[i] - '0');
+  }
+  if (n == 0) return pick;
+  pick.Name = wanted.substr(0, hash);
+  pick.Ordinal = n;
+  return pick;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return WithoutDotSlash(a) == WithoutDotSlash(b);
+}
+
+std::vector<std::string> ListedNames(const std::vector<std::string>& spellings) {
+  std::unordered_map<std::string, size_t> count, seen;
+  for (const std::string& s : spellings) ++count[WithoutDotSlash(s)];
+  std::vector<std::string> listed = spellings;
+  for (std::string& name : listed) {
+    const std::string key = WithoutDotSlash(name);
+    if (count[key] > 1) name += "#" + std::to_string(++seen[key]);
+  }
+  return listed;
 }
 
 }  // namespace zonpel

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/text_stream.h"
 
@@ -56,6 +57,16 @@ struct SectorsRead {
   uint32_t Whole = 0;    // the sectors read without fault (before the one that failed)
 };
 
+// An output file that takes its name only when whole: its bytes go to a temporary file in
+// the name's directory, and Commit gives that file the name, replacing what the name held.
+// Destroyed uncommitted, or when the process is interrupted, it leaves nothing behind.
+class WholeFile : public ByteSink {
+ public:
+  // Gives the file its name. False (standard error has said why) when a write failed or the
+  // file cannot take the name; the temporary file is then gone too.
+  virtual bool Commit() = 0;
+};
+
 class DosServices {
  public:
   virtual ~DosServices() = default;
@@ -101,6 +112,17 @@ class DosServices {
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
+
+  // Creates the output file name as a WholeFile. nullptr (standard error has said why) when
+  // it cannot be made, or when name may not be replaced: a block device, a drive's image or
+  // what lies behind one, a directory, or anything else but a regular file.
+  virtual std::unique_ptr<WholeFile> CreateWholeFile(const char* /*name*/) { return nullptr; }
+
+  // Standard output's bytes exactly as they are put (an image, not text), after everything
+  // written to Console() so far, which is flushed first.
+  virtual ByteSink* OutputBytes() { return nullptr; }
+  // Whether standard error is a terminal (or console), where a progress line may be drawn.
+  virtual bool ErrorsAtTerminal() { return false; }
 
   // Standard output for zonpel's own text, after everything written to Console() so far
   // (which is flushed first). A failing write there fails the run as one to Console() does.

@@ -7,13 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "archives/member_names.h"
 #include "images/boot_sector.h"
+#include "images/d88_set.h"
 #include "images/drive_settings.h"
 #include "images/image_drive.h"
 #include "images/image_look.h"
 #include "images/pc98_images.h"
 #include "images/read_ahead.h"
 #include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -22,15 +25,6 @@ namespace {
 inline constexpr uint16_t kCap = 0xFFFF;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
-// The largest stream or archive member that zonpel copies: 8 GiB.
-inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
-
-// A decimal number up to high, or high when text is anything else.
-uint64_t ParseLimit(const char* text, uint64_t high) {
-  uint64_t value = 0;
-  return text != nullptr && ParseOffset(text, value) && value <= high ? value : high;
-}
-
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
 std::string Variable(const char* prefix, uint8_t index) {
@@ -59,6 +53,7 @@ struct DriveTable::Drive {
   bool BadSetting = false;                // a partition or offset that is set but not valid
   std::string PartitionText, OffsetText;  // as set, for the reason of a bad one
   std::string Member;                     // empty: the archive's only file
+  uint32_t Disk = 0;                      // of a D88 set; 0: unset (disk 1)
   bool Opened = false;
   // The image reads through the read-ahead, the read-ahead through the file: each is
   // destroyed before what it reads through.
@@ -79,8 +74,9 @@ struct DriveTable::Drive {
   SectorRead LastFailure;
 };
 
-DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
-    : host_(std::move(host)) {
+DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+                       uint64_t copyLimit)
+    : host_(std::move(host)), copyLimit_(copyLimit) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const uint8_t index = static_cast<uint8_t>(i);
     const char letter = static_cast<char>('A' + i);
@@ -107,6 +103,17 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
       d.BadLow = 1;
       d.BadHigh = 65535;
     }
+    const std::string diskName = Variable("ZONPEL_DISK_", index);
+    const char* diskText = lookup(diskName.c_str());
+    Setting disk = ReadSetting(diskText, 1, 65535);
+    d.Disk = disk.Value;
+    if (disk.Bad && d.Why == Problem::None) {
+      d.Why = Problem::BadSetting;
+      d.BadName = diskName;
+      d.BadValue = diskText;
+      d.BadLow = 1;
+      d.BadHigh = 65535;
+    }
     // A partition or offset that is set but wrong makes no drive: a user who asked for
     // partition 5 must never be shown partition 1.
     const char* partition = lookup(Variable("ZONPEL_PARTITION_", index).c_str());
@@ -128,8 +135,6 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     const char* member = lookup(Variable("ZONPEL_MEMBER_", index).c_str());
     if (member != nullptr) d.Member = member;
   }
-  // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
-  copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kCopyLimit);
   // "C" or "C:", either case; anything else leaves A.
   const char* current = lookup("ZONPEL_CURRENT_DRIVE");
   // An empty value ends at its first byte; nothing after it may be looked at.
@@ -204,20 +209,27 @@ bool DriveTable::NamesDirectory(const char* word) {
   return host_->Facts(word).Kind == FileKind::Directory;
 }
 
-int DriveTable::DriveOfFile(const FileFacts& target) {
+int DriveTable::DriveOfFile(const FileFacts& target, int* unknown) {
+  if (unknown != nullptr) *unknown = -1;
   for (int i = 0; i < kDriveLetters; ++i) {
     const Drive& d = *drives_[i];
     if (d.Path.empty()) continue;
     FileFacts image = host_->Facts(d.Path);
     if (image.Kind == FileKind::Missing) continue;
-    if (image.Identity.Same(target.Identity)) return i;
-    if (image.Kind != FileKind::BlockDevice) continue;
-    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
-        image.DeviceNumber == target.DeviceNumber) {
-      return i;
+    if (image.SameFile(target)) return i;
+    if (target.Kind == FileKind::BlockDevice) {
+      if (image.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
+          image.DeviceNumber == target.DeviceNumber) {
+        return i;
+      }
+      continue;
     }
-    // A loop device reads a file: writing that file empties the drive just as well.
-    if (target.Kind == FileKind::Regular && host_->IsBehind(image, target)) return i;
+    if (target.Kind != FileKind::Regular) continue;
+    // A loop device reads a file, a file system lies in an image: writing that file
+    // empties the drive just as well.
+    Behind behind = host_->IsBehind(image, target);
+    if (behind == Behind::Yes) return i;
+    if (behind == Behind::Unknown && unknown != nullptr && *unknown < 0) *unknown = i;
   }
   return -1;
 }
@@ -226,10 +238,24 @@ std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   if (file.Kind == FileKind::BlockDevice) {
     return "a block device, and zonpel never writes onto a disk";
   }
-  int drive = DriveOfFile(file);
-  if (drive < 0) return "";
-  return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-         ":, which the dump would destroy";
+  int unknown = -1;
+  int drive = DriveOfFile(file, &unknown);
+  if (drive >= 0) {
+    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
+           ":, which the dump would destroy";
+  }
+  // A file yet to be made, or an empty one, holds nothing a drive could read.
+  if (unknown >= 0 && file.Size > 0) {
+    return std::string("it is not empty, and zonpel cannot work out what drive ") +
+           static_cast<char>('A' + unknown) + ":'s block device reads (is /sys mounted?)";
+  }
+  return "";
+}
+
+std::string DriveTable::PathRefusal(const char* path) {
+  FileFacts file = host_->Facts(path);
+  if (file.Kind == FileKind::Missing) return "";
+  return OutputFileRefusal(file);
 }
 
 void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
@@ -396,8 +422,8 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   d.File.Source = d.ReadAhead.get();
   d.File.BlockDevice = file.Facts.Kind == FileKind::BlockDevice;
   d.File.LogicalBlockSize = file.LogicalBlockSize;
-  d.Image = OpenDiskImage(d.File, d.Choice);
-  if (!d.Image) {
+  if (!OpenSetDisk(index, d)) d.Image = OpenDiskImage(d.File, d.Choice);
+  if (!d.Image && d.Why != Problem::Reported) {
     d.Why = Problem::Reported;
     uint64_t size = d.Source->Size();
     d.ReadAhead.reset();
@@ -410,6 +436,68 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
       Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
     }
   }
+}
+
+bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
+  // An offset takes the file as a raw disk: no container is looked for.
+  if (d.Choice.HasOffset) return false;
+  const std::string variable = Variable("ZONPEL_DISK_", index);
+  const D88Set set = FindD88Set(d.File);
+  auto refuse = [&](ErrorLine& line) {
+    line.Send();
+    d.Why = Problem::Reported;
+    d.Image.reset();
+    d.ReadAhead.reset();
+    d.Source.reset();
+    return true;
+  };
+  ErrorLine line(reasons_);
+  line.Drive(index).Text(" ").Path(d.Path.c_str()).Text(": ");
+  if (set.What == D88SetKind::NotASet) {
+    if (d.Disk <= 1) return false;
+    line.Text(Tr(N_("the image holds one disk, and "))).Text(variable.c_str()).Text("=");
+    line.Number(d.Disk).Text(Tr(N_(" names none")));
+    return refuse(line);
+  }
+  if (set.What == D88SetKind::Damaged) {
+    line.Text(Tr(N_("a D88 file of several disks that is damaged: disk "))).Number(set.BadDisk);
+    line.Text(set.Damage == D88Damage::CutShort ? Tr(N_(" is cut short by the end of the file"))
+                                                : Tr(N_(" starts with no valid D88 header")));
+    line.Text(Tr(N_(" (the disks before it end at byte ")));
+    line.Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
+    line.Text(")");
+    return refuse(line);
+  }
+  const size_t count = set.Disks.size();
+  if (d.Disk > count) {
+    line.Text(Tr(N_("the image holds "))).Number(count).Text(Tr(N_(" disks, and ")));
+    line.Text(variable.c_str()).Text("=").Number(d.Disk).Text(Tr(N_(" names none of them")));
+    return refuse(line);
+  }
+  if (d.Choice.Partition != 0) {
+    // A floppy has no partition table, so a partition asked of it is not there.
+    line.Text(Tr(N_("partition "))).Number(static_cast<uint32_t>(d.Choice.Partition));
+    line.Text(Tr(N_(" does not exist")));
+    return refuse(line);
+  }
+  const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
+  d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
+  if (!d.Image) {
+    line.Text(Tr(N_("disk "))).Number(chosen).Text(Tr(N_(" cannot be read")));
+    return refuse(line);
+  }
+  if (d.Disk == 0) {
+    // Unasked, the user hears that the file holds more than the disk read.
+    line.Text(Tr(N_("a D88 file of "))).Number(count).Text(Tr(N_(" disks")));
+    for (size_t i = 0; i < count; ++i) {
+      line.Text(i == 0 ? " (" : ", ").Number(i + 1).Text(" \"");
+      line.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
+    }
+    line.Text(Tr(N_("); disk 1 is read, "))).Text(variable.c_str());
+    line.Text(Tr(N_("=N picks another")));
+    line.Send();
+  }
+  return true;
 }
 
 bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {

@@ -8,6 +8,8 @@
 //                           of a PC-98 table; 1 to 4 primary and 5 on logical of an MBR)
 //   ZONPEL_OFFSET_X         bytes: X is the raw file from that byte on
 //   ZONPEL_MEMBER_X         the file of an archive that X is, when it holds several
+//   ZONPEL_DISK_X           1 to 65535: the disk of a D88 file of several disks that X is
+//                           (unset: disk 1, and standard error names the disks)
 // A pipe or FIFO is copied into a nameless file first; a compressed file or an archive is
 // unpacked into one.
 // A setting that is set but wrong makes its drive not exist; the drives say why on
@@ -22,24 +24,25 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "images/image_kinds.h"
 
 namespace zonpel {
 
-// Looks up one environment variable by name (its value in UTF-8 on Windows); nullptr when
-// it is unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 inline constexpr int kDriveLetters = 26;
+// The largest stream or archive member that zonpel copies: 8 GiB.
+inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
 
 class ErrorLine;
 
 class DriveTable {
  public:
   // The drives as lookup names them, over host. The variables are read here, once; each
-  // image is opened when its drive is first used.
-  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup);
+  // image is opened when its drive is first used. No stream or archive member larger than
+  // copyLimit is copied (tests lower it).
+  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+             uint64_t copyLimit = kCopyLimit);
   ~DriveTable();
   DriveTable(const DriveTable&) = delete;
   DriveTable& operator=(const DriveTable&) = delete;
@@ -61,14 +64,20 @@ class DriveTable {
   // encoding, how its paths are shown). Until told, they go nowhere.
   void ReasonsIn(const OwnStream& errors) { reasons_ = errors; }
 
-  // Why the file that facts describe may not be the -F file, "" when it may: a block
-  // device (writing a text dump onto a disk destroys it), or a drive's own image.
+  // Why the file that facts describe may not be written (the -F file, or any file a command
+  // is about to write), "" when it may: a block device (writing a text dump onto a disk
+  // destroys it), a drive's own image (see DriveOfFile), or a file that is not empty while
+  // a drive is a block device whose make-up cannot be worked out. Asked before the file is
+  // opened and again of the opened file, in case its name changed in between.
   std::string OutputFileRefusal(const FileFacts& file);
+  // The same for the file that path names now; "" for a file yet to be made.
+  std::string PathRefusal(const char* path);
 
   // The index of the drive whose own image file is: its file by any name or link (by
-  // identity), its device, or the backing file of a loop device that it is, is a partition
-  // of or is built on. -1 when it is no drive's.
-  int DriveOfFile(const FileFacts& file);
+  // identity, or through an overlay), its device, or what lies behind it (see
+  // DriveHost::IsBehind). -1 when it is no drive's; then unknown, when given, is the first
+  // drive that cannot be seen behind (-1: none).
+  int DriveOfFile(const FileFacts& file, int* unknown = nullptr);
 
   // Whether path names the image (or the device) of a drive, by any name or link.
   bool IsDriveImage(const char* path);
@@ -84,6 +93,9 @@ class DriveTable {
   Drive* Open(uint8_t index);
   void OpenImage(uint8_t index, Drive& d);
   bool UnpackImage(uint8_t index, Drive& d, OpenedFile& file);
+  // Opens the disk of a D88 set that the drive's file is, when it is one; false when it is
+  // not a set. Otherwise d.Image is the disk, or nothing (and why said) when there is none.
+  bool OpenSetDisk(uint8_t index, Drive& d);
   void ReportSetting(uint8_t index, const Drive& d) const;
   // After the reason of name=value: that value ends in a blank, when it does, and how this
   // host sets it without; in parentheses when aside.

@@ -5,6 +5,7 @@
 #include "host/interrupt.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,9 +26,26 @@ struct SavedTerminal {
 SavedTerminal g_saved = {};
 bool g_installed = false;
 
+// The temporary file that a way out removes.
+struct TemporaryFile {
+  char path[PATH_MAX + 1];
+  volatile sig_atomic_t valid;
+};
+
+TemporaryFile g_temporary = {};
+
+// unlink is safe inside a signal handler.
+void RemoveTemporaryFile() {
+  if (!g_temporary.valid) return;
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  unlink(g_temporary.path);
+}
+
 // SIGINT: the run is over at once, with status 1 and without flushing anything.
 void OnInterrupt(int) {
   RestoreTerminal();
+  RemoveTemporaryFile();
   _exit(1);
 }
 
@@ -36,6 +54,7 @@ void OnInterrupt(int) {
 // (a fault then faults again, now with the default action).
 void OnTermination(int sig) {
   RestoreTerminal();
+  RemoveTemporaryFile();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -62,7 +81,10 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
-void RestoreAtExit() { RestoreTerminal(); }
+void RestoreAtExit() {
+  RestoreTerminal();
+  RemoveTemporaryFile();
+}
 
 // Every signal whose default is to end the process and that a handler can catch, besides
 // SIGINT: the terminal is put back before any of them ends zonpel. (SIGPIPE among them: a
@@ -107,6 +129,22 @@ void RememberTerminal(int fd, const termios& saved, const termios& keyMode) {
   g_saved.fd = fd;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_saved.valid = 1;
+}
+
+void RememberTemporaryFile(const char* path) {
+  size_t n = 0;
+  while (path[n] != '\0' && n < PATH_MAX) ++n;
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  for (size_t i = 0; i < n; ++i) g_temporary.path[i] = path[i];
+  g_temporary.path[n] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_temporary.valid = path[n] == '\0';  // a longer path is not cut into another's
+}
+
+void ForgetTemporaryFile() {
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void RestoreTerminal() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 
 namespace zonpel {
 
@@ -19,7 +20,22 @@ struct SavedMode {
 SavedMode g_saved;
 bool g_installed = false;
 
-void RestoreAtExit() { RestoreConsoleMode(); }
+// The temporary file that a way out removes; the handler runs on a thread of its own.
+struct TemporaryFile {
+  wchar_t path[32768];
+  std::atomic<bool> valid{false};
+};
+
+TemporaryFile g_temporary;
+
+void RemoveTemporaryFile() {
+  if (g_temporary.valid.exchange(false)) DeleteFileW(g_temporary.path);
+}
+
+void RestoreAtExit() {
+  RestoreConsoleMode();
+  RemoveTemporaryFile();
+}
 
 }  // namespace
 
@@ -29,6 +45,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       RestoreConsoleMode();
+      RemoveTemporaryFile();
       // At once: no exit handlers, no flushing of anything still buffered.
       TerminateProcess(GetCurrentProcess(), 1);
       return TRUE;
@@ -50,6 +67,16 @@ void RememberConsoleMode(HANDLE input, DWORD saved) {
   g_saved.mode.store(saved);
   g_saved.input.store(input);
 }
+
+void RememberTemporaryFile(const std::wstring& path) {
+  g_temporary.valid.store(false);
+  if (path.size() >= std::size(g_temporary.path)) return;
+  for (size_t i = 0; i < path.size(); ++i) g_temporary.path[i] = path[i];
+  g_temporary.path[path.size()] = L'\0';
+  g_temporary.valid.store(true);
+}
+
+void ForgetTemporaryFile() { g_temporary.valid.store(false); }
 
 void RestoreConsoleMode() {
   HANDLE input = g_saved.input.exchange(nullptr);

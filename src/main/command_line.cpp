@@ -7,15 +7,11 @@
 // value starts at its third (no blank between letter and value). Later words win.
 #include "main/command_line.h"
 
-#include <cstddef>
-#include <iterator>
-
 #include "core/texts.h"
 #include "dump/dump_pass.h"
+#include "main/commands.h"
 #include "main/help.h"
-#include "main/map_host.h"
 #include "main/usage_hint.h"
-#include "map/map_command.h"
 
 namespace zonpel {
 
@@ -28,151 +24,70 @@ constexpr char kCannotCreateFile[] =
 
 }  // namespace
 
-// The minus sign before each option is 0x81 0x7C; "16" and "File" are plain ASCII, everything
-// else fullwidth.
-const char* const kUsageLines[] = {
-    // \n  ＺＯＮＰＥＬ ドライブ名 [オプション]\n\n\tオプション\n
-    "\n  \x82\x79\x82\x6E\x82\x6D\x82\x6F\x82\x64\x82\x6B \x83\x68\x83\x89\x83\x43\x83\x75\x96"
-    "\xBC [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93]\n\n\t\x83\x49\x83\x76\x83\x56\x83\x87\x83"
-    "\x93\n",
-    // \t  −Ｐ      ・・・一画面ずつ表示\n
-    "\t  \x81\x7C\x82\x6F      \x81\x45\x81\x45\x81\x45\x88\xEA\x89\xE6\x96\xCA\x82\xB8\x82"
-    "\xC2\x95\x5C\x8E\xA6\n",
-    // \t  −Ｂ16進数・・・開始セクタ番号\n
-    "\t  \x81\x7C\x82\x61"
-    "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8A\x4A\x8E\x6E\x83\x5A\x83\x4E\x83\x5E\x94\xD4"
-    "\x8D\x86\n",
-    // \t  −Ｅ16進数・・・終了セクタ番号\n
-    "\t  \x81\x7C\x82\x64"
-    "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8F\x49\x97\xB9\x83\x5A\x83\x4E\x83\x5E\x94\xD4"
-    "\x8D\x86\n",
-    // \t  −Ｌ16進数・・・表示セクタ数\n
-    "\t  \x81\x7C\x82\x6B"
-    "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x95\x5C\x8E\xA6\x83\x5A\x83\x4E\x83\x5E\x90\x94"
-    "\n",
-    // \t  −Ｃ      ・・・文字のみ表示\n
-    "\t  \x81\x7C\x82\x62      \x81\x45\x81\x45\x81\x45\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x95"
-    "\x5C\x8E\xA6\n",
-    // \t  −０      ・・・アスキ−文字表示\n
-    "\t  \x81\x7C\x82\x4F      \x81\x45\x81\x45\x81\x45\x83\x41\x83\x58\x83\x4C\x81\x7C\x95"
-    "\xB6\x8E\x9A\x95\x5C\x8E\xA6\n",
-    // \t  −１      ・・・シフトＪＩＳコードで表示\n
-    "\t  \x81\x7C\x82\x50      \x81\x45\x81\x45\x81\x45\x83\x56\x83\x74\x83\x67\x82\x69\x82"
-    "\x68\x82\x72\x83\x52\x81\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
-    // \t  −２      ・・・ＪＩＳコードで表示\n
-    "\t  \x81\x7C\x82\x51      \x81\x45\x81\x45\x81\x45\x82\x69\x82\x68\x82\x72\x83\x52\x81"
-    "\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
-    // \t  −ＦFile名・・・ファイルに出力\n
-    "\t  \x81\x7C\x82\x65"
-    "File\x96\xBC\x81\x45\x81\x45\x81\x45\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x6F\x97"
-    "\xCD\n",
-    // \t  −Ｄ      ・・・ディスク状況表示\n
-    "\t  \x81\x7C\x82\x63      \x81\x45\x81\x45\x81\x45\x83\x66\x83\x42\x83\x58\x83\x4E\x8F"
-    "\xF3\x8B\xB5\x95\x5C\x8E\xA6\n",
-    // \t  −Ｇ      ・・・強引にダンプ表示\n
-    "\t  \x81\x7C\x82\x66      \x81\x45\x81\x45\x81\x45\x8B\xAD\x88\xF8\x82\xC9\x83\x5F\x83"
-    "\x93\x83\x76\x95\x5C\x8E\xA6\n",
-};
-static_assert(std::size(kUsageLines) == kUsageLineCount);
-
-namespace {
-
-// The value of one hexadecimal digit; any other character stands for 0.
-uint16_t HexDigitValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return static_cast<uint16_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<uint16_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<uint16_t>(c - 'a' + 10);
-  return 0;
-}
-
-}  // namespace
-
-uint16_t ParseHexValue(const char* word) {
-  uint16_t value = 0;
-  // The value starts at the third character; a shorter word has none (and an empty word
-  // has no second character to step over).
-  if (word[0] == '\0' || word[1] == '\0') return value;
-  for (size_t i = 2; i < 6 && word[i] != '\0'; ++i) {
-    value = static_cast<uint16_t>(value * 16 + HexDigitValue(static_cast<uint8_t>(word[i])));
-  }
-  return value;
-}
-
-uint8_t DriveIndexOf(const char* driveWord) {
-  uint8_t index = static_cast<uint8_t>(static_cast<uint8_t>(driveWord[0]) - 0x41);
-  // Small letters land 0x20 higher. The bound is 26, not 25, so '[' stays 26.
-  if (index > 0x1A) index = static_cast<uint8_t>(index - 0x20);
-  return index;
-}
-
 bool ApplyOptionWord(DumpSettings& settings, const char* word, const char* driveWord) {
-  // An empty word (possible on this platform's command lines) has no second character.
-  if (word[0] == '\0') return false;
-  switch (static_cast<uint8_t>(word[1])) {
-    case 'P':
-    case 'p':
+  const OptionRow* row = FindOption(word, kDump);
+  if (row == nullptr) return false;  // also the end of a one-character word
+  switch (row->Id) {
+    case OptionId::Page:
       settings.PageMode = 1;
-      return true;
-    case 'B':
-    case 'b':
+      break;
+    case OptionId::First:
       settings.FirstSector = ParseHexValue(word);
-      return true;
-    case 'E':
-    case 'e':
+      break;
+    case OptionId::Last:
       settings.LastSector = ParseHexValue(word);
-      return true;
-    case 'L':
-    case 'l':
+      break;
+    case OptionId::Count:
       settings.SectorCount = ParseHexValue(word);
-      return true;
-    case 'C':
-    case 'c':
+      break;
+    case OptionId::Chars:
       settings.CellWidth = 4;
-      return true;
-    case '0':
-    case 'O':
-    case 'o':
+      break;
+    case OptionId::Ascii:
       settings.Code = CharCode::Ascii;
-      return true;
-    case '1':
+      break;
+    case OptionId::ShiftJis:
       settings.Code = CharCode::ShiftJis;
-      return true;
-    case '2':
+      break;
+    case OptionId::Jis:
       settings.Code = CharCode::Jis;
-      return true;
-    case 'F':
-    case 'f':
+      break;
+    case OptionId::File:
       if (word[2] != '\0') {
         settings.OutputFileName = word + 2;  // the name stays in the argument vector
       } else {
         settings.DefaultFileName[0] = driveWord[0];  // as typed, no change of case
         settings.OutputFileName = settings.DefaultFileName;
       }
-      return true;
-    case 'D':
-    case 'd':
+      break;
+    case OptionId::Status:
       settings.StatusMode = 1;
-      return true;
-    case 'G':
-    case 'g':
+      break;
+    case OptionId::Forced:
       settings.ForcedMode = 1;
-      return true;
-    default:  // also the end of a one-character word
+      break;
+    default:  // an option of other commands only
       return false;
   }
+  return true;
 }
 
 void PrintUsage(RunState& run) {
   TextStream& out = run.Dos.Console();
   out.Write(kBanner);
-  for (const char* line : kUsageLines) out.Write(line);
+  out.Write(kUsageHeading);
+  for (const OptionRow& row : kOptions) {
+    if (row.Usage != nullptr) out.Write(row.Usage);
+  }
 }
 
 int ZonpelMain(RunState& run, int argc, char** argv) {
   // --help and --version count only as the whole first word; any other is the drive word.
   if (argc >= 2 && IsInfoWord(argv[1])) return PrintInfo(run, argv[1]);
-  // So do --map and --find, which write zonpel's own text rather than a dump.
-  if (argc >= 2 && IsMapCommand(argv[1])) return RunMapOnHost(run, argc, argv);
+  // So do the commands' words (--map, --find...), which write zonpel's own text, no dump.
+  if (argc >= 2) {
+    if (const CommandRow* command = FindCommand(argv[1])) return command->Run(run, argc, argv);
+  }
 
   DumpSettings& settings = run.Settings;
   settings = DumpSettings{};
@@ -201,6 +116,8 @@ int ZonpelMain(RunState& run, int argc, char** argv) {
   }
 
   run.DriveWordExplained = HintFirstWord(run, argc, argv);
+  HintCurrentDrive(run, argc, argv);
+  HintValueApart(run, argc, argv);
   settings.DriveIndex = DriveIndexOf(argv[1]);
   return RunDumpPass(run);
 }

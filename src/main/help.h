@@ -14,8 +14,4 @@ bool IsInfoWord(const char* firstWord);
 // status, 0.
 int PrintInfo(RunState& run, const char* firstWord);
 
-// The usage's meaning of option line number option (0 for -P), in UTF-8; nullptr past the
-// last.
-const char* HelpMeaningUtf8(size_t option);
-
 }  // namespace zonpel

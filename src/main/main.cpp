@@ -1,16 +1,20 @@
 // zonpel: a disk sector dump tool for MS-DOS and PC-98 disks, over images and drives.
-#include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "drives/joined_services.h"
+#include "core/settings.h"
+#include "main/joined_services.h"
 #ifdef _WIN32
 #include "host_windows/catalog.h"
 #include "host_windows/console.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
 #else
+#include <cstdlib>
+
 #include "host/catalog.h"
 #include "host/console.h"
 #include "host/drives.h"
@@ -20,14 +24,15 @@
 
 namespace {
 
-// The catalog of zonpel's own text in the language that the environment asks for, where
-// both streams can show it; nullptr for English.
-std::unique_ptr<zonpel::Catalog> OpenCatalog(zonpel::JoinedServices& host) {
+// The catalog of zonpel's own text in the language that the settings ask for, where both
+// streams can show it; nullptr for English.
+std::unique_ptr<zonpel::Catalog> OpenCatalog(const zonpel::Settings& settings,
+                                             zonpel::JoinedServices& host) {
   zonpel::LanguageNames names;
-  names.LcAll = std::getenv("LC_ALL");
-  names.LcMessages = std::getenv("LC_MESSAGES");
-  names.Lang = std::getenv("LANG");
-  names.Language = std::getenv("LANGUAGE");
+  names.LcAll = settings.LcAll;
+  names.LcMessages = settings.LcMessages;
+  names.Lang = settings.Lang;
+  names.Language = settings.Language;
 #ifdef _WIN32
   names.SystemJapanese = zonpel::SystemIsJapanese();
 #endif
@@ -42,11 +47,23 @@ std::unique_ptr<zonpel::Catalog> OpenCatalog(zonpel::JoinedServices& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The drives read the ZONPEL_* environment; the console installs the interrupt handler.
-  // The catalog outlives the host, which may still word a failure as it ends.
+  // The environment is read here and nowhere else: each variable once, into the settings.
+#ifdef _WIN32
+  std::map<std::string, std::optional<std::string>> values;  // lives as long as the run
+  const zonpel::Settings settings = zonpel::ReadSettings([&values](const char* name) {
+    auto it = values.find(name);
+    if (it == values.end()) it = values.emplace(name, zonpel::EnvironmentUtf8(name)).first;
+    return it->second ? it->second->c_str() : nullptr;
+  });
+#else
+  const zonpel::Settings settings =
+      zonpel::ReadSettings([](const char* name) -> const char* { return std::getenv(name); });
+#endif
+  // The console installs the interrupt handler. The catalog outlives the host, which may
+  // still word a failure as it ends.
   std::unique_ptr<zonpel::Catalog> catalog;
-  zonpel::JoinedServices host(zonpel::MakeHostDrives(), zonpel::MakeHostConsole());
-  catalog = OpenCatalog(host);
+  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings), zonpel::MakeHostConsole(settings));
+  catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);
 #ifdef _WIN32

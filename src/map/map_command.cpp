@@ -1,4 +1,4 @@
-// The command lines of --map and --find, and the lines they write:
+// --map and --find over a drive, and the lines they write:
 //
 //   0000-0000	boot	-	-
 //   0021-0024	file	2-5	/DOC/MEMO.TXT
@@ -6,129 +6,22 @@
 #include "map/map_command.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/run_state.h"
-#include "map/fat_map.h"
+#include "map/map_runs.h"
 #include "map/picture.h"
 #include "map/text_search.h"
+#include "volume/fat_volume.h"
 
 namespace zonpel {
 
 namespace {
 
-constexpr uint8_t kDriveLetters = 26;
-
-// What the words after the drive asked for.
-struct MapRequest {
-  bool Find = false;
-  const char* DriveWord = nullptr;
-  const char* Word = nullptr;  // PATH or TEXT
-  bool Picture = false;
-  uint32_t First = 0;
-  bool HasLast = false, HasCount = false;
-  uint32_t Last = 0, Count = 0;
-  char Code = '1';
-};
-
-uint32_t HexDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10u;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10u;
-  return 0;
-}
-
-// The value from the word's third character on, as the dump reads it (any other character
-// counts as the digit 0), but eight digits: 32 bits.
-uint32_t Hex32(const char* word) {
-  uint32_t value = 0;
-  for (size_t i = 2; i < 10 && word[i] != '\0'; ++i) {
-    value = value * 16 + HexDigit(static_cast<uint8_t>(word[i]));
-  }
-  return value;
-}
-
 std::string HexText(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
-}
-
-// Reads the words after the first; false (with the reason said) when they are wrong.
-bool ReadRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
-  const char* command = argv[1];
-  request.Find = std::strcmp(command, "--find") == 0;
-  const char* expected = request.Find ? "TEXT" : "PATH";
-  auto wrong = [&](const std::string& why) {
-    out.Error(std::string(command) + ": " + why + "; see zonpel --help");
-    return false;
-  };
-  if (argc < 3) return wrong("a drive is expected (such as A:)");
-  request.DriveWord = argv[2];
-  bool words = false;  // after --, every word is PATH or TEXT
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
-      if (request.Word != nullptr) {
-        return wrong(std::string("one ") + expected + " is expected, and " + argv[i] +
-                     " is a second");
-      }
-      request.Word = w;
-      continue;
-    }
-    if (!request.Find && std::strcmp(w, "--picture") == 0) {
-      request.Picture = true;
-      continue;
-    }
-    bool known = true;
-    switch (w[1]) {
-      case 'B':
-      case 'b':
-        request.First = Hex32(w);
-        break;
-      case 'E':
-      case 'e':
-        request.Last = Hex32(w);
-        request.HasLast = request.Last != 0;
-        break;
-      case 'L':
-      case 'l':
-        request.Count = Hex32(w);
-        request.HasCount = request.Count != 0;
-        break;
-      case '0':
-      case 'O':
-      case 'o':
-      case '1':
-      case '2':
-        known = request.Find && w[2] == '\0';
-        request.Code = w[1] == '1' || w[1] == '2' ? w[1] : '0';
-        break;
-      default:
-        known = false;
-    }
-    if (!known) {
-      return wrong(std::string("unknown option ") + w +
-                   (request.Find ? " (-B, -E, -L, -0, -1 or -2 are its options)"
-                                 : " (-B, -E, -L or --picture are its options)"));
-    }
-  }
-  if (request.Find && (request.Word == nullptr || request.Word[0] == '\0')) {
-    return wrong("a TEXT to look for is expected after the drive");
-  }
-  return true;
-}
-
-uint8_t DriveIndex(const char* word) {
-  uint8_t c = static_cast<uint8_t>(word[0]);
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a');
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A');
-  return kDriveLetters;
 }
 
 // The sectors from request's -B on, its -L or -E wins (as in a dump, -L over -E).
@@ -164,7 +57,7 @@ std::string RoleText(Role role, uint32_t fatNumber) {
   return text;
 }
 
-std::string RunLine(const FatMap& map, const MapRun& run) {
+std::string RunLine(const FatVolume& map, const MapRun& run) {
   std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
                      RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
@@ -175,7 +68,7 @@ std::string RunLine(const FatMap& map, const MapRun& run) {
     line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
   }
   line += "\t";
-  line += run.Owner == FatMap::kNoOwner ? "-" : map.PathOf(run.Owner);
+  line += run.Owner == FatVolume::kNoOwner ? "-" : map.PathOf(run.Owner);
   line += "\n";
   return line;
 }
@@ -187,18 +80,18 @@ void Refuse(DosServices& dos, uint8_t drive) {
 }
 
 int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
-  uint8_t drive = DriveIndex(request.DriveWord);
+  const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
     return 2;
   }
   std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   DriveSectorSource source(dos, drive);
-  FatMap map;
-  FaultReport report = [&](const std::string& text) { out.Error(prefix + text); };
-  std::vector<std::string> words;
-  if (request.Word != nullptr) words = PathWords(request.Word);
-  if (!map.Build(source, charset, report, request.Word != nullptr ? &words : nullptr)) {
+  FatVolume map;
+  FaultReport report = [&](const VolumeFault& fault) {
+    out.Error(prefix + map.PathOf(fault.Owner) + ": " + fault.What);
+  };
+  if (!map.Build(source, charset, report)) {
     Refuse(dos, drive);
     return 2;
   }
@@ -210,10 +103,11 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
     return 2;
   }
-  uint32_t target = FatMap::kNoOwner;
+  uint32_t target = FatVolume::kNoOwner;
   if (request.Word != nullptr) {
-    target = map.Target();
-    if (target == FatMap::kNoOwner) {
+    DirEntry entry;
+    if (map.Find(PathWords(request.Word), entry)) target = entry.Owner;
+    if (target == FatVolume::kNoOwner) {
       std::string path;
       AppendEscaped(request.Word, path, true);
       out.Error(prefix + path + ": no such file or directory on the drive");
@@ -226,7 +120,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     DrawPicture(map, target, first, last, out);
     return 0;
   }
-  map.ForEachRun(first, last, [&](const MapRun& run) {
+  ForEachRun(map, first, last, [&](const MapRun& run) {
     if (request.Word == nullptr) {
       out.Write(RunLine(map, run));
       return;
@@ -241,7 +135,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     for (uint32_t c = run.FirstCluster; c <= run.LastCluster; ++c) {
       if (!map.OwnsCluster(target, c)) continue;
       MapRun one = run;
-      uint64_t start = map.Layout().DataStart + uint64_t{c - 2} * spc;
+      uint64_t start = map.ClusterSector(c);
       one.First = static_cast<uint32_t>(std::max<uint64_t>(start, run.First));
       one.Last = static_cast<uint32_t>(std::min<uint64_t>(start + spc - 1, run.Last));
       one.FirstCluster = one.LastCluster = c;
@@ -253,7 +147,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
 }
 
 int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
-  uint8_t drive = DriveIndex(request.DriveWord);
+  const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
     return 2;
@@ -292,9 +186,9 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
     Refuse(dos, drive);
     return 2;
   }
-  FatMap map;
+  FatVolume map;
   // The map only names the owners of the places found; its faults are --map's to say.
-  FaultReport report = [](const std::string&) {};
+  FaultReport report = [](const VolumeFault&) {};
   bool fat = map.Build(source, charset, report);
   uint32_t first, last;
   SectorRange(request, first, last);
@@ -303,13 +197,10 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
       source, first, last, pattern,
       [&](uint32_t sector, uint32_t offset) {
         any = true;
-        Role role = Role::None;
-        uint32_t fatNumber = 0, owner = FatMap::kNoOwner;
-        if (fat) map.At(sector, role, fatNumber, owner);
+        SectorInfo at;
+        if (fat) at = map.At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
-                           RoleText(role, fatNumber) + "\t" +
-                           (owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(owner)) +
-                           "\n";
+                           RoleText(at.What, at.FatNumber) + "\t" + map.PathOf(at.Owner) + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {
@@ -321,13 +212,7 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
 
 }  // namespace
 
-bool IsMapCommand(const char* word) {
-  return std::strcmp(word, "--map") == 0 || std::strcmp(word, "--find") == 0;
-}
-
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, int argc, char** argv) {
-  MapRequest request;
-  if (!ReadRequest(out, argc, argv, request)) return 2;
+int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   return request.Find ? RunFind(dos, out, charset, request) : RunMap(dos, out, charset, request);
 }
 

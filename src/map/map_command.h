@@ -1,16 +1,17 @@
-// zonpel --map and zonpel --find: the command lines after the first word, the drive opened
-// as for a dump, and the lines they write.
+// zonpel --map and zonpel --find: the drive opened as for a dump, and the lines they
+// write.
 //
 //   zonpel --map A: [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]
 //   zonpel --find A: TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/services.h"
-#include "map/name_text.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 
@@ -26,12 +27,22 @@ class TextOut {
   virtual int Columns() const { return 80; }
 };
 
-// True when word is "--map" or "--find", the whole first word of the command line.
-bool IsMapCommand(const char* word);
+inline constexpr uint8_t kDriveLetters = 26;
 
-// Runs the command that argv[1] names over the drive of argv[2]. Returns the exit status:
-// 0 found (or mapped), 1 nothing found (or a PATH that is not there), 2 a refused drive or a
-// wrong command line.
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, int argc, char** argv);
+// What the words after --map or --find asked for (main reads them by the option table).
+struct MapRequest {
+  bool Find = false;
+  uint8_t Drive = kDriveLetters;  // 0 for A; kDriveLetters for a word that names no drive
+  const char* Word = nullptr;     // PATH or TEXT
+  bool Picture = false;
+  uint32_t First = 0;
+  bool HasLast = false, HasCount = false;
+  uint32_t Last = 0, Count = 0;
+  char Code = '1';  // '0', '1' or '2', as -0, -1 or -2
+};
+
+// Runs --map or --find as request asks. Returns the exit status: 0 found (or mapped), 1
+// nothing found (or a PATH that is not there), 2 a refused drive.
+int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request);
 
 }  // namespace zonpel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "map/map_runs.h"
+
 namespace zonpel {
 
 namespace {
@@ -81,7 +83,8 @@ Group GroupOf(Role role) {
 
 }  // namespace
 
-void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t last, TextOut& out) {
+void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t last,
+                 TextOut& out) {
   const FatLayout& l = map.Layout();
   if (l.Sectors == 0 || first >= l.Sectors) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
@@ -98,10 +101,10 @@ void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t la
   std::vector<std::array<uint32_t, kGroups>> counts(cells);
   std::vector<char> mine(cells, 0);
   std::array<uint64_t, kGroups> totals = {};
-  map.ForEachRun(first, last, [&](const MapRun& run) {
+  ForEachRun(map, first, last, [&](const MapRun& run) {
     Group g = GroupOf(run.What);
     totals[g] += uint64_t{run.Last} - run.First + 1;
-    bool own = target != FatMap::kNoOwner && run.Owner == target;
+    bool own = target != FatVolume::kNoOwner && run.Owner == target;
     for (uint64_t s = run.First; s <= run.Last;) {
       uint64_t cell = (s - first) / perCell;
       uint64_t cellEnd = first + (cell + 1) * perCell - 1;
@@ -120,7 +123,7 @@ void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t la
     for (int g = 0; g < kGroups; ++g) {
       if (counts[cell][g] > counts[cell][best]) best = static_cast<Group>(g);
     }
-    if (target != FatMap::kNoOwner && !mine[cell]) best = kFree;
+    if (target != FatVolume::kNoOwner && !mine[cell]) best = kFree;
     if (colour && shown != best) {
       text += std::string("\x1B[0;") + kLooks[best].Colour + "m";
       shown = best;

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
-#include "map/fat_map.h"
 #include "map/map_command.h"
+#include "volume/fat_volume.h"
 
 namespace zonpel {
 
 // Draws the sectors first to last of map (cut to the volume). target: an owner whose cells
-// alone are drawn (the rest as '.'), or FatMap::kNoOwner. At a terminal each letter has a
+// alone are drawn (the rest as '.'), or FatVolume::kNoOwner. At a terminal each letter has a
 // colour of its own.
-void DrawPicture(const FatMap& map, uint32_t target, uint32_t first, uint32_t last, TextOut& out);
+void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t last,
+                 TextOut& out);
 
 }  // namespace zonpel

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "map/sector_source.h"
+#include "volume/sector_source.h"
 
 namespace zonpel {
 

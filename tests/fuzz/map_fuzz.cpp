@@ -7,15 +7,17 @@
 // the clusters and entries). Built like image_fuzz (README.md).
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "map/fat_map.h"
 #include "map/map_command.h"
-#include "map/name_text.h"
+#include "map/map_runs.h"
 #include "map/picture.h"
-#include "map/sector_source.h"
 #include "map/text_search.h"
+#include "volume/fat_volume.h"
+#include "volume/name_text.h"
+#include "volume/sector_source.h"
 
 namespace {
 
@@ -37,30 +39,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zonpel::MemorySectorSource source(data, size, SectorSizeOf(data, size));
   zonpel::ShiftJisCharset charset;
   size_t faults = 0;
-  zonpel::FaultReport report = [&](const std::string& text) { faults += text.size(); };
-  const std::vector<std::string> target = {"DOC", "SUB"};
-  zonpel::FatMap map;
-  if (!map.Build(source, charset, report, &target)) return 0;
+  zonpel::FaultReport report = [&](const zonpel::VolumeFault& f) { faults += f.What.size(); };
+  zonpel::FatVolume map;
+  if (!map.Build(source, charset, report)) return 0;
 
   const uint32_t sectors = map.Layout().Sectors;
   uint64_t next = 0;
   size_t paths = 0;
-  map.ForEachRun(0, 0xFFFFFFFF, [&](const zonpel::MapRun& run) {
+  zonpel::ForEachRun(map, 0, 0xFFFFFFFF, [&](const zonpel::MapRun& run) {
     if (run.First != next || run.Last < run.First) abort();
     next = uint64_t{run.Last} + 1;
     paths += map.PathOf(run.Owner).size();
   });
   if (next != sectors) abort();
   for (uint32_t s = 0; s < sectors; s += 1 + sectors / 64) {
-    zonpel::Role role;
-    uint32_t fat, owner;
-    map.At(s, role, fat, owner);
-    paths += map.PathOf(owner).size();
+    const zonpel::SectorInfo at = map.At(s);
+    paths += map.PathOf(at.Owner).size();
+    uint32_t other;
+    if (map.NextOfOwner(s, other) && map.At(other).Owner != at.Owner) abort();
+    if (map.PreviousOfOwner(s, other) && map.At(other).Owner != at.Owner) abort();
   }
+  // The tree as a listing walks it: every directory read again, each entry's data runs.
+  size_t entries = 0;
+  std::function<void(uint32_t, int)> list = [&](uint32_t dir, int depth) {
+    map.ForEachEntry(dir, [&](const zonpel::DirEntry& e) {
+      ++entries;
+      map.ForEachDataRun(e, [&](uint32_t first, uint32_t count) {
+        if (count == 0 || first < 2) abort();
+      });
+      if (e.What == zonpel::DirEntry::Kind::Dir && e.Owner != zonpel::FatVolume::kNoOwner &&
+          depth < 64) {
+        list(e.Owner, depth + 1);
+      }
+    });
+  };
+  list(zonpel::FatVolume::kRoot, 0);
+  zonpel::DirEntry target;
+  const bool hasTarget =
+      map.Find({"DOC", "SUB"}, target) && target.Owner != zonpel::FatVolume::kNoOwner;
   NullOut out;
-  zonpel::DrawPicture(map, zonpel::FatMap::kNoOwner, 0, 0xFFFFFFFF, out);
-  if (map.Target() != zonpel::FatMap::kNoOwner) {
-    zonpel::DrawPicture(map, map.Target(), 0, 0xFFFFFFFF, out);
+  zonpel::DrawPicture(map, zonpel::FatVolume::kNoOwner, 0, 0xFFFFFFFF, out);
+  if (hasTarget) {
+    zonpel::DrawPicture(map, target.Owner, 0, 0xFFFFFFFF, out);
   }
   size_t found = 0;
   zonpel::SearchSectors(
@@ -68,5 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [&](uint32_t first, uint32_t last) {
         if (last < first) abort();
       });
-  return static_cast<int>((faults + paths + out.bytes + found) & 0);
+  return static_cast<int>((faults + paths + entries + out.bytes + found) & 0);
 }

@@ -1,5 +1,5 @@
 // Sectors of bytes in memory.
-#include "map/sector_source.h"
+#include "volume/sector_source.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Names into text, and text into Shift_JIS by the table that zonpel carries.
-#include "map/name_text.h"
+#include "volume/name_text.h"
 
 #include "text/shift_jis.h"
 #include "text/utf8.h"

@@ -1,9 +1,10 @@
-// The map of a FAT volume: layout, first FAT, a walk of the tree, the guesses of where
-// deleted files lie, and the runs of sectors that share a role and an owner.
-#include "map/fat_map.h"
+// A FAT volume: layout, first FAT, a walk of the tree, the guesses of where deleted files
+// lie, the owner of each cluster, and directories read again when they are asked for.
+#include "volume/fat_volume.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "images/boot_sector.h"
 #include "images/image_fields.h"
@@ -128,33 +129,44 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatMap::AddOwner(uint32_t parent, std::string_view name) {
-  owners_.push_back({parent, static_cast<uint32_t>(names_.size())});
+uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first) {
+  owners_.push_back({parent, static_cast<uint32_t>(names_.size()), kNoOwner, first});
   names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
 
-std::string FatMap::PathOf(uint32_t owner) const {
+std::string FatVolume::NameOf(uint32_t owner) const {
+  if (owner >= owners_.size()) return "";
+  // A name runs up to the next owner's.
+  const uint32_t at = owners_[owner].NameAt;
+  const size_t end = owner + 1 < owners_.size() ? owners_[owner + 1].NameAt : names_.size();
+  return std::string(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+uint32_t FatVolume::ParentOf(uint32_t owner) const {
+  return owner < owners_.size() ? owners_[owner].Parent : kNoOwner;
+}
+
+std::string FatVolume::PathOf(uint32_t owner) const {
   if (owner >= owners_.size()) return "-";
-  if (owner == 0) return "/";
+  if (owner == kRoot) return "/";
   std::vector<uint32_t> up;
-  for (uint32_t o = owner; o != 0 && o < owners_.size(); o = owners_[o].Parent) up.push_back(o);
+  for (uint32_t o = owner; o != kRoot && o < owners_.size(); o = owners_[o].Parent) {
+    up.push_back(o);
+  }
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
-    // A name runs up to the next owner's.
-    const uint32_t at = owners_[up[i]].NameAt;
-    const size_t end = up[i] + 1 < owners_.size() ? owners_[up[i] + 1].NameAt : names_.size();
     path += '/';
-    path.append(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
+    AppendEscaped(NameOf(up[i]), path);
   }
   return path;
 }
 
-void FatMap::Report(uint32_t owner, const std::string& what) {
-  if (*report_) (*report_)(PathOf(owner) + ": " + what);
+void FatVolume::Report(uint32_t owner, const std::string& what) {
+  if (*report_) (*report_)(VolumeFault{owner, what});
 }
 
-bool FatMap::IsEnd(uint32_t value) const {
+bool FatVolume::IsEnd(uint32_t value) const {
   switch (layout_.Bits) {
     case 12:
       return value >= 0xFF8;
@@ -165,7 +177,7 @@ bool FatMap::IsEnd(uint32_t value) const {
   }
 }
 
-bool FatMap::IsBad(uint32_t value) const {
+bool FatVolume::IsBad(uint32_t value) const {
   switch (layout_.Bits) {
     case 12:
       return value == 0xFF7;
@@ -176,18 +188,17 @@ bool FatMap::IsBad(uint32_t value) const {
   }
 }
 
-bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& report,
-                   const std::vector<std::string>* target) {
-  *this = FatMap();
+bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport& report) {
+  *this = FatVolume();
   source_ = &source;
   charset_ = &charset;
   report_ = &report;
-  targetWords_ = target;
   buffer_.assign(kReadBytes, 0);
   SectorsRead boot = source.Read(0, 1, buffer_.data(), buffer_.size());
   if (boot.Status != SectorStatus::Ok) return false;
   if (!ReadFatLayout(buffer_.data(), boot.Delivered, layout_)) return false;
   FatLayout& l = layout_;
+  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0);  // kRoot
 
   // The drive may end before the volume does: its last sector is found by halving.
   if (source.Read(l.FsSectors - 1, 1, buffer_.data(), buffer_.size()).Status ==
@@ -200,23 +211,17 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
       (gone ? past : there) = mid;
     }
     l.Sectors = past;
-    if (report) {
-      report("/: the volume's " + Hex(l.FsSectors) + " sectors run past the drive's end at " +
-             Hex(past));
-    }
+    Report(kRoot, "the volume's " + Hex(l.FsSectors) + " sectors run past the drive's end at " +
+                      Hex(past));
   }
   uint64_t fitting = l.DataStart >= l.Sectors ? 0 : (l.Sectors - l.DataStart) / l.SectorsPerCluster;
   uint64_t highest = l.Bits == 12 ? 0xFF6 : l.Bits == 16 ? 0xFFF6 : 0x0FFFFFF6;
   mapped_ = static_cast<uint32_t>(std::min<uint64_t>({l.Clusters, fitting, highest - 1}));
   fat_.assign(uint64_t{mapped_} + 2, 0);
 
-  AddOwner(kNoOwner, "");  // 0: the root
-  bool wholeTarget = target != nullptr && target->empty();
-  if (wholeTarget) target_ = 0;
-  uint32_t matched = target != nullptr && !wholeTarget ? 0 : kNoMatch;
   ReadFat();
   if (l.Bits == 32) {
-    pending_.push_back({0, l.RootCluster, matched});
+    pending_.push_back({kRoot, l.RootCluster});
     if (l.BackupSector != 0 && l.BackupSector + 1 < l.ReservedSectors) {
       SectorsRead r = source.Read(l.BackupSector + 1, 1, buffer_.data(), buffer_.size());
       backupFsInfo_ = r.Status == SectorStatus::Ok && r.Delivered >= 4 &&
@@ -224,7 +229,7 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
                       l.BackupSector + 1 != l.FsInfoSector;
     }
   } else {
-    pending_.push_back({0, 0, matched});
+    pending_.push_back({kRoot, 0});
   }
   while (!pending_.empty()) {
     Pending dir = pending_.back();
@@ -232,20 +237,26 @@ bool FatMap::Build(SectorSource& source, Charset& charset, const FaultReport& re
     Walk(dir);
   }
   MarkDeleted();
+  // The clusters of the guesses are free again in the values, as the FAT has them.
+  for (uint32_t& entry : fat_) {
+    if ((entry >> kCodeShift & kCodeBits) == kCodeDeleted) entry = kCodeDeleted << kCodeShift;
+  }
   std::sort(heads_.begin(), heads_.end());
   blocks_ = {};
   std::sort(crossed_.begin(), crossed_.end());
+  pending_ = {};
+  deleted_ = {};
   buffer_ = {};
   return true;
 }
 
-void FatMap::ReadFat() {
+void FatVolume::ReadFat() {
   const FatLayout& l = layout_;
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
   const uint64_t wanted = uint64_t{mapped_} + 2;
-  if (entries < wanted && report_ && *report_) {
-    (*report_)("/: the FAT holds " + Hex(static_cast<uint32_t>(entries)) + " entries for " +
-               Hex(static_cast<uint32_t>(wanted)) + " clusters; the rest count as free");
+  if (entries < wanted) {
+    Report(kRoot, "the FAT holds " + Hex(static_cast<uint32_t>(entries)) + " entries for " +
+                      Hex(static_cast<uint32_t>(wanted)) + " clusters; the rest count as free");
   }
   const uint64_t count = std::min(entries, wanted);
   const uint64_t bytes = (count * l.Bits + 7) / 8;
@@ -257,9 +268,9 @@ void FatMap::ReadFat() {
   const uint32_t perRead = kReadBytes / l.BytesPerSector;
   uint32_t failedFrom = 0, failedCount = 0;
   auto sayFailed = [&] {
-    if (failedCount != 0 && *report_) {
-      (*report_)("/: FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
-                 " cannot be read; their clusters count as free");
+    if (failedCount != 0) {
+      Report(kRoot, "FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
+                        " cannot be read; their clusters count as free");
     }
     failedCount = 0;
   };
@@ -308,7 +319,7 @@ void FatMap::ReadFat() {
   }
 }
 
-void FatMap::AddHead(uint32_t cluster, uint32_t owner) {
+void FatVolume::AddHead(uint32_t cluster, uint32_t owner) {
   heads_.push_back({cluster, owner});
   blocks_.push_back(1);
   // Two blocks of one size become one: each head is merged a logarithmic number of times.
@@ -320,7 +331,7 @@ void FatMap::AddHead(uint32_t cluster, uint32_t owner) {
   }
 }
 
-uint32_t FatMap::OwnerDuringWalk(uint32_t cluster) const {
+uint32_t FatVolume::OwnerDuringWalk(uint32_t cluster) const {
   uint32_t owner = kNoOwner, at = 0;
   auto from = heads_.begin();
   for (uint32_t size : blocks_) {
@@ -335,7 +346,7 @@ uint32_t FatMap::OwnerDuringWalk(uint32_t cluster) const {
   return owner;
 }
 
-uint32_t FatMap::OwnerAt(uint32_t cluster, size_t& hint) const {
+uint32_t FatVolume::OwnerAt(uint32_t cluster, size_t& hint) const {
   const size_t n = heads_.size();
   // Clusters are mostly asked for in order: the last head found, or the one after it.
   for (size_t i = hint; i < n && i <= hint + 1; ++i) {
@@ -350,13 +361,71 @@ uint32_t FatMap::OwnerAt(uint32_t cluster, size_t& hint) const {
   return heads_[hint].Owner;
 }
 
-uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit,
-                       std::vector<uint32_t>* chain, uint64_t wanted) {
+uint64_t FatVolume::ChainLength(uint32_t first, uint64_t limit) const {
+  // The chain x0, x1, ... runs while each cluster lies in the data area, is neither free nor
+  // bad, and the one before it is no end mark. Where it comes back to one of its own
+  // clusters it is cut before it; that place is found as Brent finds a cycle, in time of the
+  // chain's length and no memory.
+  auto step = [&](uint32_t c, uint32_t& next) {
+    const uint32_t value = Value(c);
+    if (IsEnd(value) || !InData(value) || Value(value) == 0 || IsBad(Value(value))) return false;
+    next = value;
+    return true;
+  };
+  if (limit == 0 || !InData(first) || Value(first) == 0 || IsBad(Value(first))) return 0;
+  uint64_t power = 1, cycle = 1, length = 1;  // length: the clusters the hare has been on
+  uint32_t tortoise = first, hare;
+  if (!step(first, hare)) return 1;
+  ++length;
+  while (tortoise != hare) {
+    if (length >= limit) return limit;
+    if (power == cycle) {
+      tortoise = hare;
+      power *= 2;
+      cycle = 0;
+    }
+    if (!step(hare, hare)) return std::min(length, limit);
+    ++length;
+    ++cycle;
+  }
+  // A loop of cycle clusters: the first cluster met twice is where two walkers a cycle
+  // apart meet.
+  uint32_t a = first, b = first;
+  for (uint64_t i = 0; i < cycle; ++i) step(b, b);
+  uint64_t lead = 0;
+  while (a != b) {
+    step(a, a);
+    step(b, b);
+    ++lead;
+  }
+  return std::min(lead + cycle, limit);
+}
+
+uint64_t FatVolume::ForEachChainRun(
+    uint32_t first, uint64_t limit,
+    const std::function<void(uint32_t first, uint32_t count)>& visit) const {
+  const uint64_t length = ChainLength(first, limit);
+  uint32_t from = first, count = 0, c = first;
+  for (uint64_t i = 0; i < length; ++i) {
+    if (count != 0 && c != from + count) {
+      visit(from, count);
+      from = c;
+      count = 0;
+    }
+    ++count;
+    if (i + 1 < length) c = Value(c);
+  }
+  if (count != 0) visit(from, count);
+  return length;
+}
+
+uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit,
+                          uint64_t wanted) {
   const uint32_t code = role == Role::Dir ? kCodeDir : kCodeFile;
   uint32_t c = first, n = 0, previous = 0;
   bool crossSaid = false, ended = false;
   while (n < limit) {
-    if (c < 2 || c >= uint64_t{mapped_} + 2) {
+    if (!InData(c)) {
       Report(owner, n == 0 ? "its first cluster " + Hex(c) + " lies outside the data area"
                            : "its chain leaves the data area after cluster " + Hex(previous) +
                                  " with " + Hex(c));
@@ -392,7 +461,6 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
       // A cluster right after one of this chain's continues its stretch.
       if (c == 2 || (fat_[c - 1] & kMine) == 0) AddHead(c, owner);
       fat_[c] |= code << kCodeShift | kMine;
-      if (chain != nullptr) chain->push_back(c);
       ++n;
     }
     if (IsEnd(value)) {
@@ -412,29 +480,14 @@ uint32_t FatMap::Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit
   return n;
 }
 
-void FatMap::Walk(const Pending& dir) {
+void FatVolume::ReadDirectory(
+    uint32_t firstCluster,
+    const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
+    const std::function<void(uint32_t sector)>& badSector) const {
   const FatLayout& l = layout_;
-  // The subdirectories found here are walked in the order of their entries: they are
-  // taken from the end of pending_, so they are turned round when this one is done.
-  const size_t pendingBefore = pending_.size();
-  struct InOrder {
-    std::vector<Pending>& Stack;
-    size_t From;
-    ~InOrder() { std::reverse(Stack.begin() + static_cast<std::ptrdiff_t>(From), Stack.end()); }
-  } inOrder{pending_, pendingBefore};
-  std::vector<uint32_t> chain;
-  if (dir.FirstCluster != 0 || l.Bits == 32) {
-    if (dir.FirstCluster >= 2 && dir.FirstCluster < uint64_t{mapped_} + 2 &&
-        Code(dir.FirstCluster) != kCodeNone) {
-      // The same directory reached a second time (a loop of the tree, or two entries of one
-      // chain): its clusters are cross-linked, and it is walked only once.
-      Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, nullptr, UINT64_MAX);
-      Report(dir.Owner,
-             "the directory is walked once, as " + PathOf(OwnerDuringWalk(dir.FirstCluster)));
-      return;
-    }
-    Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, &chain, UINT64_MAX);
-  }
+  // Each reading has a piece of its own: a caller may read another directory from within
+  // entry.
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadBytes]);
   // The long name being gathered, part by part from the last.
   uint16_t units[kMaxLongParts * kUnitsPerPart];
   size_t parts = 0;
@@ -442,21 +495,20 @@ void FatMap::Walk(const Pending& dir) {
   uint8_t sum = 0;
   bool whole = false;
 
-  auto walkSectors = [&](uint64_t first, uint32_t count) -> bool {
+  auto readSectors = [&](uint64_t first, uint64_t count) -> bool {
     const uint32_t perRead = kReadBytes / l.BytesPerSector;
-    for (uint32_t done = 0; done < count;) {
-      uint32_t n = std::min(perRead, count - done);
+    for (uint64_t done = 0; done < count;) {
+      uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perRead, count - done));
       uint64_t at = first + done;
       if (at + n > l.Sectors) return false;
-      SectorsRead r = source_->Read(static_cast<uint32_t>(at), n, buffer_.data(), kReadBytes);
+      SectorsRead r = source_->Read(static_cast<uint32_t>(at), n, piece.get(), kReadBytes);
       uint32_t good = n;
       if (r.Status != SectorStatus::Ok) {
         good = std::min(r.Whole, n - 1);
-        Report(dir.Owner,
-               "directory sector " + Hex(static_cast<uint32_t>(at + good)) + " cannot be read");
+        if (badSector) badSector(static_cast<uint32_t>(at + good));
       }
       for (size_t off = 0; off + kEntrySize <= size_t{good} * l.BytesPerSector; off += kEntrySize) {
-        const uint8_t* e = buffer_.data() + off;
+        const uint8_t* e = piece.get() + off;
         if (e[0] == 0) return false;  // the end of the directory
         if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
           uint32_t number = e[0] & 0x1F;
@@ -483,7 +535,11 @@ void FatMap::Walk(const Pending& dir) {
         expect = 0;
         whole = false;
         if ((e[11] & 0x3F) == 0x0F) continue;  // a deleted part of a long name
-        Entry(dir, e, longName);
+        if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
+                            (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
+          continue;  // . and ..
+        }
+        entry(e, longName);
       }
       if (good < n) {
         expect = 0;
@@ -495,28 +551,24 @@ void FatMap::Walk(const Pending& dir) {
     return true;
   };
 
-  if (dir.FirstCluster == 0 && l.Bits != 32) {
-    walkSectors(l.RootStart, l.RootSectors);
+  if (firstCluster == 0 && l.Bits != 32) {
+    readSectors(l.RootStart, l.RootSectors);
     return;
   }
-  for (uint32_t cluster : chain) {
-    if (!walkSectors(l.DataStart + uint64_t{cluster - 2} * l.SectorsPerCluster,
-                     l.SectorsPerCluster)) {
-      return;
-    }
-  }
+  bool more = true;
+  ForEachChainRun(firstCluster, mapped_, [&](uint32_t from, uint32_t count) {
+    if (more) more = readSectors(ClusterSector(from), uint64_t{count} * l.SectorsPerCluster);
+  });
 }
 
-void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longName) {
-  const FatLayout& l = layout_;
+DirEntry FatVolume::EntryOf(const uint8_t* e, std::string_view longName) const {
+  DirEntry d;
   const uint8_t attr = e[11];
   const bool deleted = e[0] == 0xE5;
-  const bool directory = (attr & 0x10) != 0;
-  if (!deleted && (attr & 0x08) != 0 && !directory) return;  // the volume label
-  if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
-                      (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
-    return;  // . and ..
-  }
+  d.What = deleted              ? DirEntry::Kind::Deleted
+           : (attr & 0x10) != 0 ? DirEntry::Kind::Dir
+           : (attr & 0x08) != 0 ? DirEntry::Kind::Label
+                                : DirEntry::Kind::File;
   uint8_t base[8], ext[3];
   std::memcpy(base, e, 8);
   std::memcpy(ext, e + 8, 3);
@@ -525,56 +577,100 @@ void FatMap::Entry(const Pending& dir, const uint8_t* e, std::string_view longNa
   size_t baseSize = 8, extSize = 3;
   while (baseSize > 0 && base[baseSize - 1] == ' ') --baseSize;
   while (extSize > 0 && ext[extSize - 1] == ' ') --extSize;
-  std::string shortName;
-  charset_->FromShiftJis(base, baseSize, shortName);
+  charset_->FromShiftJis(base, baseSize, d.ShortName);
   if (extSize > 0) {
-    shortName += '.';
-    charset_->FromShiftJis(ext, extSize, shortName);
+    if (d.What != DirEntry::Kind::Label) d.ShortName += '.';
+    charset_->FromShiftJis(ext, extSize, d.ShortName);
   }
-  std::string display;
-  AppendEscaped(longName.empty() || deleted ? std::string_view(shortName) : longName, display);
+  d.LongName = !longName.empty() && !deleted;
+  d.Name = d.LongName ? std::string(longName) : d.ShortName;
+  d.Attributes = attr;
+  d.Size = le32(e + 28);
+  d.Time = le16(e + 22);
+  d.Date = le16(e + 24);
+  d.FirstCluster = le16(e + 26) | (layout_.Bits == 32 ? uint32_t{le16(e + 20)} << 16 : 0);
+  return d;
+}
 
-  const uint32_t first = le16(e + 26) | (l.Bits == 32 ? uint32_t{le16(e + 20)} << 16 : 0);
-  const uint32_t size = le32(e + 28);
-  const uint64_t clusterBytes = uint64_t{l.BytesPerSector} * l.SectorsPerCluster;
-  const uint64_t clusters = (uint64_t{size} + clusterBytes - 1) / clusterBytes;
-
-  bool matched = false, last = false;
-  if (!deleted && dir.Matched != kNoMatch && targetWords_ != nullptr &&
-      dir.Matched < targetWords_->size()) {
-    const std::string& word = (*targetWords_)[dir.Matched];
-    matched = SameName(shortName, word) || (!longName.empty() && SameName(longName, word));
-    last = matched && dir.Matched + 1 == targetWords_->size();
+bool FatVolume::GuessOf(const DirEntry& entry, uint32_t& first, uint32_t& count) const {
+  if (entry.What != DirEntry::Kind::Deleted || (entry.Attributes & 0x10) != 0) return false;
+  const uint64_t clusterBytes = uint64_t{layout_.BytesPerSector} * layout_.SectorsPerCluster;
+  const uint64_t clusters = (uint64_t{entry.Size} + clusterBytes - 1) / clusterBytes;
+  const uint64_t end = uint64_t{mapped_} + 2;
+  // A guess is kept only while it may hold: its clusters lie in the data area and its first
+  // and last are free in the FAT.
+  if (entry.FirstCluster < 2 || entry.Size == 0 || entry.FirstCluster >= end ||
+      clusters > end - entry.FirstCluster || Value(entry.FirstCluster) != 0 ||
+      Value(static_cast<uint32_t>(entry.FirstCluster + clusters - 1)) != 0) {
+    return false;
   }
-  if (deleted) {
-    // A guess is kept (and its name with it) only while it may hold: its clusters are all
-    // free at the end only when they lie in the data area and its first and last are free
-    // in the FAT now, as FAT values do not change.
-    const uint64_t end = uint64_t{mapped_} + 2;
-    if (!directory && first >= 2 && size > 0 && first < end && clusters <= end - first &&
-        Value(first) == 0 && Value(static_cast<uint32_t>(first + clusters - 1)) == 0) {
-      deleted_.push_back(
-          {AddOwner(dir.Owner, display), first, static_cast<uint32_t>(clusters), false});
+  first = entry.FirstCluster;
+  count = static_cast<uint32_t>(clusters);
+  return true;
+}
+
+bool FatVolume::GetsOwner(const uint8_t* e) const {
+  const uint8_t attr = e[11];
+  if (e[0] != 0xE5) return (attr & 0x10) != 0 || (attr & 0x08) == 0;  // not the label
+  uint32_t first, count;
+  return GuessOf(EntryOf(e, {}), first, count);
+}
+
+void FatVolume::Walk(const Pending& dir) {
+  const FatLayout& l = layout_;
+  // The subdirectories found here are walked in the order of their entries: they are
+  // taken from the end of pending_, so they are turned round when this one is done.
+  const size_t pendingBefore = pending_.size();
+  struct InOrder {
+    std::vector<Pending>& Stack;
+    size_t From;
+    ~InOrder() { std::reverse(Stack.begin() + static_cast<std::ptrdiff_t>(From), Stack.end()); }
+  } inOrder{pending_, pendingBefore};
+  if (dir.FirstCluster != 0 || l.Bits == 32) {
+    if (InData(dir.FirstCluster) && Code(dir.FirstCluster) != kCodeNone) {
+      // The same directory reached a second time (a loop of the tree, or two entries of one
+      // chain): its clusters are cross-linked, and it is walked only once.
+      Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
+      Report(dir.Owner,
+             "the directory is walked once, as " + PathOf(OwnerDuringWalk(dir.FirstCluster)));
+      return;
     }
+    Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
+  }
+  owners_[dir.Owner].Child = static_cast<uint32_t>(owners_.size());
+  ReadDirectory(
+      dir.FirstCluster,
+      [&](const uint8_t* e, std::string_view longName) {
+        if (GetsOwner(e)) Entry(dir, EntryOf(e, longName));
+      },
+      [&](uint32_t sector) {
+        Report(dir.Owner, "directory sector " + Hex(sector) + " cannot be read");
+      });
+}
+
+void FatVolume::Entry(const Pending& dir, const DirEntry& entry) {
+  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster);
+  if (entry.What == DirEntry::Kind::Deleted) {
+    uint32_t first, count;
+    GuessOf(entry, first, count);
+    deleted_.push_back({owner, first, count, false});
     return;
   }
-  if (directory) {
-    uint32_t owner = AddOwner(dir.Owner, display);
-    if (last && target_ == kNoOwner) target_ = owner;
-    if (first == 0) {
+  if (entry.What == DirEntry::Kind::Dir) {
+    if (entry.FirstCluster == 0) {
       Report(owner, "the directory has no first cluster");
       return;
     }
-    pending_.push_back({owner, first, matched && !last ? dir.Matched + 1 : kNoMatch});
+    pending_.push_back({owner, entry.FirstCluster});
     return;
   }
-  if (size == 0 && !last) return;  // no clusters, nothing to map
-  uint32_t owner = AddOwner(dir.Owner, display);
-  if (last && target_ == kNoOwner) target_ = owner;
-  if (size > 0) Claim(owner, first, Role::File, clusters, nullptr, clusters);
+  if (entry.Size == 0) return;  // no clusters
+  const uint64_t clusterBytes = uint64_t{layout_.BytesPerSector} * layout_.SectorsPerCluster;
+  const uint64_t clusters = (uint64_t{entry.Size} + clusterBytes - 1) / clusterBytes;
+  Claim(owner, entry.FirstCluster, Role::File, clusters, clusters);
 }
 
-void FatMap::MarkDeleted() {
+void FatVolume::MarkDeleted() {
   if (deleted_.empty()) return;
   const uint32_t end = mapped_ + 2;
   // Whether all of a guess's clusters are free, for each guess at once: the guesses are taken
@@ -620,7 +716,7 @@ void FatMap::MarkDeleted() {
   }
 }
 
-bool FatMap::OwnsCluster(uint32_t owner, uint32_t cluster) const {
+bool FatVolume::OwnsCluster(uint32_t owner, uint32_t cluster) const {
   size_t hint = 0;
   if (cluster < fat_.size() && Code(cluster) != kCodeNone && OwnerAt(cluster, hint) == owner) {
     return true;
@@ -628,119 +724,199 @@ bool FatMap::OwnsCluster(uint32_t owner, uint32_t cluster) const {
   return std::binary_search(crossed_.begin(), crossed_.end(), std::make_pair(cluster, owner));
 }
 
-// The role of sector, and the last sector of the stretch from it that shares it: the rest
-// of its cluster in the data area, else the rest of its region.
-Role FatMap::SectorRole(uint32_t sector, uint32_t& fatNumber, uint32_t& cluster, uint32_t& owner,
-                        size_t& hint) const {
-  const FatLayout& l = layout_;
-  fatNumber = 0;
-  cluster = 0;
-  owner = kNoOwner;
-  if (sector == 0) return Role::Boot;
-  if (sector < l.ReservedSectors) {
-    if (l.Bits == 32 && sector == l.FsInfoSector) return Role::FsInfo;
-    if (l.Bits == 32 && l.BackupSector != 0 &&
-        (sector == l.BackupSector || (backupFsInfo_ && sector == l.BackupSector + 1))) {
-      return Role::Backup;
-    }
-    return Role::Reserved;
-  }
-  if (sector < l.RootStart) {
-    fatNumber = static_cast<uint32_t>((sector - l.FatStart) / l.SectorsPerFat) + 1;
-    return Role::Fat;
-  }
-  if (sector < l.DataStart) {
-    owner = 0;
-    return Role::Root;
-  }
-  uint64_t index = (sector - l.DataStart) / l.SectorsPerCluster;
-  if (index >= mapped_) return Role::Tail;
-  cluster = static_cast<uint32_t>(index + 2);
-  Role r;
-  switch (Code(cluster)) {
-    case kCodeDir:
-      r = Role::Dir;
-      break;
-    case kCodeFile:
-      r = Role::File;
-      break;
-    case kCodeCross:
-      r = Role::Cross;
-      break;
-    case kCodeDeleted:
-      r = Role::Deleted;
-      break;
-    default: {
-      const uint32_t value = Value(cluster);
-      return value == 0 ? Role::Free : IsBad(value) ? Role::Bad : Role::Lost;
-    }
-  }
-  owner = OwnerAt(cluster, hint);
-  return r;
+SectorInfo FatVolume::At(uint32_t sector) const {
+  size_t hint = 0;
+  return At(sector, hint);
 }
 
-void FatMap::At(uint32_t sector, Role& role, uint32_t& fatNumber, uint32_t& owner) const {
-  uint32_t cluster;
-  size_t hint = 0;
-  fatNumber = 0;
-  if (sector >= layout_.Sectors) {
-    role = Role::None;
-    owner = kNoOwner;
-    return;
+SectorInfo FatVolume::At(uint32_t sector, size_t& hint) const {
+  const FatLayout& l = layout_;
+  SectorInfo info;
+  if (sector >= l.Sectors) return info;
+  if (sector == 0) {
+    info.What = Role::Boot;
+  } else if (sector < l.ReservedSectors) {
+    info.What = Role::Reserved;
+    if (l.Bits == 32 && sector == l.FsInfoSector) {
+      info.What = Role::FsInfo;
+    } else if (l.Bits == 32 && l.BackupSector != 0 &&
+               (sector == l.BackupSector || (backupFsInfo_ && sector == l.BackupSector + 1))) {
+      info.What = Role::Backup;
+    }
+  } else if (sector < l.RootStart) {
+    info.What = Role::Fat;
+    info.FatNumber = static_cast<uint32_t>((sector - l.FatStart) / l.SectorsPerFat) + 1;
+  } else if (sector < l.DataStart) {
+    info.What = Role::Root;
+    info.Owner = kRoot;
+  } else {
+    const uint64_t index = (sector - l.DataStart) / l.SectorsPerCluster;
+    if (index >= mapped_) {
+      info.What = Role::Tail;
+      return info;
+    }
+    info.Cluster = static_cast<uint32_t>(index + 2);
+    switch (Code(info.Cluster)) {
+      case kCodeDir:
+        info.What = Role::Dir;
+        break;
+      case kCodeFile:
+        info.What = Role::File;
+        break;
+      case kCodeCross:
+        info.What = Role::Cross;
+        break;
+      case kCodeDeleted:
+        info.What = Role::Deleted;
+        break;
+      default: {
+        const uint32_t value = Value(info.Cluster);
+        info.What = value == 0 ? Role::Free : IsBad(value) ? Role::Bad : Role::Lost;
+        return info;
+      }
+    }
+    info.Owner = OwnerAt(info.Cluster, hint);
   }
-  role = SectorRole(sector, fatNumber, cluster, owner, hint);
+  return info;
 }
 
-void FatMap::ForEachRun(uint32_t first, uint32_t last,
-                        const std::function<void(const MapRun&)>& visit) const {
-  const FatLayout& l = layout_;
-  if (l.Sectors == 0) return;
-  if (last >= l.Sectors) last = l.Sectors - 1;
-  MapRun run;
-  bool open = false;
-  size_t hint = 0;
-  uint64_t s = first;
-  while (s <= last) {
-    uint32_t fatNumber, cluster, owner;
-    Role r = SectorRole(static_cast<uint32_t>(s), fatNumber, cluster, owner, hint);
-    // The stretch from s that shares this role: a cluster, a FAT copy, the root, the tail,
-    // or one sector of the reserved area.
-    uint64_t end;
-    if (cluster != 0) {
-      end = l.DataStart + uint64_t{cluster - 1} * l.SectorsPerCluster - 1;
-    } else if (r == Role::Fat) {
-      end = l.FatStart + uint64_t{fatNumber} * l.SectorsPerFat - 1;
-    } else if (r == Role::Root) {
-      end = l.DataStart - 1;
-    } else if (r == Role::Tail) {
-      end = l.Sectors - 1;
-    } else {
-      end = s;
-    }
-    if (end > last) end = last;
-    bool joins = open && run.What == r && run.FatNumber == fatNumber && run.Owner == owner &&
-                 run.Last + 1 == s &&
-                 (cluster == 0 ? !run.HasClusters
-                               : run.HasClusters && (run.LastCluster == cluster ||
-                                                     run.LastCluster + 1 == cluster));
-    if (joins) {
-      run.Last = static_cast<uint32_t>(end);
-      if (cluster != 0) run.LastCluster = cluster;
-    } else {
-      if (open) visit(run);
-      run = MapRun{static_cast<uint32_t>(s),
-                   static_cast<uint32_t>(end),
-                   r,
-                   fatNumber,
-                   cluster != 0,
-                   cluster,
-                   cluster,
-                   owner};
-      open = true;
-    }
-    s = end + 1;
+bool FatVolume::ForEachEntry(uint32_t dir,
+                             const std::function<void(const DirEntry&)>& visit) const {
+  if (dir >= owners_.size() || owners_[dir].Child == kNoOwner) return false;
+  // The walk gave the entries that get an owner the owners from Child on, in order.
+  uint32_t next = owners_[dir].Child;
+  ReadDirectory(
+      owners_[dir].First,
+      [&](const uint8_t* e, std::string_view longName) {
+        DirEntry entry = EntryOf(e, longName);
+        if (GetsOwner(e)) entry.Owner = next++;
+        visit(entry);
+      },
+      nullptr);
+  return true;
+}
+
+bool FatVolume::Find(const std::vector<std::string>& words, DirEntry& entry, bool deleted) const {
+  DirEntry at;
+  at.What = DirEntry::Kind::Dir;
+  at.Attributes = 0x10;
+  at.FirstCluster = owners_.empty() ? 0 : owners_[kRoot].First;
+  at.Owner = kRoot;
+  if (owners_.empty()) return false;
+  for (const std::string& word : words) {
+    if (at.What != DirEntry::Kind::Dir || at.Owner == kNoOwner) return false;
+    bool found = false;
+    DirEntry match;
+    ForEachEntry(at.Owner, [&](const DirEntry& e) {
+      if (found || e.What == DirEntry::Kind::Label) return;
+      if (e.What == DirEntry::Kind::Deleted && !deleted) return;
+      if (SameName(e.ShortName, word) || (e.LongName && SameName(e.Name, word))) {
+        match = e;
+        found = true;
+      }
+    });
+    if (!found) return false;
+    at = match;
   }
-  if (open) visit(run);
+  entry = at;
+  return true;
+}
+
+uint64_t FatVolume::ForEachDataRun(
+    const DirEntry& entry, const std::function<void(uint32_t first, uint32_t count)>& visit) const {
+  const uint64_t clusterBytes = uint64_t{layout_.BytesPerSector} * layout_.SectorsPerCluster;
+  switch (entry.What) {
+    case DirEntry::Kind::Label:
+      return 0;
+    case DirEntry::Kind::Dir:
+      if (entry.Owner == kRoot && layout_.Bits != 32) return 0;  // the fixed root
+      return ForEachChainRun(entry.FirstCluster, mapped_, visit);
+    case DirEntry::Kind::File:
+      return ForEachChainRun(entry.FirstCluster,
+                             (uint64_t{entry.Size} + clusterBytes - 1) / clusterBytes, visit);
+    case DirEntry::Kind::Deleted: {
+      uint32_t first, count;
+      if (!GuessOf(entry, first, count)) return 0;
+      for (uint32_t c = first; c < first + count; ++c) {
+        if (fat_[c] != 0 && Code(c) != kCodeDeleted) return 0;  // not whole
+      }
+      visit(first, count);
+      return count;
+    }
+  }
+  return 0;
+}
+
+bool FatVolume::NextOfOwner(uint32_t sector, uint32_t& next) const {
+  const SectorInfo info = At(sector);
+  if (info.Owner == kNoOwner) return false;
+  const FatLayout& l = layout_;
+  if (info.What == Role::Root) {
+    if (sector + 1 >= l.DataStart) return false;
+    next = sector + 1;
+    return true;
+  }
+  if (sector + 1 < ClusterSector(info.Cluster) + l.SectorsPerCluster) {
+    next = sector + 1;
+    return true;
+  }
+  uint32_t after = 0;
+  if (info.What == Role::Deleted) {
+    after = info.Cluster + 1;
+  } else {
+    // The cluster after this one along the owner's chain, cut as the walk cut it.
+    bool here = false, done = false;
+    ForEachChainRun(owners_[info.Owner].First, mapped_, [&](uint32_t from, uint32_t count) {
+      if (done) return;
+      if (here) {
+        after = from;
+        done = true;
+      } else if (info.Cluster >= from && info.Cluster - from < count) {
+        if (info.Cluster - from + 1 < count) {
+          after = info.Cluster + 1;
+          done = true;
+        } else {
+          here = true;
+        }
+      }
+    });
+  }
+  if (!InData(after) || !OwnsCluster(info.Owner, after)) return false;
+  next = static_cast<uint32_t>(ClusterSector(after));
+  return true;
+}
+
+bool FatVolume::PreviousOfOwner(uint32_t sector, uint32_t& previous) const {
+  const SectorInfo info = At(sector);
+  if (info.Owner == kNoOwner || sector == 0) return false;
+  const FatLayout& l = layout_;
+  if (info.What == Role::Root) {
+    if (sector <= l.RootStart) return false;
+    previous = sector - 1;
+    return true;
+  }
+  if (sector > ClusterSector(info.Cluster)) {
+    previous = sector - 1;
+    return true;
+  }
+  uint32_t before = 0;
+  if (info.What == Role::Deleted) {
+    before = info.Cluster - 1;
+  } else {
+    uint32_t last = 0;  // the last cluster of the run before
+    bool done = false;
+    ForEachChainRun(owners_[info.Owner].First, mapped_, [&](uint32_t from, uint32_t count) {
+      if (done) return;
+      if (info.Cluster >= from && info.Cluster - from < count) {
+        before = info.Cluster == from ? last : info.Cluster - 1;
+        done = true;
+      }
+      last = from + count - 1;
+    });
+  }
+  if (!InData(before) || !OwnsCluster(info.Owner, before)) return false;
+  previous = static_cast<uint32_t>(ClusterSector(before) + l.SectorsPerCluster - 1);
+  return true;
 }
 
 }  // namespace zonpel

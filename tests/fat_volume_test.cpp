@@ -1,8 +1,8 @@
-// The map of hostile FAT volumes, in memory: the FAT12 fixture that the copy tools made
-// (tests/fixtures/map/map12.img), with one fault laid into it per case. Each case checks
-// the lines of the runs it changes and the one line that reports its fault; none may crash
-// or hang (each test has its bound), and the rest of the map stays as it was.
-#include "map/fat_map.h"
+// The FAT volume of hostile volumes, in memory, seen through the map's runs: the FAT12 fixture that
+// the copy tools made (tests/fixtures/map/map12.img), with one fault laid into it per case. Each
+// case checks the lines of the runs it changes and the one line that reports its fault; none may
+// crash or hang (each test has its bound), and the rest of the map stays as it was.
+#include "volume/fat_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "map/name_text.h"
-#include "map/sector_source.h"
+#include "map/map_runs.h"
 #include "test_support.h"
+#include "volume/name_text.h"
+#include "volume/sector_source.h"
 
 namespace zonpel::testing {
 namespace {
@@ -87,11 +88,13 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
   SectorSource& source = bad == 0xFFFFFFFF ? static_cast<SectorSource&>(memory) : failing;
   ShiftJisCharset charset;
   Mapped m;
-  FaultReport report = [&](const std::string& text) { m.faults += text + "\n"; };
-  FatMap map;
+  FatVolume map;
+  FaultReport report = [&](const VolumeFault& f) {
+    m.faults += map.PathOf(f.Owner) + ": " + f.What + "\n";
+  };
   m.built = map.Build(source, charset, report);
   if (!m.built) return m;
-  map.ForEachRun(0, 0xFFFFFFFF, [&](const MapRun& run) {
+  ForEachRun(map, 0, 0xFFFFFFFF, [&](const MapRun& run) {
     char text[64];
     std::snprintf(text, sizeof text, "%04X-%04X\t%s", run.First, run.Last, RoleWord(run.What));
     m.lines += text;
@@ -106,20 +109,20 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
       m.lines += text;
     }
     m.lines += '\t';
-    m.lines += run.Owner == FatMap::kNoOwner ? std::string("-") : map.PathOf(run.Owner);
+    m.lines += map.PathOf(run.Owner);
     m.lines += "\n";
   });
   return m;
 }
 
-TEST(FatMap, TheUntouchedFixtureHasNoFaults) {
+TEST(FatVolume, TheUntouchedFixtureHasNoFaults) {
   Mapped m = MapOf(Map12());
   ASSERT_TRUE(m.built);
   EXPECT_EQ(m.faults, "");
   EXPECT_EQ(m.lines, ReadFileText(SourcePath("tests/golden/map/map12.map")));
 }
 
-TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
+TEST(FatVolume, HostileVolumesAreMappedWithEachFaultSaidOnce) {
   struct Case {
     const char* what;
     std::function<void(Image&)> fault;
@@ -227,7 +230,7 @@ TEST(FatMap, HostileVolumesAreMappedWithEachFaultSaidOnce) {
   }
 }
 
-TEST(FatMap, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
+TEST(FatVolume, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
   // Sector 0x23 is /DOC's cluster. The root's sectors 3 to 0x22 are read in one piece:
   // sector 3 holds all its entries but the deleted one, which sector 4 holds.
   struct Case {
@@ -249,7 +252,7 @@ TEST(FatMap, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
   }
 }
 
-TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
+TEST(FatVolume, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
   Image image = Map12();
   image.resize(0x40 * kSector);
   Mapped m = MapOf(image);
@@ -261,7 +264,7 @@ TEST(FatMap, AVolumeLongerThanTheDriveIsCutAtTheDrivesEnd) {
 
 // The FAT32 volume of the fuzz seeds: the formatter's own, cut at sector 0x60 (clusters 2
 // to 2F lie on the drive), its root directory in cluster 2.
-TEST(FatMap, AFat32RootThatGoesWrongIsCutAsAnyChain) {
+TEST(FatVolume, AFat32RootThatGoesWrongIsCutAsAnyChain) {
   const std::string cut = "/: the volume's 4B0 sectors run past the drive's end at 60\n";
   struct Case {
     const char* what;
@@ -299,12 +302,235 @@ TEST(FatMap, AFat32RootThatGoesWrongIsCutAsAnyChain) {
   }
 }
 
-TEST(FatMap, NoVolumeWithoutAValidBootSector) {
+TEST(FatVolume, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector
   EXPECT_FALSE(MapOf(image).built);
   EXPECT_FALSE(MapOf(Image(100, 0)).built);
   EXPECT_FALSE(MapOf(Image()).built);
+}
+
+// A volume built from image, with its fault lines.
+struct Built {
+  Image image;
+  MemorySectorSource source;
+  ShiftJisCharset charset;
+  FatVolume volume;
+  std::string faults;
+  FaultReport report = [this](const VolumeFault& f) {
+    faults += volume.PathOf(f.Owner) + ": " + f.What + "\n";
+  };
+  explicit Built(Image bytes, uint32_t sectorSize = kSector)
+      : image(std::move(bytes)), source(image.data(), image.size(), sectorSize) {
+    EXPECT_TRUE(volume.Build(source, charset, report));
+  }
+};
+
+std::string RunsText(const FatVolume& v, const DirEntry& e) {
+  std::string text;
+  v.ForEachDataRun(e, [&](uint32_t first, uint32_t count) {
+    char piece[32];
+    std::snprintf(piece, sizeof piece, "%s%X+%X", text.empty() ? "" : " ", first, count);
+    text += piece;
+  });
+  return text.empty() ? "-" : text;
+}
+
+// The tree under dir, depth first in directory order, one line an entry: kind, size, the
+// stored date and time, attributes, the data's runs, the name and the owner's path.
+void List(const FatVolume& v, uint32_t dir, std::string& out) {
+  static const char* const kKinds[] = {"file", "dir", "label", "deleted"};
+  const bool walked = v.ForEachEntry(dir, [&](const DirEntry& e) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%s\t%u\t%04u-%02u-%02u %02u:%02u:%02u\t%02X\t",
+                  kKinds[static_cast<int>(e.What)], e.Size, 1980u + (e.Date >> 9),
+                  e.Date >> 5 & 15u, e.Date & 31u, e.Time >> 11, e.Time >> 5 & 63u,
+                  (e.Time & 31u) * 2, unsigned{e.Attributes});
+    out += head + RunsText(v, e) + "\t" + e.Name + (e.LongName ? "\t(" + e.ShortName + ")" : "") +
+           "\t" + v.PathOf(e.Owner) + "\n";
+    if (e.What == DirEntry::Kind::Dir) List(v, e.Owner, out);
+  });
+  if (!walked) out += "(" + v.PathOf(dir) + " not walked)\n";
+}
+
+TEST(FatVolume, EntriesAreTheDirectoriesAsStoredDepthFirst) {
+  Built b(Map12());
+  std::string listing;
+  List(b.volume, FatVolume::kRoot, listing);
+  EXPECT_EQ(listing,
+            "label\t0\t2015-03-14 09:26:52\t08\t-\tMAP12\t-\n"
+            "dir\t0\t2027-01-01 18:14:54\t10\t2+1\tDOC\t/DOC\n"
+            "dir\t0\t2027-01-01 18:14:54\t10\t3+1\tSUB\t(SUB)\t/DOC/SUB\n"
+            "file\t3000\t1995-07-14 12:34:56\t20\t5+6\tA long file name.txt\t(ALONGF~1.TXT)"
+            "\t/DOC/SUB/A long file name.txt\n"
+            "file\t12\t1995-07-14 12:34:56\t20\t4+1\tMEMO.TXT\t(MEMO.TXT)\t/DOC/MEMO.TXT\n"
+            // 漢.TXT: a short name alone
+            "file\t20\t1995-07-14 12:34:56\t20\tB+1\t\xE6\xBC\xA2.TXT\t/\xE6\xBC\xA2.TXT\n"
+            // ｶﾅ.txt, its short name ｶﾅ.TXT
+            "file\t10\t1995-07-14 12:34:56\t20\tC+1\t\xEF\xBD\xB6\xEF\xBE\x85.txt\t(\xEF\xBD\xB6"
+            "\xEF\xBE\x85.TXT)\t/\xEF\xBD\xB6\xEF\xBE\x85.txt\n"
+            "file\t1024\t1995-07-14 12:34:56\t20\tD+2\tONE.TXT\t(ONE.TXT)\t/ONE.TXT\n"
+            "file\t3072\t1995-07-14 12:34:56\t20\tF+3 14+3\tFRAG.TXT\t(FRAG.TXT)\t/FRAG.TXT\n"
+            "file\t1024\t1995-07-14 12:34:56\t20\t12+2\tTHREE.TXT\t(THREE.TXT)\t/THREE.TXT\n"
+            "file\t1024\t1995-07-14 12:34:56\t20\t17+2\tSPAN.TXT\t(SPAN.TXT)\t/SPAN.TXT\n"
+            "file\t20\t1995-07-14 12:34:56\t20\t19+1\tJIS.TXT\t(JIS.TXT)\t/JIS.TXT\n"
+            "deleted\t2048\t1995-07-14 12:34:56\t20\t1A+4\t?ONE.TXT\t/?ONE.TXT\n");
+  EXPECT_EQ(b.faults, "");
+}
+
+TEST(FatVolume, ADirectoryMetTwiceIsReadOnceAndChainsAreCutAsTheWalkCutsThem) {
+  Image image = Map12();
+  SetFirstCluster(EntryOf(image, kDoc, "SUB        "), 2);  // /DOC/SUB is /DOC again
+  SetFat12(image, 0x16, 0x14);                              // FRAG.TXT: F-11 14-16 14 ...
+  Built b(image);
+  std::string listing;
+  List(b.volume, FatVolume::kRoot, listing);
+  EXPECT_NE(listing.find("\t/DOC/SUB\n(/DOC/SUB not walked)\nfile\t12\t"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\tF+3 14+3\tFRAG.TXT\t"), std::string::npos) << listing;
+}
+
+TEST(FatVolume, ChainRunsStopWhereTheChainGoesWrong) {
+  struct Case {
+    const char* what;
+    std::function<void(Image&)> fault;
+    uint64_t limit;
+    std::string runs;
+  } cases[] = {
+      {"as made", [](Image&) {}, 100, "F+3 14+3"},
+      {"cut at the limit", [](Image&) {}, 4, "F+3 14+1"},
+      {"no clusters asked for", [](Image&) {}, 0, "-"},
+      {"a loop to the first", [](Image& i) { SetFat12(i, 0x16, 0x0F); }, 100, "F+3 14+3"},
+      {"a loop to the middle", [](Image& i) { SetFat12(i, 0x16, 0x14); }, 100, "F+3 14+3"},
+      {"a cluster onto itself", [](Image& i) { SetFat12(i, 0x0F, 0x0F); }, 100, "F+1"},
+      {"out of the data area", [](Image& i) { SetFat12(i, 0x10, 0xF00); }, 100, "F+2"},
+      {"into a free cluster", [](Image& i) { SetFat12(i, 0x10, 0x30); }, 100, "F+2"},
+      {"into a bad cluster",
+       [](Image& i) {
+         SetFat12(i, 0x10, 0x30);
+         SetFat12(i, 0x30, 0xFF7);
+       },
+       100, "F+2"},
+      {"a first cluster that is free", [](Image& i) { SetFat12(i, 0x0F, 0); }, 100, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image = Map12();
+    c.fault(image);
+    Built b(image);
+    std::string runs;
+    const uint64_t n = b.volume.ForEachChainRun(0x0F, c.limit, [&](uint32_t first, uint32_t count) {
+      char piece[32];
+      std::snprintf(piece, sizeof piece, "%s%X+%X", runs.empty() ? "" : " ", first, count);
+      runs += piece;
+    });
+    EXPECT_EQ(runs.empty() ? "-" : runs, c.runs);
+    uint64_t sum = 0;
+    for (size_t at = 0; at < runs.size();) {
+      size_t plus = runs.find('+', at), end = runs.find(' ', plus);
+      sum += std::stoul(runs.substr(plus + 1, end - plus - 1), nullptr, 16);
+      at = end == std::string::npos ? runs.size() : end + 1;
+    }
+    EXPECT_EQ(n, sum);
+  }
+}
+
+TEST(FatVolume, ADeletedFilesGuessIsGivenOnlyWhenAllOfItIsFree) {
+  for (bool taken : {false, true}) {
+    Image image = Map12();
+    if (taken) SetFat12(image, 0x1C, 0xFFF);
+    Built b(image);
+    DirEntry gone;
+    ASSERT_TRUE(b.volume.Find({"?ONE.TXT"}, gone, true));
+    EXPECT_EQ(RunsText(b.volume, gone), taken ? "-" : "1A+4");
+    EXPECT_FALSE(b.volume.Find({"?ONE.TXT"}, gone));  // a deleted entry only when asked for
+  }
+}
+
+TEST(FatVolume, FindTakesShortAndLongNamesInAnyCase) {
+  Built b(Map12());
+  struct Case {
+    std::vector<std::string> words;
+    bool found;
+    std::string path;
+  } cases[] = {
+      {{}, true, "/"},
+      {{"doc", "sub", "a LONG file name.txt"}, true, "/DOC/SUB/A long file name.txt"},
+      {{"DOC", "SUB", "alongf~1.txt"}, true, "/DOC/SUB/A long file name.txt"},
+      {{"\xEF\xBD\xB6\xEF\xBE\x85.TXT"}, true, "/\xEF\xBD\xB6\xEF\xBE\x85.txt"},
+      {{"ONE.TXT", "X"}, false, ""},  // a file is no directory
+      {{"MAP12"}, false, ""},         // nor is the label a file
+      {{"DOC", "NONE"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DirEntry e;
+    ASSERT_EQ(b.volume.Find(c.words, e), c.found);
+    if (c.found) {
+      EXPECT_EQ(b.volume.PathOf(e.Owner), c.path);
+    }
+  }
+}
+
+TEST(FatVolume, NextAndPreviousSectorsOfAnOwnerFollowItsChain) {
+  // map12: FRAG.TXT in sectors 30-32 and 35-37; the root 3-22; ?ONE.TXT's guess 3B-3E.
+  // map128: two sectors a cluster.
+  struct Case {
+    const char* image;
+    uint32_t sector;
+    bool hasNext;
+    uint32_t next;
+    bool hasPrevious;
+    uint32_t previous;
+  } cases[] = {
+      {"map12.img", 0x30, true, 0x31, false, 0},   {"map12.img", 0x32, true, 0x35, true, 0x31},
+      {"map12.img", 0x35, true, 0x36, true, 0x32}, {"map12.img", 0x37, false, 0, true, 0x36},
+      {"map12.img", 0x03, true, 0x04, false, 0},   {"map12.img", 0x22, false, 0, true, 0x21},
+      {"map12.img", 0x3B, true, 0x3C, false, 0},   {"map12.img", 0x3E, false, 0, true, 0x3D},
+      {"map12.img", 0x40, false, 0, false, 0},     {"map12.img", 0x00, false, 0, false, 0},
+      {"map12.img", 0x01, false, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sector);
+    Built b(ReadWholeFile(FixturePath(std::string("map/") + c.image)));
+    uint32_t next = 0, previous = 0;
+    EXPECT_EQ(b.volume.NextOfOwner(c.sector, next), c.hasNext);
+    if (c.hasNext) {
+      EXPECT_EQ(next, c.next);
+    }
+    EXPECT_EQ(b.volume.PreviousOfOwner(c.sector, previous), c.hasPrevious);
+    if (c.hasPrevious) {
+      EXPECT_EQ(previous, c.previous);
+    }
+  }
+}
+
+TEST(FatVolume, SectorsOfAClusterOfTwoAreOneOwnersInTurn) {
+  Built b(ReadWholeFile(FixturePath("map/map128.img")), 128);
+  DirEntry one;
+  ASSERT_TRUE(b.volume.Find({"ONE.TXT"}, one));
+  std::vector<uint32_t> sectors;
+  b.volume.ForEachDataRun(one, [&](uint32_t first, uint32_t count) {
+    for (uint32_t c = first; c < first + count; ++c) {
+      for (uint32_t k = 0; k < 2; ++k) {
+        sectors.push_back(static_cast<uint32_t>(b.volume.ClusterSector(c)) + k);
+      }
+    }
+  });
+  ASSERT_EQ(sectors.size(), 8u);  // 1024 bytes
+  for (size_t i = 0; i < sectors.size(); ++i) {
+    SCOPED_TRACE(i);
+    uint32_t s = 0;
+    EXPECT_EQ(b.volume.At(sectors[i]).Owner, one.Owner);
+    EXPECT_EQ(b.volume.NextOfOwner(sectors[i], s), i + 1 < sectors.size());
+    if (i + 1 < sectors.size()) {
+      EXPECT_EQ(s, sectors[i + 1]);
+    }
+    EXPECT_EQ(b.volume.PreviousOfOwner(sectors[i], s), i > 0);
+    if (i > 0) {
+      EXPECT_EQ(s, sectors[i - 1]);
+    }
+  }
 }
 
 TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {

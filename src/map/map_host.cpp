@@ -3,13 +3,13 @@
 // own table, on every host, a character that it lacks escaped as \xHH) under
 // ZONPEL_CONSOLE=sjis or a Shift_JIS locale, ASCII with the rest escaped otherwise; UTF-16
 // at a Windows console.
-#include "main/map_host.h"
+#include "map/map_host.h"
 
 #include <string>
 
 #include "map/map_command.h"
-#include "map/name_text.h"
 #include "text/own_text.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 
@@ -49,10 +49,14 @@ class OwnTextOut : public TextOut {
 
 }  // namespace
 
-int RunMapOnHost(RunState& run, int argc, char** argv) {
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read) {
   ShiftJisCharset charset;
   OwnTextOut out(run.Dos);
-  int status = RunMapCommand(run.Dos, out, charset, argc, argv);
+  MapRequest request;
+  int status = 2;  // a wrong command line
+  if (read(out, argc, argv, request)) {
+    status = RunMapCommand(run.Dos, out, charset, request);
+  }
   out.Flush();
   if (out.Failed() && status == 0) status = 1;
   return status;

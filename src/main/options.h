@@ -1,0 +1,79 @@
+// The option table: every option of every command in one row (its letter, its value, the
+// usage line, the --help line, the commands that take it), read by the parsers, the usage,
+// --help, the hints and the tests that hold the manuals and the bash completion to it.
+//
+//   {OptionId::First, 'B', "", ValueKind::Hex, kDump | kMap | kFind, usage, help, meaning}
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zonpel {
+
+// The commands, one bit each, so that a row names every command that takes its option.
+using CommandSet = uint16_t;
+inline constexpr CommandSet kDump = 1u << 0;  // zonpel DRIVE [OPTION]...
+inline constexpr CommandSet kMap = 1u << 1;   // zonpel --map
+inline constexpr CommandSet kFind = 1u << 2;  // zonpel --find
+
+enum class OptionId : uint8_t {
+  Page,
+  First,
+  Last,
+  Count,
+  Chars,
+  Ascii,
+  ShiftJis,
+  Jis,
+  File,
+  Status,
+  Forced,
+  Picture,
+};
+
+enum class ValueKind : uint8_t {
+  None,  // the letter alone (the dump also takes anything after it)
+  Hex,   // hexadecimal digits right after the letter
+  Name,  // a file name right after the letter
+};
+
+struct OptionRow {
+  OptionId Id;
+  char Letter;       // after - or /: 'P', '0'; '\0' for a long word
+  const char* Also;  // more characters that name the same option ("O" for -0)
+  const char* Long;  // the whole word of a long option ("--picture"), or nullptr
+  ValueKind Value;
+  CommandSet Commands;      // the commands that take it
+  const char* Usage;        // the dump's usage line (Shift_JIS), or nullptr when not shown
+  const char* Help;         // --help's line up to the meaning, padded to its column
+  const char* MeaningUtf8;  // the usage line's meaning in UTF-8, or nullptr
+};
+
+inline constexpr size_t kOptionCount = 12;
+extern const OptionRow kOptions[kOptionCount];
+
+// The usage's heading line (Shift_JIS), before the option lines.
+extern const char kUsageHeading[];
+
+// The row of the option that word names for command, or nullptr. A short option is named by
+// the word's second character (either case of a letter); a long one by the whole word.
+const OptionRow* FindOption(const char* word, CommandSet command);
+
+// The value of at most most hexadecimal digits from digits on; any other character counts
+// as the digit 0, and the value wraps as an unsigned 32-bit number.
+uint32_t ReadHex(const char* digits, size_t most);
+
+// The hexadecimal value from the word's third character on, at most four digits; any other
+// character counts as the digit 0. Wraps as an unsigned 16-bit number.
+uint16_t ParseHexValue(const char* word);
+
+// The drive index of a drive word: its first character less 'A', folded for small letters.
+// Any character gives an index; a letter gives 0 to 25.
+uint8_t DriveIndexOf(const char* driveWord);
+
+// The option words of command as a list for a sentence, in the table's order, capital
+// aliases included: "-B, -E, -L or --picture".
+std::string OptionList(CommandSet command, bool aliases);
+
+}  // namespace zonpel

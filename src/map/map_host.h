@@ -1,0 +1,18 @@
+// --map and --find over the run's services: their lines to standard output and standard
+// error as zonpel's own text.
+#pragma once
+
+#include "core/run_state.h"
+#include "map/map_command.h"
+
+namespace zonpel {
+
+// Reads the words of argv into request; false, with the reason said on out, when they are
+// wrong (main reads them by its option table).
+using MapRequestReader = bool (*)(TextOut& out, int argc, char** argv, MapRequest& request);
+
+// Runs zonpel --map or --find (argv[1]) over the run's services, its words read by read.
+// Returns the exit status.
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read);
+
+}  // namespace zonpel

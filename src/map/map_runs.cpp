@@ -1,0 +1,58 @@
+// The runs of a volume's sectors, each stretch of a role (a cluster, a FAT copy, the root,
+// the tail, a reserved sector) joined to the run before it where role and owner go on.
+#include "map/map_runs.h"
+
+namespace zonpel {
+
+void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
+                const std::function<void(const MapRun&)>& visit) {
+  const FatLayout& l = volume.Layout();
+  if (l.Sectors == 0) return;
+  if (last >= l.Sectors) last = l.Sectors - 1;
+  MapRun run;
+  bool open = false;
+  size_t hint = 0;
+  uint64_t s = first;
+  while (s <= last) {
+    const SectorInfo at = volume.At(static_cast<uint32_t>(s), hint);
+    // The stretch from s that shares this role: a cluster, a FAT copy, the root, the tail,
+    // or one sector of the reserved area.
+    uint64_t end;
+    if (at.Cluster != 0) {
+      end = volume.ClusterSector(at.Cluster) + l.SectorsPerCluster - 1;
+    } else if (at.What == Role::Fat) {
+      end = l.FatStart + uint64_t{at.FatNumber} * l.SectorsPerFat - 1;
+    } else if (at.What == Role::Root) {
+      end = l.DataStart - 1;
+    } else if (at.What == Role::Tail) {
+      end = l.Sectors - 1;
+    } else {
+      end = s;
+    }
+    if (end > last) end = last;
+    const bool joins = open && run.What == at.What && run.FatNumber == at.FatNumber &&
+                       run.Owner == at.Owner && run.Last + 1 == s &&
+                       (at.Cluster == 0 ? !run.HasClusters
+                                        : run.HasClusters && (run.LastCluster == at.Cluster ||
+                                                              run.LastCluster + 1 == at.Cluster));
+    if (joins) {
+      run.Last = static_cast<uint32_t>(end);
+      if (at.Cluster != 0) run.LastCluster = at.Cluster;
+    } else {
+      if (open) visit(run);
+      run = MapRun{static_cast<uint32_t>(s),
+                   static_cast<uint32_t>(end),
+                   at.What,
+                   at.FatNumber,
+                   at.Cluster != 0,
+                   at.Cluster,
+                   at.Cluster,
+                   at.Owner};
+      open = true;
+    }
+    s = end + 1;
+  }
+  if (open) visit(run);
+}
+
+}  // namespace zonpel

@@ -1,0 +1,26 @@
+// The map's lines: the runs of consecutive sectors of a FAT volume that share a role and an
+// owner, in sector order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "volume/fat_volume.h"
+
+namespace zonpel {
+
+// One run of consecutive sectors that share a role and an owner.
+struct MapRun {
+  uint32_t First = 0, Last = 0;
+  Role What = Role::None;
+  uint32_t FatNumber = 0;  // Role::Fat: 1 for the first copy
+  bool HasClusters = false;
+  uint32_t FirstCluster = 0, LastCluster = 0;
+  uint32_t Owner = 0;  // FatVolume::kNoOwner when none
+};
+
+// Calls visit for each run of volume from sector first to last (cut to the volume) in order.
+void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
+                const std::function<void(const MapRun&)>& visit);
+
+}  // namespace zonpel

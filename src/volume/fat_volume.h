@@ -1,0 +1,250 @@
+// A FAT volume that the map, the search, the listing, the copy and the view ask: the layout
+// from the boot sector, the first FAT and its chains, the directory tree walked from the
+// root, and the owner and role of every cluster and sector. Chains that loop, cross or leave
+// the data area are cut where they go wrong, each fault reported once, and the walk goes
+// on; every step of the work is bounded by the clusters and the directory entries. What is
+// kept: the first FAT (each entry with its cluster's role in its spare bits), for each owner
+// its parent, its name and its first child, and one head per stretch of consecutive
+// clusters an owner holds. Directories are read again from the drive when they are asked
+// for, never kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "volume/name_text.h"
+#include "volume/sector_source.h"
+
+namespace zonpel {
+
+enum class Role : uint8_t {
+  Boot,
+  FsInfo,
+  Backup,
+  Reserved,
+  Fat,  // with the copy's number
+  Root,
+  Dir,
+  File,
+  Free,
+  Bad,
+  Lost,
+  Cross,
+  Deleted,
+  Tail,
+  None,  // no FAT file system: nothing is known of the sector
+};
+
+// The one word a map line gives a role ("fat" without its number).
+const char* RoleWord(Role role);
+
+// The layout of a volume as its boot sector gives it.
+struct FatLayout {
+  int Bits = 0;  // 12, 16 or 32
+  uint32_t BytesPerSector = 0;
+  uint32_t SectorsPerCluster = 0;
+  uint32_t ReservedSectors = 0;
+  uint32_t Fats = 0;
+  uint32_t SectorsPerFat = 0;
+  uint32_t RootSectors = 0;  // FAT12 and FAT16: the fixed root directory
+  uint32_t FsSectors = 0;    // the volume's own total
+  uint32_t Sectors = 0;      // the total cut at the drive's end
+  uint64_t FatStart = 0, RootStart = 0, DataStart = 0;
+  uint32_t Clusters = 0;      // the data clusters of the volume
+  uint32_t RootCluster = 0;   // FAT32
+  uint32_t FsInfoSector = 0;  // FAT32, 0 for none
+  uint32_t BackupSector = 0;  // FAT32, 0 for none
+};
+
+// Fills layout from the first size bytes of sector 0; false when they hold no valid FAT
+// boot sector.
+bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout);
+
+// A fault of the volume met while it is read: the owner whose path it concerns (the root
+// for the volume's own) and what is wrong, without the path.
+struct VolumeFault {
+  uint32_t Owner;
+  std::string What;
+};
+using FaultReport = std::function<void(const VolumeFault& fault)>;
+
+// What a sector is: its role (a FAT's number with it), its cluster (0 outside the data
+// area) and its owner (FatVolume::kNoOwner for none).
+struct SectorInfo {
+  Role What = Role::None;
+  uint32_t FatNumber = 0;
+  uint32_t Cluster = 0;
+  uint32_t Owner = 0xFFFFFFFF;
+};
+
+// One entry of a directory as it stands on the disk ("." and ".." are never given).
+struct DirEntry {
+  enum class Kind : uint8_t { File, Dir, Label, Deleted };
+  Kind What = Kind::File;
+  std::string Name;       // the long name where a valid one stands, else ShortName (UTF-8)
+  std::string ShortName;  // NAME.EXT, blanks dropped; a deleted entry's first character '?'
+  bool LongName = false;  // Name is a long name
+  uint8_t Attributes = 0;
+  uint32_t Size = 0;
+  uint16_t Time = 0, Date = 0;  // of the last write, as DOS stores them
+  uint32_t FirstCluster = 0;
+  uint32_t Owner = 0xFFFFFFFF;  // the volume's owner of the entry, or kNoOwner
+};
+
+class FatVolume {
+ public:
+  static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
+  static constexpr uint32_t kRoot = 0;  // the root directory's owner
+
+  // Reads the volume of source: its layout, its first FAT, its tree; each fault met goes to
+  // report. Returns false when sector 0 cannot be read or holds no valid FAT boot sector.
+  // source and charset must outlive the volume (directories are read again from source).
+  bool Build(SectorSource& source, Charset& charset, const FaultReport& report);
+
+  // The layout the boot sector gives, cut at the drive's end.
+  const FatLayout& Layout() const { return layout_; }
+
+  // What sector is (Role::None past the volume's end).
+  SectorInfo At(uint32_t sector) const;
+  // The same, faster when sectors are asked for in order: hint is kept between calls
+  // (start it at 0).
+  SectorInfo At(uint32_t sector, size_t& hint) const;
+
+  // The first sector of cluster (a cluster of the data area, 2 on).
+  uint64_t ClusterSector(uint32_t cluster) const {
+    return layout_.DataStart + uint64_t{cluster - 2} * layout_.SectorsPerCluster;
+  }
+
+  // Whether cluster is the owner's, also as the second owner of a cross-linked cluster.
+  bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
+
+  // The path of owner from the root, "/" separated, each name escaped for a terminal
+  // (AppendEscaped); "-" for kNoOwner.
+  std::string PathOf(uint32_t owner) const;
+  // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
+  std::string NameOf(uint32_t owner) const;
+  // The owner's parent directory, kNoOwner for the root.
+  uint32_t ParentOf(uint32_t owner) const;
+
+  // Calls visit for each entry of directory dir (an owner, kRoot for the root) in directory
+  // order, up to its end mark; a sector that cannot be read is skipped. False when dir is
+  // not a directory that the walk read (a file, or a directory met a second time).
+  bool ForEachEntry(uint32_t dir, const std::function<void(const DirEntry&)>& visit) const;
+
+  // The entry that path (its words, short or long names, ASCII letters in any case) names;
+  // no words: the root. deleted: deleted entries are named too (their '?' included). False
+  // when it is not on the volume.
+  bool Find(const std::vector<std::string>& words, DirEntry& entry, bool deleted = false) const;
+
+  // Calls visit(first, count) for each run of consecutive clusters along the chain from
+  // cluster first, in chain order, at most limit clusters in all; the chain is cut where it
+  // leaves the data area, meets a free or bad cluster, or comes back to a cluster of its
+  // own, as the walk cuts it. Returns the number of clusters visited.
+  uint64_t ForEachChainRun(uint32_t first, uint64_t limit,
+                           const std::function<void(uint32_t first, uint32_t count)>& visit) const;
+
+  // The clusters that entry's data lies in: for a file its chain cut at its size, for a
+  // directory its whole chain, each as ForEachChainRun; for a deleted file the guess, the
+  // clusters from its first one as many as its size needs, and only when all of them are
+  // free. Returns the number of clusters visited.
+  uint64_t ForEachDataRun(const DirEntry& entry,
+                          const std::function<void(uint32_t first, uint32_t count)>& visit) const;
+
+  // The next and the previous sector of the same owner as sector, along its chain; false
+  // when there is none (the owner's first or last sector, or a sector with no owner).
+  bool NextOfOwner(uint32_t sector, uint32_t& next) const;
+  bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const;
+
+ private:
+  struct Owner {
+    uint32_t Parent;
+    uint32_t NameAt;  // in names_, where the name runs up to the next owner's
+    uint32_t Child;   // a walked directory: its first entry's owner; else kNoOwner
+    uint32_t First;   // the first cluster its entry gives (0 for the fixed root)
+  };
+  struct Pending {
+    uint32_t Owner;
+    uint32_t FirstCluster;  // 0: the fixed root
+  };
+  struct DeletedGuess {
+    uint32_t Owner, FirstCluster, Count;
+    bool Good;  // all of its clusters are free
+  };
+  // The first cluster of a stretch of clusters of one owner; the owner of an owned cluster
+  // is that of the nearest stretch that starts at or before it.
+  struct Head {
+    uint32_t Cluster, Owner;
+    bool operator<(const Head& other) const { return Cluster < other.Cluster; }
+  };
+
+  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first);
+  void Report(uint32_t owner, const std::string& what);
+  // Reads the first FAT into fat_; sectors that fail count as free, and are said.
+  void ReadFat();
+  uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
+  uint32_t Code(uint32_t cluster) const { return fat_[cluster] >> kCodeShift & kCodeBits; }
+  void SetCode(uint32_t cluster, uint32_t code) {
+    fat_[cluster] = (fat_[cluster] & ~(kCodeBits << kCodeShift)) | code << kCodeShift;
+  }
+  bool InData(uint32_t cluster) const { return cluster >= 2 && cluster < uint64_t{mapped_} + 2; }
+  void AddHead(uint32_t cluster, uint32_t owner);
+  // The owner of an owned cluster while the walk goes on (its heads in sorted blocks), and
+  // once it is done (its heads sorted, hint the index of the last one found).
+  uint32_t OwnerDuringWalk(uint32_t cluster) const;
+  uint32_t OwnerAt(uint32_t cluster, size_t& hint) const;
+  bool IsEnd(uint32_t value) const;
+  bool IsBad(uint32_t value) const;
+  // The number of clusters of the chain from first, cut as ForEachChainRun cuts it.
+  uint64_t ChainLength(uint32_t first, uint64_t limit) const;
+  // Claims the chain from first for owner as role, at most limit clusters. Returns the
+  // number claimed.
+  uint32_t Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit, uint64_t wanted);
+  // Reads directory firstCluster (0: the fixed root) entry by entry, calling entry for
+  // each; badSector (when given) for each sector that cannot be read.
+  void ReadDirectory(uint32_t firstCluster,
+                     const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
+                     const std::function<void(uint32_t sector)>& badSector) const;
+  void Walk(const Pending& dir);
+  // Whether the walk gives e's entry an owner, and the entry as DirEntry.
+  bool GetsOwner(const uint8_t* e) const;
+  DirEntry EntryOf(const uint8_t* e, std::string_view longName) const;
+  void Entry(const Pending& dir, const DirEntry& entry);
+  void MarkDeleted();
+  // A deleted file's guess: its first cluster and the count; false when it is no guess.
+  bool GuessOf(const DirEntry& entry, uint32_t& first, uint32_t& count) const;
+
+  // Each cluster's entry of fat_: its FAT value in the low 28 bits, above them the code of its
+  // role (kCode...) and, while a chain is claimed, whether it is in that chain.
+  static constexpr uint32_t kValueMask = 0x0FFFFFFF;
+  static constexpr uint32_t kCodeShift = 28;
+  static constexpr uint32_t kCodeBits = 7;
+  static constexpr uint32_t kMine = 0x80000000;
+  static constexpr uint32_t kCodeNone = 0, kCodeDir = 1, kCodeFile = 2, kCodeCross = 3,
+                            kCodeDeleted = 4;
+
+  SectorSource* source_ = nullptr;
+  Charset* charset_ = nullptr;
+  const FaultReport* report_ = nullptr;
+  FatLayout layout_;
+  uint32_t mapped_ = 0;        // clusters 2 to mapped_ + 1 lie on the drive
+  bool backupFsInfo_ = false;  // the sector after the backup boot sector is an FSInfo copy
+  std::vector<uint32_t> fat_;  // the next cluster of each, as the first FAT says, and its role
+  // The heads of the owners' stretches: while the walk goes on, sorted blocks of decreasing
+  // sizes (powers of two) whose sizes blocks_ holds; then sorted whole.
+  std::deque<Head> heads_;
+  std::vector<uint32_t> blocks_;
+  std::vector<std::pair<uint32_t, uint32_t>> crossed_;  // (cluster, its later owner)
+  // Kept in pieces of a fixed size, which grow without a second copy of all that is there.
+  std::deque<Owner> owners_;
+  std::deque<char> names_;
+  std::vector<Pending> pending_;
+  std::vector<DeletedGuess> deleted_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace zonpel
