@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "text/own_text.h"
+
 namespace {
 
 using zonpel::Language;

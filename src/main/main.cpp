@@ -20,6 +20,7 @@
 #include "host/drives.h"
 #endif
 #include "main/command_line.h"
+#include "text/own_text.h"
 #include "text/translate.h"
 
 namespace {

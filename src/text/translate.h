@@ -11,8 +11,6 @@
 
 #include <cstdint>
 
-#include "core/services.h"
-
 // Marks a literal as a sentence that the catalogs translate; the literal stays English.
 #define N_(english) english
 
@@ -36,10 +34,6 @@ struct LanguageNames {
 // LANGUAGE set to another language wins over the locale, and a locale of C or POSIX is
 // English whatever LANGUAGE says, as with every program that gettext translates.
 Language ChooseLanguage(const LanguageNames& names);
-
-// Whether a stream of zonpel's own text shows Japanese: UTF-8 and Shift_JIS do; ASCII,
-// which would escape every character of it, does not, and stays English.
-inline bool ShowsJapanese(OwnEncoding encoding) { return encoding != OwnEncoding::Ascii; }
 
 // Where Tr finds the translations of one language.
 class Catalog {
