@@ -19,8 +19,6 @@
 
 namespace zonpel {
 
-namespace {
-
 OpenFailure FailureOf(int error) {
   if (error == ENOENT || error == ENOTDIR || error == ENXIO || error == ENODEV) {
     return OpenFailure::NotFound;
@@ -29,10 +27,12 @@ OpenFailure FailureOf(int error) {
   return OpenFailure::Other;
 }
 
+namespace {
+
 OpenedFile Failed(int error) {
   OpenedFile file;
   file.Failure = FailureOf(error);
-  file.Reason = std::strerror(error);
+  file.Error = error;
   return file;
 }
 

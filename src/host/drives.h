@@ -21,6 +21,9 @@ using HostDrives = DriveTable;
 std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings,
                                            uint64_t copyLimit = kCopyLimit);
 
+// How the drive table classes the error number of a failed open(2).
+OpenFailure FailureOf(int error);
+
 // What the drive table knows of a file as stat shows it.
 FileFacts FactsOf(const struct stat& st);
 
