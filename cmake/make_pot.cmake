@@ -51,7 +51,7 @@ endif()
 file(GLOB translations ${SOURCE_DIR}/po/*.po)
 foreach(po ${translations})
   execute_process(
-    COMMAND ${MSGMERGE} --quiet --update --backup=none --sort-output --no-wrap
+    COMMAND ${MSGMERGE} --quiet --update --backup=none --no-fuzzy-matching --sort-output --no-wrap
       --add-location=file ${po} ${committed}
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
