@@ -14,7 +14,7 @@ namespace {
 // Each folder with the folders of zonpel that it may include besides itself.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"core", {}},
-    {"images", {}},
+    {"images", {"core"}},
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},

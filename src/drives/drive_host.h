@@ -27,7 +27,7 @@ enum class OpenFailure : uint8_t {
   AccessDenied,   // the host may not read it (no rights)
   NotReady,       // a removable drive with no disk in it
   BadSectorSize,  // a device that reports a sector size that cannot be read in
-  Other,          // anything else; Reason says what
+  Other,          // anything else; Error says what
 };
 
 // An opened path. Source is set when it opened; it reads the file's or device's bytes.
@@ -36,7 +36,8 @@ struct OpenedFile {
   FileFacts Facts;
   uint32_t LogicalBlockSize = 0;  // a block device: its sector size
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;       // the host's message for the failure
+  int Error = 0;            // the host's error number (ErrorText words it)
+  std::string Reason;       // CopyStream: why the copy failed
   uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
 };
 

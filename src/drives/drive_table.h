@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "drives/drive_host.h"
 #include "images/image_kinds.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -102,8 +103,11 @@ class DriveTable {
   void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value,
                         bool aside = true) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
+  // Why the drive of index does not exist, as a failure.
+  Failure ProblemOf(uint8_t index) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
-  void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
+  // The host's words for its error numbers.
+  ErrorWords HostWords() const;
 
   std::unique_ptr<DriveHost> host_;
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;

@@ -32,7 +32,7 @@ namespace {
 OpenedFile Failed(int error) {
   OpenedFile file;
   file.Failure = FailureOf(error);
-  file.Reason = std::strerror(error);
+  file.Error = error;
   return file;
 }
 

@@ -32,7 +32,7 @@ OpenFailure FailureOf(DWORD code) {
 OpenedFile Failed(DWORD code) {
   OpenedFile file;
   file.Failure = FailureOf(code);
-  file.Reason = SystemReason(code);
+  file.Error = static_cast<int>(code);
   return file;
 }
 

@@ -2,6 +2,7 @@
 // one), and the options of the option table that the command takes, 32-bit hexadecimal.
 #include "main/map_words.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -63,7 +64,9 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     }
     if (words || w[0] != '-') {
       if (request.Word != nullptr) {
-        return wrong(std::string("one ") + expected + " is expected, and " + argv[i] +
+        std::string second;
+        AppendEscaped(argv[i], second, true);
+        return wrong(std::string("one ") + expected + " is expected, and " + second +
                      " is a second");
       }
       request.Word = w;
@@ -72,7 +75,9 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     const OptionRow* row = FindOption(w, self);
     // Here a letter with no value is the whole word.
     if (row == nullptr || (row->Value == ValueKind::None && row->Long == nullptr && w[2] != '\0')) {
-      return wrong(std::string("unknown option ") + w + " (" + OptionList(self, false) +
+      std::string shown;
+      AppendEscaped(w, shown, true);
+      return wrong("unknown option " + shown + " (" + OptionList(self, false) +
                    " are its options)");
     }
     switch (row->Id) {
@@ -110,7 +115,8 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
 }
 
 int RunMapWords(RunState& run, int argc, char** argv) {
-  return RunMapOnHost(run, argc, argv, ReadMapRequest);
+  return RunMapOnHost(run, argc, argv, ReadMapRequest,
+                      ColoursAllowed(std::getenv("NO_COLOR"), std::getenv("TERM")));
 }
 
 }  // namespace zonpel
