@@ -3,6 +3,7 @@
 #   bin/zonpel
 #   share/man/man1/zonpel.1, share/man/ja/man1/zonpel.1 (Japanese, UTF-8)
 #   share/bash-completion/completions/zonpel
+#   share/locale/ja/LC_MESSAGES/zonpel.mo (zonpel's own text in Japanese; cmake/catalogs.cmake)
 #   share/doc/zonpel/copyright, README.md
 #
 # cmake --build build --target uninstall removes them again (packaging/uninstall.cmake).
@@ -86,7 +87,8 @@ if(BUILD_TESTING)
   endif()
   add_test(NAME BashCompletion
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/completion_test.sh
-      ${PROJECT_SOURCE_DIR}/packaging/zonpel.bash)
+      ${PROJECT_SOURCE_DIR}/packaging/zonpel.bash $<TARGET_FILE:zonpel>
+      ${PROJECT_SOURCE_DIR}/tests/fixtures/map/map12.img)
   set_tests_properties(BashCompletion PROPERTIES TIMEOUT 60)
   add_test(NAME InstallLayout
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR})

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "host/drives.h"
 #include "test_support.h"
 
 namespace zonpel {
@@ -39,6 +41,21 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
   WriteFileText(devices + "/loop7/loop7p1/partition", "1\n");
   fs::create_directory_symlink(devices + "/loop7/loop7p1", devices + "/dm-0/slaves/loop7p1");
   fs::create_directory_symlink(devices + "/loop6", devices + "/dm-1/slaves/loop6");
+  // loop5 and loop4 cannot be asked (no rights to their nodes): sysfs's path of loop5's
+  // file is disk.img, loop4's names nothing.
+  fs::create_directories(devices + "/loop5/loop/");
+  fs::create_directories(devices + "/loop4/loop/");
+  WriteFileText(devices + "/loop5/loop/backing_file", dir.File("disk.img") + "\n");
+  WriteFileText(devices + "/loop4/loop/backing_file", dir.File("nothing") + "\n");
+  fs::create_directory_symlink(devices + "/loop5", sys + "/dev/block/7:5");
+  fs::create_directory_symlink(devices + "/loop4", sys + "/dev/block/7:4");
+  // Each device's number, as sysfs keeps it in "dev".
+  for (const char* device : {"loop7:7:7", "loop7/loop7p1:259:1", "loop6:7:6", "dm-0:253:0",
+                             "dm-1:253:1", "loop5:7:5", "loop4:7:4"}) {
+    std::string entry = device;
+    size_t colon = entry.find(':');
+    WriteFileText(devices + "/" + entry.substr(0, colon) + "/dev", entry.substr(colon + 1) + "\n");
+  }
   fs::create_directory_symlink(devices + "/loop7", sys + "/dev/block/7:7");
   fs::create_directory_symlink(devices + "/loop7/loop7p1", sys + "/dev/block/259:1");
   fs::create_directory_symlink(devices + "/loop6", sys + "/dev/block/7:6");
@@ -48,33 +65,45 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
   struct stat disk, other;
   ASSERT_EQ(stat(dir.File("disk.img").c_str(), &disk), 0);
   ASSERT_EQ(stat(dir.File("other.img").c_str(), &other), 0);
+  // loop7 reads disk.img, loop6 reads nothing; no other device has a node to ask.
+  class Probe : public DeviceProbe {
+   public:
+    Probe(std::string sys, const struct stat& disk) : sys_(std::move(sys)), disk_(disk) {}
+    Loop AskLoop(dev_t device, FileFacts& backing) override {
+      if (device == makedev(7, 6)) return Loop::Unbound;
+      if (device != makedev(7, 7)) return Loop::NoNode;
+      backing = FactsOf(disk_);
+      return Loop::Bound;
+    }
+    const std::string& SysRoot() const override { return sys_; }
+
+   private:
+    std::string sys_;
+    struct stat disk_;
+  } probe(sys, disk);
   struct Case {
     const char* name;
     dev_t device;
-    bool behind;
+    Behind disk;   // for disk.img
+    Behind other;  // for other.img
   };
   const Case cases[] = {
-      {"the loop device", makedev(7, 7), true},
-      {"its partition", makedev(259, 1), true},
-      {"a mapped device on the partition", makedev(253, 0), true},
-      {"another loop device", makedev(7, 6), false},
-      {"a mapped device on that", makedev(253, 1), false},
-      {"a device sysfs does not know", makedev(8, 0), false},
-  };
-  // loop7 reads disk.img, loop6 cannot be asked (no such device here).
-  const LoopBacking backing = [&](const std::string&, const std::string& name, uint64_t& device,
-                                  uint64_t& inode) {
-    if (name != "loop7") return false;
-    device = disk.st_dev;
-    inode = disk.st_ino;
-    return true;
+      {"the loop device", makedev(7, 7), Behind::Yes, Behind::No},
+      {"its partition", makedev(259, 1), Behind::Yes, Behind::No},
+      {"a mapped device on the partition", makedev(253, 0), Behind::Yes, Behind::No},
+      {"another loop device", makedev(7, 6), Behind::No, Behind::No},
+      {"a mapped device on that", makedev(253, 1), Behind::No, Behind::No},
+      {"a device sysfs does not know", makedev(8, 0), Behind::Unknown, Behind::Unknown},
+      {"a loop device by sysfs's path of its file", makedev(7, 5), Behind::Yes, Behind::No},
+      {"a loop device whose file is not found", makedev(7, 4), Behind::Unknown, Behind::Unknown},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsBehindBlockDevice(sys.c_str(), c.device, disk.st_dev, disk.st_ino, backing),
-              c.behind)
-        << c.name;
-    EXPECT_FALSE(IsBehindBlockDevice(sys.c_str(), c.device, other.st_dev, other.st_ino, backing))
-        << c.name;
+    FileFacts device;
+    device.Kind = FileKind::BlockDevice;
+    device.Identity = {true, 5, 1};
+    device.DeviceNumber = c.device;
+    EXPECT_EQ(WhatLiesBehind(probe, device, FactsOf(disk)), c.disk) << c.name;
+    EXPECT_EQ(WhatLiesBehind(probe, device, FactsOf(other)), c.other) << c.name;
   }
 }
 

@@ -141,6 +141,72 @@ TEST(DriveTable, ABlockDeviceIsADrivesOwnByItsDeviceNumber) {
   EXPECT_EQ(t.drives->DriveOfFile(Facts(FileKind::Regular, true, 1, 7)), 0);
 }
 
+// One file seen through an overlay keeps its inode number, size and time, not its device.
+TEST(DriveTable, AFileIsTheSameThroughAnOverlayByInodeSizeAndTime) {
+  FileFacts lower = Facts(FileKind::Regular, true, 44, 6);
+  lower.Size = 1474560;
+  lower.Dated = true;
+  lower.ModifiedSeconds = 1798930333;
+  lower.ModifiedNanoseconds = 751989807;
+  auto changed = [&](auto change) {
+    FileFacts f = lower;
+    f.Identity.Volume = 45;
+    change(f);
+    return f;
+  };
+  const struct {
+    const char* what;
+    FileFacts other;
+    bool same;
+  } cases[] = {
+      {"the same file", lower, true},
+      {"through an overlay", changed([](FileFacts&) {}), true},
+      {"another inode", changed([](FileFacts& f) { f.Identity.Index = 7; }), false},
+      {"another size", changed([](FileFacts& f) { f.Size = 1474561; }), false},
+      {"another second", changed([](FileFacts& f) { f.ModifiedSeconds += 1; }), false},
+      {"another nanosecond", changed([](FileFacts& f) { f.ModifiedNanoseconds += 1; }), false},
+      {"a time the host cannot tell", changed([](FileFacts& f) { f.Dated = false; }), false},
+      {"an identity the host cannot vouch for",
+       changed([](FileFacts& f) { f.Identity.Known = false; }), false},
+      {"a device", changed([](FileFacts& f) { f.Kind = FileKind::BlockDevice; }), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lower.SameFile(c.other), c.same) << c.what;
+    EXPECT_EQ(c.other.SameFile(lower), c.same) << c.what;
+  }
+}
+
+// A drive on a block device that the host cannot see behind: a file that holds something
+// may be what it reads; a new or empty one may not.
+TEST(DriveTable, AFileThatIsNotEmptyIsRefusedWhereADriveCannotBeSeenBehind) {
+  RuleDrives t;
+  t.state.Unknown.insert(0x0811);
+  const std::string kUnknown =
+      "it is not empty, and zonpel cannot work out what drive B:'s block device reads (is "
+      "/sys mounted?)";
+  FileFacts full = Facts(FileKind::Regular, true, 3, 43);
+  full.Size = 1;
+  FileFacts empty = Facts(FileKind::Regular, true, 3, 44);
+  FileFacts behind = Facts(FileKind::Regular, true, 3, 42);
+  behind.Size = 512;
+  FileFacts driveA = Facts(FileKind::Regular, true, 1, 7);
+  driveA.Size = 512;
+  FileFacts fifo = Facts(FileKind::Fifo, true, 1, 9);
+  fifo.Size = 5;
+  EXPECT_EQ(t.drives->OutputFileRefusal(full), kUnknown);
+  EXPECT_EQ(t.drives->OutputFileRefusal(empty), "");
+  EXPECT_EQ(t.drives->OutputFileRefusal(FileFacts{}), "");
+  EXPECT_EQ(t.drives->OutputFileRefusal(fifo), "");
+  EXPECT_EQ(t.drives->OutputFileRefusal(behind),
+            "the image of drive B:, which the dump would destroy");
+  EXPECT_EQ(t.drives->OutputFileRefusal(driveA),
+            "the image of drive A:, which the dump would destroy");
+  // By path: a file yet to be made is never refused.
+  EXPECT_EQ(t.drives->PathRefusal("/images/new.txt"), "");
+  EXPECT_EQ(t.drives->PathRefusal("/images/a.img"),
+            "the image of drive A:, which the dump would destroy");
+}
+
 TEST(DriveTable, AWordNamesAFileOrADirectoryWhenItIsThere) {
   RuleDrives t;
   FakeFile directory;
@@ -230,7 +296,7 @@ TEST(DriveTable, EachRefusalIsOneLine) {
   fifo.Kind = FileKind::Fifo;
   FakeFile denied;
   denied.Failure = OpenFailure::AccessDenied;
-  denied.Reason = "Access denied";
+  denied.Error = kAccessDenied;
   FakeFile notReady;
   notReady.Failure = OpenFailure::NotReady;
   FakeFile cdrom;

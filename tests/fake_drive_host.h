@@ -54,7 +54,7 @@ struct FakeFile {
   int BadError = 0;
   uint32_t LogicalBlockSize = 0;
   OpenFailure Failure = OpenFailure::None;  // set: the path cannot be opened
-  std::string Reason;
+  int Error = 0;                            // and the host's error number for it
 };
 
 // Standard error as a list of lines, each Put one line and its LF.
@@ -71,10 +71,16 @@ class LineSink : public ByteSink {
   std::vector<std::string>& lines_;
 };
 
+// The fake host's error numbers that ErrorText words.
+inline constexpr int kNoSuchFile = 2;
+inline constexpr int kAccessDenied = 13;
+
 struct FakeHostState {
   std::map<std::string, FakeFile> Files;
   // (device number, file index): the file lies behind the block device.
   std::set<std::pair<uint64_t, uint64_t>> Behind;
+  // Block devices (by number) whose make-up the host cannot work out.
+  std::set<uint64_t> Unknown;
   std::map<char, std::string> RealDrives;
   std::vector<std::string> Said;  // the lines on standard error
   LineSink Errors{Said};
@@ -92,7 +98,7 @@ class FakeDriveHost : public DriveHost {
     auto it = state_.Files.find(path);
     if (it == state_.Files.end()) {
       file.Failure = OpenFailure::NotFound;
-      file.Reason = "No such file";
+      file.Error = kNoSuchFile;
       return file;
     }
     const FakeFile& f = it->second;
@@ -100,7 +106,7 @@ class FakeDriveHost : public DriveHost {
     if (f.Failure != OpenFailure::None) {
       file.Facts = {};
       file.Failure = f.Failure;
-      file.Reason = f.Reason;
+      file.Error = f.Error;
       file.SectorSize = f.LogicalBlockSize;  // BadSectorSize: what the device reports
       return file;
     }
@@ -115,8 +121,9 @@ class FakeDriveHost : public DriveHost {
     return it == state_.Files.end() ? FileFacts{} : FactsOf(it->second);
   }
 
-  bool IsBehind(const FileFacts& device, const FileFacts& file) override {
-    return state_.Behind.count({device.DeviceNumber, file.Identity.Index}) != 0;
+  Behind IsBehind(const FileFacts& device, const FileFacts& file) override {
+    if (state_.Behind.count({device.DeviceNumber, file.Identity.Index}) != 0) return Behind::Yes;
+    return state_.Unknown.count(device.DeviceNumber) != 0 ? Behind::Unknown : Behind::No;
   }
 
   OpenedFile CopyStream(const std::string&, OpenedFile& fifo, uint64_t) override {
@@ -147,7 +154,11 @@ class FakeDriveHost : public DriveHost {
     return state_.SetWithoutBlank + " \"" + name + "=" + value + "\"";
   }
 
-  std::string ErrorText(int error) override { return "error " + std::to_string(error); }
+  std::string ErrorText(int error) override {
+    if (error == kNoSuchFile) return "No such file";
+    if (error == kAccessDenied) return "Access denied";
+    return "error " + std::to_string(error);
+  }
 
  private:
   static FileFacts FactsOf(const FakeFile& f) {

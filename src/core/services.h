@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/terminal.h"
 #include "core/text_stream.h"
@@ -57,6 +59,16 @@ struct SectorsRead {
   uint32_t Whole = 0;    // the sectors read without fault (before the one that failed)
 };
 
+// An output file that takes its name only when whole: its bytes go to a temporary file in
+// the name's directory, and Commit gives that file the name, replacing what the name held.
+// Destroyed uncommitted, or when the process is interrupted, it leaves nothing behind.
+class WholeFile : public ByteSink {
+ public:
+  // Gives the file its name. False (standard error has said why) when a write failed or the
+  // file cannot take the name; the temporary file is then gone too.
+  virtual bool Commit() = 0;
+};
+
 class DosServices {
  public:
   virtual ~DosServices() = default;
@@ -103,6 +115,17 @@ class DosServices {
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
 
+  // Creates the output file name as a WholeFile. nullptr (standard error has said why) when
+  // it cannot be made, or when name may not be replaced: a block device, a drive's image or
+  // what lies behind one, a directory, or anything else but a regular file.
+  virtual std::unique_ptr<WholeFile> CreateWholeFile(const char* /*name*/) { return nullptr; }
+
+  // Standard output's bytes exactly as they are put (an image, not text), after everything
+  // written to Console() so far, which is flushed first.
+  virtual ByteSink* OutputBytes() { return nullptr; }
+  // Whether standard error is a terminal (or console), where a progress line may be drawn.
+  virtual bool ErrorsAtTerminal() { return false; }
+
   // Standard output for zonpel's own text, after everything written to Console() so far
   // (which is flushed first). A failing write there fails the run as one to Console() does.
   virtual OwnStream OwnOutput() { return {}; }
@@ -116,6 +139,10 @@ class DosServices {
   // The terminal of standard input and output for a full-screen run (--view); nullptr on a
   // host that has none. The services keep it.
   virtual Terminal* ScreenTerminal() { return nullptr; }
+
+  // Why the file path may not be written by a command (--copy's files), "" when it may: the
+  // -F rule of the dump (a block device, a drive's own image or what lies behind one).
+  virtual std::string WriteRefusal(const char* /*path*/) { return ""; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.

@@ -11,39 +11,14 @@
 #include <vector>
 
 #include "archives/archive_reader.h"
+#include "core/file_facts.h"
 #include "images/byte_source.h"
 
 namespace zonpel {
 
-// What a path names.
-enum class FileKind : uint8_t {
-  Missing,          // nothing (or nothing that can be asked)
-  Regular,          // a file
-  BlockDevice,      // a disk, a partition or a volume (on Windows also a device path)
-  CharacterDevice,  // /dev/null, a terminal, NUL
-  Fifo,             // a FIFO or pipe
-  Directory,
-  Other,  // a socket, or whatever else the host cannot read sectors from
-};
-
-// Which file a path names, however it is named: the device and inode on Linux, the volume
-// serial and file index on Windows. Known is false where the host cannot tell.
-struct FileIdentity {
-  bool Known = false;
-  uint64_t Volume = 0;
-  uint64_t Index = 0;
-
-  bool Same(const FileIdentity& other) const {
-    return Known && other.Known && Volume == other.Volume && Index == other.Index;
-  }
-};
-
-// What a path names, as the host finds it without opening it for reading.
-struct FileFacts {
-  FileKind Kind = FileKind::Missing;
-  FileIdentity Identity;
-  uint64_t DeviceNumber = 0;  // a device: which one (st_rdev)
-};
+// Whether a file is what a drive reads in the end. Unknown: the drive is a block device
+// whose make-up the host cannot work out.
+enum class Behind : uint8_t { No, Yes, Unknown };
 
 // Why a path could not be opened as an image.
 enum class OpenFailure : uint8_t {
@@ -52,7 +27,7 @@ enum class OpenFailure : uint8_t {
   AccessDenied,   // the host may not read it (no rights)
   NotReady,       // a removable drive with no disk in it
   BadSectorSize,  // a device that reports a sector size that cannot be read in
-  Other,          // anything else; Reason says what
+  Other,          // anything else; Error says what
 };
 
 // An opened path. Source is set when it opened; it reads the file's or device's bytes.
@@ -61,7 +36,8 @@ struct OpenedFile {
   FileFacts Facts;
   uint32_t LogicalBlockSize = 0;  // a block device: its sector size
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;       // the host's message for the failure
+  int Error = 0;            // the host's error number (ErrorText words it)
+  std::string Reason;       // CopyStream: why the copy failed
   uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
 };
 
@@ -76,10 +52,12 @@ class DriveHost : public ArchiveHost {
   // What path names now, following links; Kind Missing when it names nothing.
   virtual FileFacts Facts(const std::string& path) = 0;
 
-  // Whether file (a regular file) is what the block device that device describes reads
-  // in the end: the backing file of a loop device that it is, that it is a partition of,
-  // or that it is built on. By identity, never by the path a device's record keeps.
-  virtual bool IsBehind(const FileFacts& device, const FileFacts& file) = 0;
+  // Whether file (a regular file) is what the drive whose image image describes reads in
+  // the end: the backing file of a loop device that it is, that it is a partition of or
+  // that it is built on, followed through loop devices over loop devices; and the image of
+  // the file system that holds the drive's file or such a backing file. By identity, never
+  // by the path a device's record keeps.
+  virtual Behind IsBehind(const FileFacts& image, const FileFacts& file) = 0;
 
   // Copies everything that the FIFO or pipe fifo delivers, waiting for its writer, into a
   // nameless file of at most limit bytes, and opens that. Failure set (Reason: why) when

@@ -16,6 +16,7 @@
 #include "images/pc98_images.h"
 #include "images/read_ahead.h"
 #include "text/error_line.h"
+#include "text/failures.h"
 #include "text/translate.h"
 
 namespace zonpel {
@@ -25,16 +26,21 @@ namespace {
 inline constexpr uint16_t kCap = 0xFFFF;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
-// The largest stream or archive member that zonpel copies: 8 GiB.
-inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
+uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
-// A decimal number up to high, or high when text is anything else.
-uint64_t ParseLimit(const char* text, uint64_t high) {
-  uint64_t value = 0;
-  return text != nullptr && ParseOffset(text, value) && value <= high ? value : high;
+// The failure of a variable set to a value that is no number from low to high.
+Failure BadNumber(const std::string& name, const char* value, uint32_t low, uint32_t high) {
+  Failure f;
+  f.Code = Fault::BadNumber;
+  f.Variable = name;
+  f.Value = value;
+  f.Low = low;
+  f.High = high;
+  return f;
 }
 
-uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
+// How a failed sector read is named in a failure.
+ReadFault FaultOf(const SectorRead& read) { return {read.Why, read.Error, read.Status}; }
 
 std::string Variable(const char* prefix, uint8_t index) {
   return std::string(prefix) + static_cast<char>('A' + index);
@@ -73,18 +79,18 @@ struct DriveTable::Drive {
 
   Problem Why = Problem::None;
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;             // CannotOpen: the host's message
-  uint32_t SectorSize = 0;        // CannotOpen for BadSectorSize: the size the device reports
-  std::string BadName, BadValue;  // the setting that is wrong
-  uint32_t BadLow = 0, BadHigh = 0;
+  int Error = 0;            // CannotOpen: the host's error number
+  uint32_t SectorSize = 0;  // CannotOpen for BadSectorSize: the size the device reports
+  zonpel::Failure Setting;  // BadSetting: the setting that is wrong, as a failure
   // Sector 0 as the drive space found it, and the last read that failed.
   bool BootRead = false;
   SectorRead Boot;
   SectorRead LastFailure;
 };
 
-DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
-    : host_(std::move(host)) {
+DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+                       uint64_t copyLimit)
+    : host_(std::move(host)), copyLimit_(copyLimit) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const uint8_t index = static_cast<uint8_t>(i);
     const char letter = static_cast<char>('A' + i);
@@ -106,10 +112,7 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     d.ForcedSectorSize = size.Value;
     if (size.Bad && d.Why == Problem::None) {
       d.Why = Problem::BadSetting;
-      d.BadName = sizeName;
-      d.BadValue = sizeText;
-      d.BadLow = 1;
-      d.BadHigh = 65535;
+      d.Setting = BadNumber(sizeName, sizeText, 1, 65535);
     }
     const std::string diskName = Variable("ZONPEL_DISK_", index);
     const char* diskText = lookup(diskName.c_str());
@@ -117,10 +120,7 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     d.Disk = disk.Value;
     if (disk.Bad && d.Why == Problem::None) {
       d.Why = Problem::BadSetting;
-      d.BadName = diskName;
-      d.BadValue = diskText;
-      d.BadLow = 1;
-      d.BadHigh = 65535;
+      d.Setting = BadNumber(diskName, diskText, 1, 65535);
     }
     // A partition or offset that is set but wrong makes no drive: a user who asked for
     // partition 5 must never be shown partition 1.
@@ -143,8 +143,6 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     const char* member = lookup(Variable("ZONPEL_MEMBER_", index).c_str());
     if (member != nullptr) d.Member = member;
   }
-  // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
-  copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kCopyLimit);
   // "C" or "C:", either case; anything else leaves A.
   const char* current = lookup("ZONPEL_CURRENT_DRIVE");
   // An empty value ends at its first byte; nothing after it may be looked at.
@@ -219,42 +217,59 @@ bool DriveTable::NamesDirectory(const char* word) {
   return host_->Facts(word).Kind == FileKind::Directory;
 }
 
-int DriveTable::DriveOfFile(const FileFacts& target) {
+int DriveTable::DriveOfFile(const FileFacts& target, int* unknown) {
+  if (unknown != nullptr) *unknown = -1;
   for (int i = 0; i < kDriveLetters; ++i) {
     const Drive& d = *drives_[i];
     if (d.Path.empty()) continue;
     FileFacts image = host_->Facts(d.Path);
     if (image.Kind == FileKind::Missing) continue;
-    if (image.Identity.Same(target.Identity)) return i;
-    if (image.Kind != FileKind::BlockDevice) continue;
-    if (target.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
-        image.DeviceNumber == target.DeviceNumber) {
-      return i;
+    if (image.SameFile(target)) return i;
+    if (target.Kind == FileKind::BlockDevice) {
+      if (image.Kind == FileKind::BlockDevice && image.DeviceNumber != 0 &&
+          image.DeviceNumber == target.DeviceNumber) {
+        return i;
+      }
+      continue;
     }
-    // A loop device reads a file: writing that file empties the drive just as well.
-    if (target.Kind == FileKind::Regular && host_->IsBehind(image, target)) return i;
+    if (target.Kind != FileKind::Regular) continue;
+    // A loop device reads a file, a file system lies in an image: writing that file
+    // empties the drive just as well.
+    Behind behind = host_->IsBehind(image, target);
+    if (behind == Behind::Yes) return i;
+    if (behind == Behind::Unknown && unknown != nullptr && *unknown < 0) *unknown = i;
   }
   return -1;
 }
 
 std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   if (file.Kind == FileKind::BlockDevice) {
-    return "a block device, and zonpel never writes onto a disk";
+    return Piece(N_("a block device, and zonpel never writes onto a disk"));
   }
-  int drive = DriveOfFile(file);
-  if (drive < 0) return "";
-  return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-         ":, which the dump would destroy";
+  int unknown = -1;
+  int drive = DriveOfFile(file, &unknown);
+  if (drive >= 0) {
+    const char letter[2] = {static_cast<char>('A' + drive), '\0'};
+    return Piece(N_("the image of drive {0}:, which the dump would destroy"), {Arg::Own(letter)});
+  }
+  // A file yet to be made, or an empty one, holds nothing a drive could read.
+  if (unknown >= 0 && file.Size > 0) {
+    const char letter[2] = {static_cast<char>('A' + unknown), '\0'};
+    return Piece(N_("it is not empty, and zonpel cannot work out what drive {0}:'s block "
+                    "device reads (is /sys mounted?)"),
+                 {Arg::Own(letter)});
+  }
+  return "";
 }
 
-void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
-  if (read.Why == ReadFailure::DeviceError) {
-    line.Path(host_->ErrorText(read.Error).c_str());
-  } else if (read.Why == ReadFailure::BadStatus) {
-    line.Text("the image stores controller status 0x").Hex(read.Status, 2).Text(" for it");
-  } else {
-    line.Text(ReadFailureText(read.Why));
-  }
+std::string DriveTable::PathRefusal(const char* path) {
+  FileFacts file = host_->Facts(path);
+  if (file.Kind == FileKind::Missing) return "";
+  return OutputFileRefusal(file);
+}
+
+ErrorWords DriveTable::HostWords() const {
+  return [this](int error) { return host_->ErrorText(error); };
 }
 
 void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
@@ -266,32 +281,35 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
+  Failure f;
   if (why == Refusal::SectorTooLarge) {
-    line.Text("its sectors of ").Number(bytesPerSector);
-    line.Text(" bytes are larger than the 2048 bytes that zonpel can dump");
+    f.Code = Fault::SectorTooLarge;
+    f.Number = bytesPerSector;
   } else if (why == Refusal::NoSectorSize) {
-    line.Text("the drive gives no sector size");
+    f.Code = Fault::NoSectorSize;
   } else if (d == nullptr || d->Why != Problem::None) {
     SayProblem(line, index);
+    line.Send();
+    return;
   } else if (why == Refusal::NothingRead) {
-    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" delivers nothing: ");
-    SayReadFailure(line, d->LastFailure);
+    f.Code = Fault::NothingRead;
+    f.Path = d->Path;
+    f.Read = FaultOf(d->LastFailure);
   } else if (d->BootRead && !d->Boot.Ok) {
-    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" cannot be read: ");
-    SayReadFailure(line, d->Boot);
+    f.Code = Fault::BootUnreadable;
+    f.Path = d->Path;
+    f.Read = FaultOf(d->Boot);
   } else {
-    if (d->Image->IsPartition() && d->Choice.Partition != 0) {
-      line.Text("partition ").Number(static_cast<uint32_t>(d->Choice.Partition)).Text(" of ");
-    } else if (d->Image->IsPartition()) {
-      line.Text("the first FAT partition of ");
-    }
-    line.Path(d->Path.c_str()).Text(" holds no valid FAT boot sector");
-    ImageLook look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
-                     : d->Image->IsPartition()          ? ImageLook::Unknown
-                                                        : LookOfHardDisk(d->File, d->Image->Kind());
-    if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
-    line.Text("; -G dumps it anyway");
+    f.Code = !d->Image->IsPartition()   ? Fault::NoFatBoot
+             : d->Choice.Partition != 0 ? Fault::NoFatBootPartition
+                                        : Fault::NoFatBootFirst;
+    f.Number = static_cast<uint32_t>(d->Choice.Partition);
+    f.Path = d->Path;
+    f.Look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
+             : d->Image->IsPartition()          ? ImageLook::Unknown
+                                                : LookOfHardDisk(d->File, d->Image->Kind());
   }
+  SayFailure(line, f, HostWords());
   line.Send();
 }
 
@@ -299,62 +317,59 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   // A drive word that is no letter names no drive: the command line's hint has said so.
   if (drive >= kDriveLetters || drives_[drive]->Why == Problem::Reported) return;
   ErrorLine line(reasons_);
-  line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-  if (drives_[drive]->Why != Problem::None) {
-    line.Text("there is no such drive");
-  } else {
-    SayReadFailure(line, drives_[drive]->LastFailure);
-  }
+  Failure f;
+  f.Code = drives_[drive]->Why != Problem::None ? Fault::DumpStopsNoDrive : Fault::DumpStops;
+  f.Sector = sector;
+  f.Read = FaultOf(drives_[drive]->LastFailure);
+  SayFailure(line.Drive(drive).Text(" "), f, HostWords());
   line.Send();
 }
 
-void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
+Failure DriveTable::ProblemOf(uint8_t index) const {
+  Failure f;
   if (index >= kDriveLetters) {
-    line.Text("no such drive: the drives are A: to Z:");
-    return;
+    f.Code = Fault::NoDriveLetter;
+    return f;
   }
   const Drive& d = *drives_[index];
-  const std::string drive = Variable("ZONPEL_DRIVE_", index);
+  f.Variable = Variable("ZONPEL_DRIVE_", index);
+  f.Path = d.Path;
   switch (d.Why) {
     case Problem::NotSet:
-      line.Text(drive.c_str()).Text(" is not set");
+      f.Code = Fault::DriveNotSet;
       break;
     case Problem::EmptyPath:
-      line.Text(drive.c_str()).Text(" is empty");
+      f.Code = Fault::DriveEmpty;
       break;
     case Problem::BadSetting:
-      line.Text(d.BadName.c_str()).Text("=").Path(d.BadValue.c_str());
-      line.Text(": not a number from ").Number(d.BadLow).Text(" to ").Number(d.BadHigh);
-      SayTrailingBlank(line, d.BadName, d.BadValue);
-      break;
+      return d.Setting;
     case Problem::CannotOpen:
-      if (d.Real && d.Failure == OpenFailure::NotFound) {
-        // The real drive is zonpel's own guess: the variable is what the user can set.
-        line.Text("the drive ").Text(d.Path.c_str()).Text(" does not exist, and ");
-        line.Text(drive.c_str()).Text(" is not set");
-      } else if (d.Failure == OpenFailure::NotReady) {
-        line.Path(d.Path.c_str()).Text(" is not ready (no disk in the drive?)");
-      } else if (d.Failure == OpenFailure::BadSectorSize) {
-        line.Path(d.Path.c_str()).Text(" reports a sector size of ").Number(d.SectorSize);
-        line.Text(" bytes");
-      } else {
-        line.Text("cannot open ").Path(d.Path.c_str()).Text(": ").Path(d.Reason.c_str());
-        if (d.Real && d.Failure == OpenFailure::AccessDenied) {
-          line.Text("; reading a drive directly needs administrator rights: run zonpel from ");
-          line.Text("an elevated prompt, or name an image of it in ").Text(drive.c_str());
-        }
-      }
+      // The real drive is zonpel's own guess: the variable is what the user can set.
+      f.Code = d.Real && d.Failure == OpenFailure::NotFound       ? Fault::RealDriveMissing
+               : d.Failure == OpenFailure::NotReady               ? Fault::NotReady
+               : d.Failure == OpenFailure::BadSectorSize          ? Fault::BadSectorSize
+               : d.Real && d.Failure == OpenFailure::AccessDenied ? Fault::CannotOpenReal
+                                                                  : Fault::CannotOpen;
+      f.Number = d.SectorSize;
+      f.Error = d.Error;
       break;
     case Problem::Directory:
-      line.Path(d.Path.c_str()).Text(" is a directory, not a disk image");
+      f.Code = Fault::Directory;
       break;
     case Problem::NotADisk:
-      line.Path(d.Path.c_str()).Text(" is neither an image file nor a block device");
+      f.Code = Fault::NotADisk;
       break;
     case Problem::None:
     case Problem::Reported:
       break;
   }
+  return f;
+}
+
+void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
+  const Failure f = ProblemOf(index);
+  SayFailure(line, f, HostWords());
+  if (f.Code == Fault::BadNumber) SayTrailingBlank(line, f.Variable, f.Value);
 }
 
 DriveTable::Drive* DriveTable::Open(uint8_t index) {
@@ -386,7 +401,7 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   if (!file.Source) {
     d.Why = Problem::CannotOpen;
     d.Failure = file.Failure;
-    d.Reason = file.Reason;
+    d.Error = file.Error;
     d.SectorSize = file.SectorSize;
     return;
   }
@@ -418,11 +433,23 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     d.ReadAhead.reset();
     d.Source.reset();
     if (d.Choice.HasOffset) {
-      Report(index, d,
-             "offset " + std::to_string(d.Choice.Offset) + " is at or past the end of the image (" +
-                 std::to_string(size) + " bytes)");
+      ErrorLine(reasons_)
+          .Drive(index)
+          .Text(" ")
+          .Path(d.Path.c_str())
+          .Text(": ")
+          .Say(N_("offset {0} is at or past the end of the image ({1} bytes)"),
+               {Arg::Number(d.Choice.Offset), Arg::Number(size)})
+          .Send();
     } else if (d.Choice.Partition != 0) {
-      Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
+      ErrorLine(reasons_)
+          .Drive(index)
+          .Text(" ")
+          .Path(d.Path.c_str())
+          .Text(": ")
+          .Say(N_("partition {0} does not exist"),
+               {Arg::Number(static_cast<uint32_t>(d.Choice.Partition))})
+          .Send();
     }
   }
 }
@@ -442,48 +469,52 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   };
   ErrorLine line(reasons_);
   line.Drive(index).Text(" ").Path(d.Path.c_str()).Text(": ");
+  const Arg name = Arg::Own(variable.c_str());
   if (set.What == D88SetKind::NotASet) {
     if (d.Disk <= 1) return false;
-    line.Text(Tr(N_("the image holds one disk, and "))).Text(variable.c_str()).Text("=");
-    line.Number(d.Disk).Text(Tr(N_(" names none")));
+    line.Say(N_("the image holds one disk, and {0}={1} names none"), {name, Arg::Number(d.Disk)});
     return refuse(line);
   }
   if (set.What == D88SetKind::Damaged) {
-    line.Text(Tr(N_("a D88 file of several disks that is damaged: disk "))).Number(set.BadDisk);
-    line.Text(set.Damage == D88Damage::CutShort ? Tr(N_(" is cut short by the end of the file"))
-                                                : Tr(N_(" starts with no valid D88 header")));
-    line.Text(Tr(N_(" (the disks before it end at byte ")));
-    line.Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
-    line.Text(")");
+    const Arg bad = Arg::Number(set.BadDisk);
+    const Arg end =
+        Arg::Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
+    line.Say(set.Damage == D88Damage::CutShort
+                 ? N_("a D88 file of several disks that is damaged: disk {0} is cut short by the "
+                      "end of the file (the disks before it end at byte {1})")
+                 : N_("a D88 file of several disks that is damaged: disk {0} starts with no "
+                      "valid D88 header (the disks before it end at byte {1})"),
+             {bad, end});
     return refuse(line);
   }
   const size_t count = set.Disks.size();
   if (d.Disk > count) {
-    line.Text(Tr(N_("the image holds "))).Number(count).Text(Tr(N_(" disks, and ")));
-    line.Text(variable.c_str()).Text("=").Number(d.Disk).Text(Tr(N_(" names none of them")));
+    line.Say(N_("the image holds {0} disks, and {1}={2} names none of them"),
+             {Arg::Number(count), name, Arg::Number(d.Disk)});
     return refuse(line);
   }
   if (d.Choice.Partition != 0) {
     // A floppy has no partition table, so a partition asked of it is not there.
-    line.Text(Tr(N_("partition "))).Number(static_cast<uint32_t>(d.Choice.Partition));
-    line.Text(Tr(N_(" does not exist")));
+    line.Say(N_("partition {0} does not exist"),
+             {Arg::Number(static_cast<uint32_t>(d.Choice.Partition))});
     return refuse(line);
   }
   const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
   d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
   if (!d.Image) {
-    line.Text(Tr(N_("disk "))).Number(chosen).Text(Tr(N_(" cannot be read")));
+    line.Say(N_("disk {0} cannot be read"), {Arg::Number(chosen)});
     return refuse(line);
   }
   if (d.Disk == 0) {
     // Unasked, the user hears that the file holds more than the disk read.
-    line.Text(Tr(N_("a D88 file of "))).Number(count).Text(Tr(N_(" disks")));
+    ErrorLine disks = line.Blank();  // 1 "NAME", 2 "NAME"...
     for (size_t i = 0; i < count; ++i) {
-      line.Text(i == 0 ? " (" : ", ").Number(i + 1).Text(" \"");
-      line.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
+      disks.Text(i == 0 ? "" : ", ").Number(i + 1).Text(" \"");
+      disks.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
     }
-    line.Text(Tr(N_("); disk 1 is read, "))).Text(variable.c_str());
-    line.Text(Tr(N_("=N picks another")));
+    const std::string list(disks.View());
+    line.Say(N_("a D88 file of {0} disks ({1}); disk 1 is read, {2}=N picks another"),
+             {Arg::Number(count), Arg::Own(list.c_str()), name});
     line.Send();
   }
   return true;
@@ -513,9 +544,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   if (members.size() > kMembersShown) {
     ErrorLine(reasons_)
         .Drive(index)
-        .Text("   and ")
-        .Number(members.size() - kMembersShown)
-        .Text(" more")
+        .Say(N_("   and {0} more"), {Arg::Number(members.size() - kMembersShown)})
         .Send();
   }
   // A member name that cmd ended with a blank matches no member, and the blank is unseen.
@@ -536,16 +565,17 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
   const std::string partition = Variable("ZONPEL_PARTITION_", index);
   const std::string offset = Variable("ZONPEL_OFFSET_", index);
   if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
-    line.Text(" ").Text(partition.c_str()).Text("=").Path(d.PartitionText.c_str());
-    line.Text(": not a partition number from 1 to ").Number(kMaxPartitionNumber);
+    line.Say(N_(" {0}={1}: not a partition number from 1 to {2}"),
+             {Arg::Own(partition.c_str()), Arg::Shown(d.PartitionText.c_str()),
+              Arg::Number(kMaxPartitionNumber)});
     SayTrailingBlank(line, partition, d.PartitionText);
   } else if (!d.PartitionText.empty() && !d.OffsetText.empty()) {
-    line.Text(" ").Text(partition.c_str()).Text(" and ").Text(offset.c_str());
-    line.Text(" are both set: an offset takes the file from there on as a raw disk, with no ");
-    line.Text("partition table; set one of them");
+    line.Say(N_(" {0} and {1} are both set: an offset takes the file from there on as a raw "
+                "disk, with no partition table; set one of them"),
+             {Arg::Own(partition.c_str()), Arg::Own(offset.c_str())});
   } else {
-    line.Text(" ").Text(offset.c_str()).Text("=").Path(d.OffsetText.c_str());
-    line.Text(": not a byte offset in decimal digits");
+    line.Say(N_(" {0}={1}: not a byte offset in decimal digits"),
+             {Arg::Own(offset.c_str()), Arg::Shown(d.OffsetText.c_str())});
     SayTrailingBlank(line, offset, d.OffsetText);
   }
   line.Send();
@@ -556,11 +586,17 @@ void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
   // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
   const size_t end = value.find_last_not_of(" \t");
   if (value.empty() || end + 1 == value.size()) return;
-  line.Text(aside ? " (the value ends in a blank" : " the value ends in a blank");
   const std::string way =
       end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
-  if (!way.empty()) line.Text("; ").Path(way.c_str());
-  if (aside) line.Text(")");
+  const Arg shown = Arg::Shown(way.c_str());
+  if (aside) {
+    line.Say(
+        way.empty() ? N_(" (the value ends in a blank)") : N_(" (the value ends in a blank; {0})"),
+        {shown});
+  } else {
+    line.Say(way.empty() ? N_(" the value ends in a blank") : N_(" the value ends in a blank; {0}"),
+             {shown});
+  }
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {

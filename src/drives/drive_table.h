@@ -24,24 +24,26 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "images/image_kinds.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
-// Looks up one environment variable by name (its value in UTF-8 on Windows); nullptr when
-// it is unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 inline constexpr int kDriveLetters = 26;
+// The largest stream or archive member that zonpel copies: 8 GiB.
+inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
 
 class ErrorLine;
 
 class DriveTable {
  public:
   // The drives as lookup names them, over host. The variables are read here, once; each
-  // image is opened when its drive is first used.
-  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup);
+  // image is opened when its drive is first used. No stream or archive member larger than
+  // copyLimit is copied (tests lower it).
+  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+             uint64_t copyLimit = kCopyLimit);
   ~DriveTable();
   DriveTable(const DriveTable&) = delete;
   DriveTable& operator=(const DriveTable&) = delete;
@@ -63,14 +65,20 @@ class DriveTable {
   // encoding, how its paths are shown). Until told, they go nowhere.
   void ReasonsIn(const OwnStream& errors) { reasons_ = errors; }
 
-  // Why the file that facts describe may not be the -F file, "" when it may: a block
-  // device (writing a text dump onto a disk destroys it), or a drive's own image.
+  // Why the file that facts describe may not be written (the -F file, or any file a command
+  // is about to write), "" when it may: a block device (writing a text dump onto a disk
+  // destroys it), a drive's own image (see DriveOfFile), or a file that is not empty while
+  // a drive is a block device whose make-up cannot be worked out. Asked before the file is
+  // opened and again of the opened file, in case its name changed in between.
   std::string OutputFileRefusal(const FileFacts& file);
+  // The same for the file that path names now; "" for a file yet to be made.
+  std::string PathRefusal(const char* path);
 
   // The index of the drive whose own image file is: its file by any name or link (by
-  // identity), its device, or the backing file of a loop device that it is, is a partition
-  // of or is built on. -1 when it is no drive's.
-  int DriveOfFile(const FileFacts& file);
+  // identity, or through an overlay), its device, or what lies behind it (see
+  // DriveHost::IsBehind). -1 when it is no drive's; then unknown, when given, is the first
+  // drive that cannot be seen behind (-1: none).
+  int DriveOfFile(const FileFacts& file, int* unknown = nullptr);
 
   // Whether path names the image (or the device) of a drive, by any name or link.
   bool IsDriveImage(const char* path);
@@ -95,8 +103,11 @@ class DriveTable {
   void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value,
                         bool aside = true) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
+  // Why the drive of index does not exist, as a failure.
+  Failure ProblemOf(uint8_t index) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
-  void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
+  // The host's words for its error numbers.
+  ErrorWords HostWords() const;
 
   std::unique_ptr<DriveHost> host_;
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;

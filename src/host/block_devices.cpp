@@ -1,24 +1,28 @@
-// Walks /sys/dev/block from a device to the loop devices under it, and asks each which file
-// it reads.
+// Follows a drive down to the files it reads: each loop device asked by its node in /dev,
+// each device built on others through /sys/dev/block where sysfs is mounted.
 #include "host/block_devices.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/loop.h>
-#include <stdlib.h>
+#include <linux/major.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "host/drives.h"
 
 namespace zonpel {
 
 namespace {
 
-// Device-mapper stacks are shallow; the bound keeps a strange tree from looping.
+// Stacks are shallow; the bound keeps a strange tree or a loop of devices from looping.
 constexpr int kDeepest = 8;
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -38,73 +42,191 @@ bool DeviceNumberOf(const std::string& dir, dev_t& number) {
   return true;
 }
 
-// The last part of the real path of dir: the kernel's name of the device.
-std::string NameOf(const std::string& dir) {
-  char* real = realpath(dir.c_str(), nullptr);
-  if (real == nullptr) return "";
-  std::string path = real;
-  free(real);
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// dir: the sysfs directory of one block device.
-bool Behind(const std::string& dir, uint64_t fileDevice, uint64_t fileInode,
-            const LoopBacking& backing, int depth) {
-  if (depth > kDeepest) return false;
-  // A partition's directory lies inside its disk's.
-  std::string disk = Exists(dir + "/partition") ? dir + "/.." : dir;
-  uint64_t device = 0, inode = 0;
-  if (Exists(disk + "/loop") && backing(disk, NameOf(disk), device, inode) &&
-      device == fileDevice && inode == fileInode) {
-    return true;
-  }
-  DIR* slaves = opendir((disk + "/slaves").c_str());
-  if (slaves == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(slaves)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (Behind(disk + "/slaves/" + name, fileDevice, fileInode, backing, depth + 1)) {
-      found = true;
+// The first entry of /dev that match accepts (its lstat), as a path; "" when none does.
+template <typename Match>
+std::string FindInDev(Match match) {
+  DIR* dev = opendir("/dev");
+  if (dev == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(dev)) {
+    if (entry->d_type != DT_BLK && entry->d_type != DT_UNKNOWN) continue;
+    struct stat st;
+    if (fstatat(dirfd(dev), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (match(st)) {
+      found = std::string("/dev/") + entry->d_name;
       break;
     }
   }
-  closedir(slaves);
+  closedir(dev);
   return found;
+}
+
+// A descriptor of the block device numbered number, opened from one of its nodes; -1 when
+// none can be opened.
+int OpenDevice(dev_t number) {
+  const std::string byNumber =
+      "/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string node = attempt == 0 ? byNumber : FindInDev([number](const struct stat& st) {
+      return S_ISBLK(st.st_mode) && st.st_rdev == number;
+    });
+    if (node.empty()) continue;
+    int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    // Taken only when it is that very device: a node's name proves nothing.
+    if (fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == number) return fd;
+    close(fd);
+  }
+  return -1;
+}
+
+// The path that sysfs keeps of the file a loop device reads ("" when it has none): a
+// candidate name only, to be checked by identity.
+std::string SysfsBackingName(const std::string& sysRoot, dev_t device) {
+  const std::string dir =
+      sysRoot + "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (const char* record : {"/loop/backing_file", "/../loop/backing_file"}) {
+    int fd = open((dir + record).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[4097];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) continue;
+    if (text[n - 1] == '\n') --n;
+    return std::string(text, static_cast<size_t>(n));
+  }
+  return "";
+}
+
+// The facts of the file of device and inode, found by one of names or among /dev's nodes
+// (a loop device over a device); only the identity when none is it.
+FileFacts FileOf(uint64_t device, uint64_t inode, const std::string (&names)[2]) {
+  auto same = [device, inode](const struct stat& st) {
+    return static_cast<uint64_t>(st.st_dev) == device && static_cast<uint64_t>(st.st_ino) == inode;
+  };
+  struct stat st;
+  for (const std::string& name : names) {
+    if (!name.empty() && stat(name.c_str(), &st) == 0 && same(st)) return FactsOf(st);
+  }
+  std::string node = FindInDev(same);
+  if (!node.empty() && stat(node.c_str(), &st) == 0 && same(st)) return FactsOf(st);
+  FileFacts facts;
+  facts.Identity = {true, device, inode};
+  return facts;
+}
+
+Behind Either(Behind a, Behind b) {
+  if (a == Behind::Yes || b == Behind::Yes) return Behind::Yes;
+  if (a == Behind::Unknown || b == Behind::Unknown) return Behind::Unknown;
+  return Behind::No;
+}
+
+Behind Device(DeviceProbe& probe, dev_t device, const FileFacts& file, int depth);
+
+// reached: a file that the drive reads (its image, or the file of a loop device on the way).
+Behind Reached(DeviceProbe& probe, const FileFacts& reached, const FileFacts& file, int depth) {
+  if (reached.SameFile(file)) return Behind::Yes;
+  Behind behind = Behind::No;
+  // A file known by its identity alone (none of its names found) that shares file's inode
+  // number on another device may be file seen through an overlay: its size and time,
+  // which would tell, cannot be had.
+  if (reached.Kind == FileKind::Missing && file.Identity.Known &&
+      reached.Identity.Index == file.Identity.Index) {
+    behind = Behind::Unknown;
+  }
+  if (reached.Kind == FileKind::BlockDevice) {
+    behind = Device(probe, static_cast<dev_t>(reached.DeviceNumber), file, depth + 1);
+  }
+  // The image of the file system that holds it is read too. Not knowing what lies under
+  // that file system is no reason to refuse: the drive itself is known.
+  if (behind != Behind::Yes && reached.Identity.Known && reached.Kind != FileKind::BlockDevice &&
+      Device(probe, static_cast<dev_t>(reached.Identity.Volume), file, depth + 1) == Behind::Yes) {
+    behind = Behind::Yes;
+  }
+  return behind;
+}
+
+// What sysfs shows of device: the disk of a partition, the devices it is built on.
+Behind FromSysfs(DeviceProbe& probe, dev_t device, const FileFacts& file, int depth) {
+  const std::string dir = probe.SysRoot() + "/dev/block/" + std::to_string(major(device)) + ":" +
+                          std::to_string(minor(device));
+  if (!Exists(dir + "/dev")) return Behind::Unknown;
+  dev_t disk = 0;
+  if (Exists(dir + "/partition")) {
+    // A partition's directory lies inside its disk's.
+    if (!DeviceNumberOf(dir + "/..", disk) || disk == device) return Behind::Unknown;
+    return Device(probe, disk, file, depth + 1);
+  }
+  Behind behind = Behind::No;
+  if (Exists(dir + "/loop")) {
+    // A loop device whose node cannot be asked (no rights to it): the path that sysfs
+    // keeps of its file, taken for what stat finds there now.
+    const std::string name = SysfsBackingName(probe.SysRoot(), device);
+    struct stat st;
+    behind = !name.empty() && stat(name.c_str(), &st) == 0
+                 ? Reached(probe, FactsOf(st), file, depth + 1)
+                 : Behind::Unknown;
+    if (behind == Behind::Yes) return behind;
+  }
+  DIR* slaves = opendir((dir + "/slaves").c_str());
+  if (slaves == nullptr) return behind;
+  while (dirent* entry = readdir(slaves)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    dev_t slave = 0;
+    Behind under = DeviceNumberOf(dir + "/slaves/" + name, slave)
+                       ? Device(probe, slave, file, depth + 1)
+                       : Behind::Unknown;
+    behind = Either(behind, under);
+    if (behind == Behind::Yes) break;
+  }
+  closedir(slaves);
+  return behind;
+}
+
+Behind Device(DeviceProbe& probe, dev_t device, const FileFacts& file, int depth) {
+  if (depth > kDeepest) return Behind::Unknown;
+  // Device number 0:N is no block device (tmpfs, an overlay, /dev itself): nothing lies
+  // behind it.
+  if (major(device) == 0) return Behind::No;
+  FileFacts backing;
+  switch (probe.AskLoop(device, backing)) {
+    case DeviceProbe::Loop::Unbound:
+      return Behind::No;
+    case DeviceProbe::Loop::Bound:
+      return Reached(probe, backing, file, depth);
+    case DeviceProbe::Loop::NoNode:
+    case DeviceProbe::Loop::NotLoop:
+      break;
+  }
+  return FromSysfs(probe, device, file, depth);
 }
 
 }  // namespace
 
-bool AskLoopDevice(const std::string& dir, const std::string& name, uint64_t& device,
-                   uint64_t& inode) {
-  dev_t number = 0;
-  if (!DeviceNumberOf(dir, number) || name.empty()) return false;
-  // The node is found by the device's name, and taken only when it is that very device.
-  const std::string nodes[] = {
-      "/dev/block/" + std::to_string(major(number)) + ":" + std::to_string(minor(number)),
-      "/dev/" + name};
-  for (const std::string& node : nodes) {
-    int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st;
-    loop_info64 info = {};
-    bool known = fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == number &&
-                 ioctl(fd, LOOP_GET_STATUS64, &info) == 0;
-    close(fd);
-    if (!known) continue;
-    device = info.lo_device;
-    inode = info.lo_inode;
-    return true;
+DeviceProbe::Loop KernelProbe::AskLoop(dev_t device, FileFacts& backing) {
+  int fd = OpenDevice(device);
+  if (fd < 0) return Loop::NoNode;
+  loop_info64 info = {};
+  int answer = ioctl(fd, LOOP_GET_STATUS64, &info);
+  int error = errno;
+  close(fd);
+  // Only a loop device's own number says that ENXIO means "reads nothing".
+  if (answer != 0) {
+    return error == ENXIO && major(device) == LOOP_MAJOR ? Loop::Unbound : Loop::NotLoop;
   }
-  return false;
+  info.lo_file_name[LO_NAME_SIZE - 1] = '\0';
+  // The device's record may be cut or empty (a device set up by descriptor); sysfs keeps
+  // the whole path where it is mounted.
+  const std::string names[2] = {reinterpret_cast<const char*>(info.lo_file_name),
+                                SysfsBackingName(sysRoot_, device)};
+  backing = FileOf(info.lo_device, info.lo_inode, names);
+  return Loop::Bound;
 }
 
-bool IsBehindBlockDevice(const char* sysRoot, dev_t device, uint64_t fileDevice, uint64_t fileInode,
-                         const LoopBacking& backing) {
-  std::string dir = std::string(sysRoot) + "/dev/block/" + std::to_string(major(device)) + ":" +
-                    std::to_string(minor(device));
-  return Behind(dir, fileDevice, fileInode, backing, 0);
+Behind WhatLiesBehind(DeviceProbe& probe, const FileFacts& image, const FileFacts& file) {
+  return Reached(probe, image, file, 0);
 }
 
 }  // namespace zonpel

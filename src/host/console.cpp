@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "host/keyboard.h"
 #include "host/terminal.h"
 #include "host/utf8_sink.h"
+#include "host/whole_file.h"
 #include "text/error_line.h"
 
 namespace zonpel {
@@ -67,10 +67,6 @@ LocaleCharset CharsetOfLocaleName(const char* name) {
     codeset[n++] = *p;
   }
   return CharsetOfCodeset(codeset);
-}
-
-LocaleCharset EnvironmentLocaleCharset() {
-  return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 class PosixConsole : public FileKeepingConsole {
@@ -126,6 +122,10 @@ class PosixConsole : public FileKeepingConsole {
     return files_.Add(std::make_unique<FdSink>(fd, name, errors_));
   }
 
+  std::unique_ptr<WholeFile> CreateWholeFile(const char* name) override {
+    return MakeWholeFile(name, files_, errors_);
+  }
+
   void WaitKey() override {
     console_->Flush();
     WaitForKey(inFd_);
@@ -153,6 +153,13 @@ class PosixConsole : public FileKeepingConsole {
     }
     return terminal_.get();
   }
+
+  ByteSink* OutputBytes() override {
+    console_->Flush();
+    return &outSink_;
+  }
+
+  bool ErrorsAtTerminal() override { return isatty(STDERR_FILENO) == 1; }
 
   int TerminalColumns() override {
     int fd = outSink_.Fd();
@@ -213,19 +220,18 @@ LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char
   return charset;
 }
 
-std::unique_ptr<HostConsole> MakeHostConsole() {
+std::unique_ptr<HostConsole> MakeHostConsole(const Settings& settings) {
   OpenMissingStandardDescriptors();
   InstallInterruptHandlers();
   bool terminal = isatty(STDOUT_FILENO) == 1;
-  const char* setting = std::getenv("ZONPEL_CONSOLE");
-  LocaleCharset locale = EnvironmentLocaleCharset();
+  const char* setting = settings.Console;
+  LocaleCharset locale = LocaleCharsetOf(settings.LcAll, settings.LcCtype, settings.Lang);
   ConsoleEncoding encoding = ChooseConsoleEncoding(setting, terminal, locale);
   // zonpel's own text follows the locale on either stream, terminal or not: one locale
   // serves both here, but each stream is chosen for by itself.
   OwnEncoding own = ChooseOwnEncoding(setting, locale);
   return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding,
-                                        ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")), own,
-                                        own);
+                                        ReadAmbiguousWidth(settings.Ambiguous), own, own);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,

@@ -5,6 +5,7 @@
 #include "host/interrupt.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,9 +35,26 @@ struct SavedScreen {
 SavedScreen g_screen = {};
 bool g_installed = false;
 
+// The temporary file that a way out removes.
+struct TemporaryFile {
+  char path[PATH_MAX + 1];
+  volatile sig_atomic_t valid;
+};
+
+TemporaryFile g_temporary = {};
+
+// unlink is safe inside a signal handler.
+void RemoveTemporaryFile() {
+  if (!g_temporary.valid) return;
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  unlink(g_temporary.path);
+}
+
 // SIGINT: the run is over at once, with status 1 and without flushing anything.
 void OnInterrupt(int) {
   RestoreTerminal();
+  RemoveTemporaryFile();
   _exit(1);
 }
 
@@ -45,6 +63,7 @@ void OnInterrupt(int) {
 // (a fault then faults again, now with the default action).
 void OnTermination(int sig) {
   RestoreTerminal();
+  RemoveTemporaryFile();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -71,7 +90,10 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
-void RestoreAtExit() { RestoreTerminal(); }
+void RestoreAtExit() {
+  RestoreTerminal();
+  RemoveTemporaryFile();
+}
 
 // Every signal whose default is to end the process and that a handler can catch, besides
 // SIGINT: the terminal is put back before any of them ends zonpel. (SIGPIPE among them: a
@@ -126,6 +148,22 @@ void RememberScreen(int fd, const char* leave, size_t size) {
   g_screen.fd = fd;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_screen.valid = 1;
+}
+
+void RememberTemporaryFile(const char* path) {
+  size_t n = 0;
+  while (path[n] != '\0' && n < PATH_MAX) ++n;
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  for (size_t i = 0; i < n; ++i) g_temporary.path[i] = path[i];
+  g_temporary.path[n] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_temporary.valid = path[n] == '\0';  // a longer path is not cut into another's
+}
+
+void ForgetTemporaryFile() {
+  g_temporary.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void RestoreTerminal() {

@@ -32,4 +32,12 @@ void RememberScreen(int fd, const char* leave, size_t size);
 // if any, and forgets both. Safe inside a signal handler.
 void RestoreTerminal();
 
+// Records the path of a temporary file (at most PATH_MAX bytes) that every way out of the
+// process removes: an interrupt, a signal that ends it, exit. One at a time; a later one
+// takes the place of the first.
+void RememberTemporaryFile(const char* path);
+
+// The temporary file is whole or gone: no way out removes it any more.
+void ForgetTemporaryFile();
+
 }  // namespace zonpel

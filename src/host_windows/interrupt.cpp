@@ -30,7 +30,22 @@ SavedScreen g_screen;
 constexpr wchar_t kLeaveScreen[] = L"\x1B[0m\x1B[?7h\x1B[?25h\x1B[?1049l";
 bool g_installed = false;
 
-void RestoreAtExit() { RestoreConsoleMode(); }
+// The temporary file that a way out removes; the handler runs on a thread of its own.
+struct TemporaryFile {
+  wchar_t path[32768];
+  std::atomic<bool> valid{false};
+};
+
+TemporaryFile g_temporary;
+
+void RemoveTemporaryFile() {
+  if (g_temporary.valid.exchange(false)) DeleteFileW(g_temporary.path);
+}
+
+void RestoreAtExit() {
+  RestoreConsoleMode();
+  RemoveTemporaryFile();
+}
 
 }  // namespace
 
@@ -40,6 +55,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       RestoreConsoleMode();
+      RemoveTemporaryFile();
       // At once: no exit handlers, no flushing of anything still buffered.
       TerminateProcess(GetCurrentProcess(), 1);
       return TRUE;
@@ -67,6 +83,16 @@ void RememberScreen(HANDLE output, DWORD saved) {
   g_screen.mode.store(saved);
   g_screen.output.store(output);
 }
+
+void RememberTemporaryFile(const std::wstring& path) {
+  g_temporary.valid.store(false);
+  if (path.size() >= std::size(g_temporary.path)) return;
+  for (size_t i = 0; i < path.size(); ++i) g_temporary.path[i] = path[i];
+  g_temporary.path[path.size()] = L'\0';
+  g_temporary.valid.store(true);
+}
+
+void ForgetTemporaryFile() { g_temporary.valid.store(false); }
 
 void RestoreConsoleMode() {
   HANDLE output = g_screen.output.exchange(nullptr);

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace zonpel {
 
 // Installs the console control handler and the exit hook. Calling it again does nothing.
@@ -30,5 +32,13 @@ void RememberScreen(HANDLE output, DWORD saved);
 // Leaves the recorded screen and puts the recorded modes back, if any, and forgets them.
 // Safe on the handler's thread.
 void RestoreConsoleMode();
+
+// Records the path of a temporary file that every way out of the process removes (Ctrl-C,
+// Ctrl-Break, the console's close, exit). One at a time; a later one takes the place of the
+// first. The file must be open with FILE_SHARE_DELETE.
+void RememberTemporaryFile(const std::wstring& path);
+
+// The temporary file is whole or gone: no way out removes it any more.
+void ForgetTemporaryFile();
 
 }  // namespace zonpel

@@ -1,5 +1,6 @@
-// The one DosServices of every host: the disk half served by the drive table, the console
-// half by the host's console (each host's MakeHostDrives and MakeHostConsole make them).
+// The console seam: standard output, output files, the key wait and the end of the run,
+// which each host fills with its system calls, and what every host's console does alike
+// (the sinks that keep their first failure, the output files and their check).
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_facts.h"
 #include "core/services.h"
 #include "core/text_stream.h"
-#include "drives/drive_host.h"
-#include "drives/drive_table.h"
 
 namespace zonpel {
 
@@ -34,6 +34,11 @@ class HostConsole {
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file (standard error has said why).
   virtual bool CloseOutputFile(TextStream* stream) = 0;
+  // The output file name as a file that takes its name only when whole (see WholeFile);
+  // nullptr, said on standard error, when it cannot be made or name may not be replaced:
+  // what the check set by ForbidOutputFiles refuses, a directory, or anything else but a
+  // regular file.
+  virtual std::unique_ptr<WholeFile> CreateWholeFile(const char* name) = 0;
   // Flushes standard output, then waits for one key on standard input.
   virtual void WaitKey() = 0;
   // The normal end: flushes standard output, flushes and closes open files, puts the
@@ -45,6 +50,10 @@ class HostConsole {
   // The width in columns of the terminal or console that standard output is; 0 when it is
   // none (a file, a pipe).
   virtual int TerminalColumns() = 0;
+  // Standard output's bytes exactly (flushed first), and whether standard error is a
+  // terminal or console.
+  virtual ByteSink* OutputBytes() = 0;
+  virtual bool ErrorsAtTerminal() = 0;
   // See DosServices::ScreenTerminal.
   virtual Terminal* ScreenTerminal() { return nullptr; }
 };
@@ -91,6 +100,8 @@ class OutputFiles {
   void Forbid(HostConsole::OutputFileCheck check) { check_ = std::move(check); }
   // Whether the check refuses file as the output file name; says why on errors when it does.
   bool Refused(const char* name, const FileFacts& file, const OwnStream& errors) const;
+  // Why the check refuses file, "" when it does not.
+  std::string Refusal(const FileFacts& file) const { return check_ ? check_(file) : std::string(); }
   // Keeps the sink of a file just opened, and gives its stream.
   TextStream* Add(std::unique_ptr<FileSink> sink);
   // Flushes and closes the stream that Add gave; false when its bytes did not all go out.
@@ -124,39 +135,5 @@ void SayCannotCreate(const OwnStream& errors, const char* name, const char* why)
 // Says on errors that a write to the output file name (nullptr: standard output) failed, and
 // why.
 void SayCannotWrite(const OwnStream& errors, const char* name, const char* why);
-
-class JoinedServices : public DosServices {
- public:
-  // The drive table says its reasons in standard error's encoding, and refuses the output
-  // files that would destroy a drive.
-  JoinedServices(std::unique_ptr<DriveTable> drives, std::unique_ptr<HostConsole> console);
-  ~JoinedServices() override;
-
-  int AbsoluteDiskRead(uint8_t drive, uint16_t first, uint16_t count, uint8_t* buffer,
-                       size_t bufferSize) override;
-  DriveSpace QueryDriveSpace(uint8_t driveNumber) override;
-  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
-                          size_t bufferSize) override;
-  void WaitKey() override;
-  TextStream& Console() override;
-  TextStream* OpenOutputFile(const char* name) override;
-  bool CloseOutputFile(TextStream* stream) override;
-  void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
-  void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
-  OwnStream OwnOutput() override;
-  OwnStream OwnErrors() override;
-  int TerminalColumns() override;
-  Terminal* ScreenTerminal() override;
-  bool NamesFile(const char* word) override;
-  bool NamesDirectory(const char* word) override;
-
-  // The normal end of the process: flushes every stream and closes open files. Returns
-  // false when some output did not go out (standard error has said why).
-  bool Finish();
-
- private:
-  std::unique_ptr<DriveTable> drives_;
-  std::unique_ptr<HostConsole> console_;
-};
 
 }  // namespace zonpel
