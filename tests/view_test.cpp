@@ -84,10 +84,10 @@ struct KeyCase {
   const char* name;
   const char* keys;
   uint32_t sector;
-  size_t top;              // the sector's first line on screen
-  const char* mode;        // the dump option the lines must match
-  const char* owner;       // what the top line says after the sector numbers ("" unchecked)
-  const char* bottom;      // a text the bottom line must hold ("" unchecked)
+  size_t top;          // the sector's first line on screen
+  const char* mode;    // the dump option the lines must match
+  const char* owner;   // what the top line says after the sector numbers ("" unchecked)
+  const char* bottom;  // a text the bottom line must hold ("" unchecked)
 };
 
 // map12.img: 512-byte sectors, 32 lines each, 23 of them on a screen of 25 rows (so a
@@ -168,8 +168,8 @@ TEST_P(ViewKeys, BringWhatTheTableSays) {
   }
   EXPECT_NE(view.Row(0).find(c.mode), std::string::npos) << view.Picture();
   if (c.bottom[0] != '\0') {
-    EXPECT_TRUE(view.WaitFor(
-        [&] { return view.Row(24).find(c.bottom) != std::string::npos; }, 3000))
+    EXPECT_TRUE(
+        view.WaitFor([&] { return view.Row(24).find(c.bottom) != std::string::npos; }, 3000))
         << view.Picture();
   }
   view.Type("q");
@@ -183,8 +183,9 @@ TEST(View, TheKeysAndTheMapAreShownAsLists) {
   VtermRun view({"--view", "A:", "-B30"}, {"ZONPEL_DRIVE_A=" + kMap12});
   Start(view);
   view.Type("?");
-  EXPECT_TRUE(view.WaitFor([&] { return view.Picture().find("q, Esc, Ctrl-C") != std::string::npos; }))
-      << view.Picture();
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Picture().find("q, Esc, Ctrl-C") != std::string::npos;
+  })) << view.Picture();
   view.Type("xm");
   // The map's lines as --map writes them at a terminal, the line of the sector reversed.
   ASSERT_TRUE(view.WaitFor([&] { return view.Row(1).rfind("0000-0000       boot", 0) == 0; }))
@@ -224,7 +225,7 @@ struct ExitCase {
   const char* name;
   const char* keys;  // typed, or "" when a signal ends the view
   int signal;
-  int status;        // the exit status; -1: ended by signal
+  int status;  // the exit status; -1: ended by signal
 };
 
 const ExitCase kExitCases[] = {
@@ -311,16 +312,18 @@ TEST(View, AWrongPathOrDriveEndsItBeforeTheScreen) {
 
 TEST(View, FollowsAResizeAndAsksForALargerTerminal) {
   VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12}, 60, 20);
-  ASSERT_TRUE(view.WaitFor([&] { return view.Row(0).find("80 columns and 5 lines") != std::string::npos; }))
-      << view.Picture();
+  ASSERT_TRUE(view.WaitFor([&] {
+    return view.Row(0).find("80 columns and 5 lines") != std::string::npos;
+  })) << view.Picture();
   view.Resize(100, 30);
   ExpectSector(view, kMap12, 0, 0, "-1");
   // The bottom line is on the new last row, the top line as wide as the terminal.
   EXPECT_TRUE(view.WaitFor([&] { return view.Row(29).rfind("q quit", 0) == 0; })) << view.Picture();
   EXPECT_TRUE(view.Reversed(0, 99));
   view.Resize(80, 4);
-  EXPECT_TRUE(view.WaitFor([&] { return view.Row(0).find("80 columns and 5 lines") != std::string::npos; }))
-      << view.Picture();
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(0).find("80 columns and 5 lines") != std::string::npos;
+  })) << view.Picture();
   view.Type("q");
   EXPECT_EQ(view.Wait(), 0);
 }
@@ -337,8 +340,10 @@ std::string Patched(ScratchDirectory& dir, size_t offset, const std::string& byt
 TEST(View, SectorsHoldingEscapeSequencesNeverReachTheTerminalRaw) {
   ScratchDirectory dir;
   // In ONE.TXT's sector: clear the screen, set the title, leave the alternate screen.
-  const std::string image =
-      Patched(dir, 0x2E * 512, "\x1B[2J\x1B]0;pwned\x07\x1B[?1049l\x9B" "31m\x1B" "c");
+  const std::string image = Patched(dir, 0x2E * 512,
+                                    "\x1B[2J\x1B]0;pwned\x07\x1B[?1049l\x9B"
+                                    "31m\x1B"
+                                    "c");
   VtermRun view({"--view", "A:", "-B2E"}, {"ZONPEL_DRIVE_A=" + image});
   Start(view);
   ExpectSector(view, image, 0x2E, 0, "-1");
@@ -366,8 +371,7 @@ TEST(View, NamesWithControlAndFormatCharactersAreShownFiltered) {
   VtermRun view({"--view", "A:", "-B26"}, {"ZONPEL_DRIVE_A=" + image});
   Start(view);
   const std::string top = view.Row(0);
-  EXPECT_NE(top.find("/DOC/SUB/A \\x1B\xEF\xBF\xBD\xEF\xBF\xBDg file name.txt, cluster 5"),
-            std::string::npos)
+  EXPECT_NE(top.find("/DOC/SUB/A \\x1B\\xE2\\x80\\xAE\\xE2\\x80\\x8Bg file"), std::string::npos)
       << view.Picture();
   // The mode stands in its place at the right end: nothing moved the line.
   EXPECT_EQ(top.substr(top.size() - 12), "-1 Shift_JIS");
@@ -386,8 +390,9 @@ TEST(View, AFatThatLoopsIsWalkedAndTheViewGoesOn) {
   ExpectSector(view, image, 0x30, 0, "-1");
   view.Type(">>>>>>");
   ExpectSector(view, image, 0x31, 0, "-1");
-  EXPECT_TRUE(view.WaitFor([&] { return view.Row(24).find("the owner's last sector") != std::string::npos; }))
-      << view.Picture();
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(24).find("the owner's last sector") != std::string::npos;
+  })) << view.Picture();
   view.Type("q");
   EXPECT_EQ(view.Wait(), 0);
 }

@@ -37,7 +37,7 @@ class WindowsTerminal : public Terminal {
     if (!GetConsoleMode(in_, &savedIn_) || !GetConsoleMode(out_, &savedOut_)) return false;
     // Keys one by one, unechoed, Ctrl-C as a key; resizes as events.
     DWORD inMode = (savedIn_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                     ENABLE_PROCESSED_INPUT)) |
+                                                   ENABLE_PROCESSED_INPUT)) |
                    ENABLE_WINDOW_INPUT;
     DWORD outMode = savedOut_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
     if (!SetConsoleMode(out_, outMode)) return false;  // a console without the sequences

@@ -8,15 +8,18 @@
 #include "main/options.h"
 #include "text/own_text.h"
 #include "text/translate.h"
+#include "text/worded.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
 
 bool ReadViewRequest(DosServices& dos, int argc, char** argv, ViewRequest& request) {
-  auto wrong = [&](const std::string& why) {
-    WriteOwnText(dos.OwnErrors(), "zonpel: --view: " + why + Tr(N_("; see zonpel --help")) + "\n");
+  auto wrong = [&](const std::string& line) {
+    WriteOwnText(dos.OwnErrors(), "zonpel: " + line + "\n");
     return false;
   };
-  if (argc < 3) return wrong(Tr(N_("a drive is expected (such as A:)")));
+  if (argc < 3)
+    return wrong(Worded(N_("--view: a drive is expected (such as A:); see zonpel --help")));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kViewNoDrive ? drive : kViewNoDrive;
   bool words = false;
@@ -28,16 +31,20 @@ bool ReadViewRequest(DosServices& dos, int argc, char** argv, ViewRequest& reque
     }
     if (words || w[0] != '-') {
       if (request.Path != nullptr) {
-        return wrong(std::string(Tr(N_("one PATH is expected, and "))) + w +
-                     Tr(N_(" is a second")));
+        std::string shown;
+        AppendEscaped(w, shown, true);
+        return wrong(Worded(
+            N_("--view: one PATH is expected, and {0} is a second; see zonpel --help"), {shown}));
       }
       request.Path = w;
       continue;
     }
     const OptionRow* row = FindOption(w, kView);
     if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      return wrong(std::string(Tr(N_("unknown option "))) + w + " (" + OptionList(kView, false) +
-                   Tr(N_(" are its options)")));
+      std::string shown;
+      AppendEscaped(w, shown, true);
+      return wrong(Worded(N_("--view: unknown option {0} ({1} are its options); see zonpel --help"),
+                          {shown, OptionList(kView, false)}));
     }
     switch (row->Id) {
       case OptionId::First:
@@ -69,11 +76,12 @@ int RunViewWords(RunState& run, int argc, char** argv) {
   Terminal* terminal = run.Dos.ScreenTerminal();
   if (terminal == nullptr) {
     WriteOwnText(run.Dos.OwnErrors(),
-                 std::string("zonpel: ") + Tr(N_("--view has no terminal on this host")) + "\n");
+                 "zonpel: " + Worded(N_("--view has no terminal on this host")) + "\n");
     return 2;
   }
   ScreenEncoding encoding = terminal->TakesUtf8() ? ScreenEncoding::Utf8 : ScreenEncoding::ShiftJis;
-  AmbiguousWidth ambiguous = terminal->AmbiguousWide() ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+  AmbiguousWidth ambiguous =
+      terminal->AmbiguousWide() ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
   return RunView(run.Dos, *terminal, request, encoding, ambiguous);
 }
 

@@ -23,8 +23,8 @@ class SectorLines {
   // sectorSize bytes, at most kSectorBufferSize), with the character column of code, or
   // 64 characters a line without cells when chars is true. The addresses are the dump's:
   // the sector's byte offset in 16-byte units, wrapping at 16 bits.
-  void Format(uint32_t sector, const uint8_t* data, size_t size, uint16_t sectorSize,
-              CharCode code, bool chars);
+  void Format(uint32_t sector, const uint8_t* data, size_t size, uint16_t sectorSize, CharCode code,
+              bool chars);
   // No lines (a sector that could not be read).
   void Clear() { starts_.clear(); }
 

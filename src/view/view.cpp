@@ -5,8 +5,9 @@
 
 #include "map/text_search.h"
 #include "text/own_text.h"
-#include "text/utf8.h"
 #include "text/translate.h"
+#include "text/utf8.h"
+#include "text/worded.h"
 
 namespace zonpel {
 
@@ -18,7 +19,8 @@ constexpr int kRestOfKeyMs = 50;
 
 constexpr char kModes[] = {'1', '2', '0', 'C'};  // t goes through them in this order
 
-// The keys, as ? shows them.
+// The keys, as ? shows them. (The mode words of the top line are option words, the same in
+// every language.)
 constexpr const char* kKeyLines[] = {
     N_("Down, Up / j, k          one line"),
     N_("PgDn, PgUp / Space, b    one screen"),
@@ -42,13 +44,13 @@ constexpr const char* kKeysHint =
 const char* ModeText(char mode) {
   switch (mode) {
     case '2':
-      return N_("-2 JIS");
+      return "-2 JIS";
     case '0':
-      return N_("-0 ASCII");
+      return "-0 ASCII";
     case 'C':
-      return N_("-C characters");
+      return "-C characters";
     default:
-      return N_("-1 Shift_JIS");
+      return "-1 Shift_JIS";
   }
 }
 
@@ -140,8 +142,7 @@ void ViewSession::Load() {
   if (linesMode_ != mode_) {
     linesMode_ = mode_;
     if (readOk_) {
-      lines_.Format(sector_, data_.data(), disk_.SectorSize(), disk_.SectorSize(), Code(),
-                    Chars());
+      lines_.Format(sector_, data_.data(), disk_.SectorSize(), disk_.SectorSize(), Code(), Chars());
     } else {
       lines_.Clear();
     }
@@ -159,7 +160,7 @@ void ViewSession::LineDown() {
   } else if (sector_ < disk_.LastSector()) {
     GoTo(sector_ + 1);
   } else {
-    message_ = Tr(N_("the last sector"));
+    message_ = Worded(N_("the last sector"));
   }
 }
 
@@ -170,7 +171,7 @@ void ViewSession::LineUp() {
   } else if (sector_ > 0) {
     GoTo(sector_ - 1, n > h ? n - h : 0);
   } else {
-    message_ = Tr(N_("the first sector"));
+    message_ = Worded(N_("the first sector"));
   }
 }
 
@@ -181,7 +182,7 @@ void ViewSession::PageDown() {
   } else if (sector_ < disk_.LastSector()) {
     GoTo(sector_ + 1);
   } else {
-    message_ = Tr(N_("the last sector"));
+    message_ = Worded(N_("the last sector"));
   }
 }
 
@@ -192,7 +193,7 @@ void ViewSession::PageUp() {
   } else if (sector_ > 0) {
     GoTo(sector_ - 1, n > h ? n - h : 0);
   } else {
-    message_ = Tr(N_("the first sector"));
+    message_ = Worded(N_("the first sector"));
   }
 }
 
@@ -265,14 +266,14 @@ bool ViewSession::Press(const KeyPress& key) {
       if (sector_ < disk_.LastSector()) {
         GoTo(sector_ + 1);
       } else {
-        message_ = Tr(N_("the last sector"));
+        message_ = Worded(N_("the last sector"));
       }
       break;
     case '[':
       if (sector_ > 0) {
         GoTo(sector_ - 1);
       } else {
-        message_ = Tr(N_("the first sector"));
+        message_ = Worded(N_("the first sector"));
       }
       break;
     case 'g':
@@ -303,20 +304,22 @@ bool ViewSession::Press(const KeyPress& key) {
       uint32_t to = 0;
       bool forward = key.Code == '>';
       if (volume == nullptr) {
-        message_ = Tr(N_("no FAT file system on the drive: its sectors have no owners"));
-      } else if (forward ? volume->NextOfOwner(sector_, to) : volume->PreviousOfOwner(sector_, to)) {
+        message_ = Worded(N_("no FAT file system on the drive: its sectors have no owners"));
+      } else if (forward ? volume->NextOfOwner(sector_, to)
+                         : volume->PreviousOfOwner(sector_, to)) {
         GoTo(to);
       } else if (volume->At(sector_).Owner == FatVolume::kNoOwner) {
-        message_ = Tr(N_("this sector has no owner"));
+        message_ = Worded(N_("this sector has no owner"));
       } else {
-        message_ = forward ? Tr(N_("the owner's last sector")) : Tr(N_("the owner's first sector"));
+        message_ = forward ? Worded(N_("the owner's last sector"))
+                           : Worded(N_("the owner's first sector"));
       }
       break;
     }
     case 'm': {
       const std::vector<MapRun>& runs = disk_.Runs();
       if (runs.empty()) {
-        message_ = Tr(N_("no FAT file system on the drive: it has no map"));
+        message_ = Worded(N_("no FAT file system on the drive: it has no map"));
         break;
       }
       overlay_ = Overlay::Map;
@@ -334,7 +337,7 @@ bool ViewSession::Press(const KeyPress& key) {
     case 'q':
       return false;
     default:
-      message_ = Tr(N_("no such key: ? shows the keys"));
+      message_ = Worded(N_("no such key: ? shows the keys"));
       break;
   }
   return true;
@@ -407,17 +410,17 @@ void ViewSession::Submit() {
   switch (prompt) {
     case Prompt::Sector:
       if (!ReadHexWord(input_, value)) {
-        message_ = shown + Tr(N_(" is no sector number (hexadecimal digits)"));
+        message_ = Worded(N_("{0} is no sector number (hexadecimal digits)"), {shown});
       } else if (value > disk_.LastSector()) {
-        message_ = Tr(N_("no sector ")) + Hex(value, 4) + Tr(N_(": the last is ")) +
-                   Hex(disk_.LastSector(), 4);
+        message_ = Worded(N_("no sector {0}: the last is {1}"),
+                          {Hex(value, 4), Hex(disk_.LastSector(), 4)});
       } else {
         GoTo(value);
       }
       break;
     case Prompt::Cluster:
       if (!ReadHexWord(input_, value)) {
-        message_ = shown + Tr(N_(" is no cluster number (hexadecimal digits)"));
+        message_ = Worded(N_("{0} is no cluster number (hexadecimal digits)"), {shown});
       } else if (disk_.ClusterSector(value, to, why)) {
         GoTo(to);
       } else {
@@ -449,12 +452,12 @@ void ViewSession::Search(const std::string& text) {
   } else {
     std::string sjis;
     if (!charset_.ToShiftJis(text, sjis)) {
-      message_ = shown + Tr(N_(" has characters that Shift_JIS cannot hold"));
+      message_ = Worded(N_("{0} has characters that Shift_JIS cannot hold"), {shown});
       return;
     }
     if (mode_ == '2') {
       if (!ShiftJisToJis(sjis, pattern)) {
-        message_ = shown + Tr(N_(" has characters that JIS X 0208 cannot hold"));
+        message_ = Worded(N_("{0} has characters that JIS X 0208 cannot hold"), {shown});
         return;
       }
     } else {
@@ -471,13 +474,13 @@ void ViewSession::Search(const std::string& text) {
     matchOffset_ = offset;
     ShowMatch();
   } else {
-    message_ = Tr(N_("no match for ")) + patternText_ + Tr(N_(" from here to the last sector"));
+    message_ = Worded(N_("no match for {0} from here to the last sector"), {patternText_});
   }
 }
 
 void ViewSession::FindNext(bool forward) {
   if (pattern_.empty()) {
-    message_ = Tr(N_("nothing searched for yet: / then a text"));
+    message_ = Worded(N_("nothing searched for yet: / then a text"));
     return;
   }
   uint32_t sector = hasMatch_ ? matchSector_ : sector_;
@@ -488,8 +491,8 @@ void ViewSession::FindNext(bool forward) {
     matchOffset_ = offset;
     ShowMatch();
   } else {
-    message_ = Tr(N_("no more matches for ")) + patternText_ +
-               (forward ? Tr(N_(" after this one")) : Tr(N_(" before this one")));
+    message_ = forward ? Worded(N_("no more matches for {0} after this one"), {patternText_})
+                       : Worded(N_("no more matches for {0} before this one"), {patternText_});
   }
 }
 
@@ -498,14 +501,14 @@ void ViewSession::ShowMatch() {
   size_t n = LinesPerSector(), h = Height();
   size_t top = line < h ? 0 : std::min(line, n > h ? n - h : 0);
   GoTo(matchSector_, top);
-  message_ = patternText_ + Tr(N_(" found at ")) + Hex(matchSector_, 4) + ":" +
-             Hex(matchOffset_, 3) + Tr(N_("  (n: the next, N: the previous)"));
+  message_ = Worded(N_("{0} found at {1}:{2} (n: the next, N: the previous)"),
+                    {patternText_, Hex(matchSector_, 4), Hex(matchOffset_, 3)});
 }
 
 void ViewSession::Complete() {
   std::vector<std::string> names = disk_.Completions(input_);
   if (names.empty()) {
-    message_ = Tr(N_("no name starts so"));
+    message_ = Worded(N_("no name starts so"));
     return;
   }
   size_t cut = input_.find_last_of("/\\");
@@ -536,7 +539,7 @@ std::string ViewSession::TopLine() {
   std::string line = std::string(1, static_cast<char>('A' + disk_.Drive())) + ": " +
                      Hex(sector_, digits) + " / " + Hex(last, digits) + "  " + role_.Role;
   if (!role_.Owner.empty()) line += " " + role_.Owner;
-  if (role_.Cluster != 0) line += Tr(N_(", cluster ")) + Hex(role_.Cluster, 1);
+  if (role_.Cluster != 0) line += Worded(N_(", cluster {0}"), {Hex(role_.Cluster, 1)});
   return line;
 }
 
@@ -575,7 +578,7 @@ void ViewSession::Compose(Screen& screen, int columns, int rows) {
   if (top_ + h > n) top_ = n > h ? n - h : 0;
   Load();
   // The top line: the sector and what it is on the left, the mode on the right.
-  const char* mode = Tr(ModeText(mode_));
+  const char* mode = ModeText(mode_);
   int modeWidth = static_cast<int>(std::char_traits<char>::length(mode));
   screen.Text(0, 0, TopLine(), true, columns - modeWidth - 2);
   screen.Text(0, columns - modeWidth - 1, mode, true);
@@ -618,7 +621,8 @@ int RunView(DosServices& dos, Terminal& terminal, const ViewRequest& request,
   OwnStream errors = dos.OwnErrors();
   auto say = [&](const std::string& line) { WriteOwnText(errors, "zonpel: " + line + "\n"); };
   if (!terminal.IsTerminal()) {
-    say(Tr(N_("--view needs a terminal on standard input and standard output; for pipes "
+    say(
+        Tr(N_("--view needs a terminal on standard input and standard output; for pipes "
               "and files the dump is the way (zonpel A:)")));
     return 2;
   }
@@ -639,8 +643,8 @@ int RunView(DosServices& dos, Terminal& terminal, const ViewRequest& request,
     }
   } else if (request.HasFirst) {
     if (request.First > disk.LastSector()) {
-      say(prefix + Tr(N_("no sector ")) + Hex(request.First, 4) + Tr(N_(": the last is ")) +
-          Hex(disk.LastSector(), 4));
+      say(prefix + Worded(N_("no sector {0}: the last is {1}"),
+                          {Hex(request.First, 4), Hex(disk.LastSector(), 4)}));
       return 2;
     }
     start = request.First;

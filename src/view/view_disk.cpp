@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "map/text_search.h"
+#include "text/translate.h"
+#include "text/worded.h"
 
 namespace zonpel {
 
@@ -86,18 +88,19 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
   switch (read.Status) {
     case SectorStatus::Ok:
       if (read.Delivered >= sectorSize_) return true;
-      why = "sector " + Hex(sector, 4) + " reads short: " + std::to_string(read.Delivered) +
-            " of " + std::to_string(sectorSize_) + " bytes";
+      why = Worded(N_("sector {0} reads short: {1} of {2} bytes"),
+                   {Hex(sector, 4), std::to_string(read.Delivered), std::to_string(sectorSize_)});
       return false;
     case SectorStatus::PastEnd:
-      why = "sector " + Hex(sector, 4) + " lies past the end of the drive";
+      why = Worded(N_("sector {0} lies past the end of the drive"), {Hex(sector, 4)});
       return false;
     case SectorStatus::NoDrive:
-      why = "there is no such drive";
+      why = Worded(N_("there is no such drive"));
       return false;
     case SectorStatus::Failed:
     default:
-      why = "sector " + Hex(sector, 4) + " cannot be read (the drive reports a failed read)";
+      why = Worded(N_("sector {0} cannot be read: the drive reports a failed read"),
+                   {Hex(sector, 4)});
       return false;
   }
 }
@@ -131,18 +134,18 @@ SectorRole ViewDisk::RoleOf(uint32_t sector) {
 bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& why) {
   const FatVolume* volume = Volume();
   if (volume == nullptr) {
-    why = "no FAT file system on the drive: it has no clusters";
+    why = Worded(N_("no FAT file system on the drive: it has no clusters"));
     return false;
   }
   const FatLayout& layout = volume->Layout();
   if (cluster < 2 || cluster - 2 >= layout.Clusters) {
-    why = "no cluster " + Hex(cluster, 1) + ": the clusters are 2 to " +
-          Hex(layout.Clusters + 1, 1);
+    why = Worded(N_("no cluster {0}: the clusters are 2 to {1}"),
+                 {Hex(cluster, 1), Hex(layout.Clusters + 1, 1)});
     return false;
   }
   uint64_t first = volume->ClusterSector(cluster);
   if (first > last_) {
-    why = "cluster " + Hex(cluster, 1) + " lies past the drive's last sector";
+    why = Worded(N_("cluster {0} lies past the drive's last sector"), {Hex(cluster, 1)});
     return false;
   }
   sector = static_cast<uint32_t>(first);
@@ -154,12 +157,12 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
   std::string shown;
   AppendEscaped(path, shown, true);
   if (volume == nullptr) {
-    why = "no FAT file system on the drive: it has no files";
+    why = Worded(N_("no FAT file system on the drive: it has no files"));
     return false;
   }
   DirEntry entry;
   if (!volume->Find(PathWordsOf(path), entry)) {
-    why = shown + ": no such file or directory on the drive";
+    why = Worded(N_("{0}: no such file or directory on the drive"), {shown});
     return false;
   }
   if (entry.What == DirEntry::Kind::Dir && entry.Owner == FatVolume::kRoot &&
@@ -174,7 +177,7 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
     found = true;
   });
   if (!found) {
-    why = shown + " holds no clusters";
+    why = Worded(N_("{0} holds no clusters"), {shown});
     return false;
   }
   return ClusterSector(first, sector, why);
@@ -256,8 +259,8 @@ const std::vector<MapRun>& ViewDisk::Runs() {
 }
 
 std::string ViewDisk::RunLine(const MapRun& run) {
-  std::string line = Hex(run.First, 4) + "-" + Hex(run.Last, 4) + "\t" +
-                     RoleText(run.What, run.FatNumber) + "\t";
+  std::string line =
+      Hex(run.First, 4) + "-" + Hex(run.Last, 4) + "\t" + RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
     line += "-";
   } else if (run.FirstCluster == run.LastCluster) {

@@ -18,9 +18,9 @@ namespace zonpel {
 
 // What a sector is, as the top line says it: "file", "/DOCS/README.TXT", cluster 3.
 struct SectorRole {
-  std::string Role = "-";   // the map's word ("fat1", "file", ...), "-" without a FAT
-  std::string Owner;        // the path (escaped), "" for none
-  uint32_t Cluster = 0;     // 0 outside the data area
+  std::string Role = "-";  // the map's word ("fat1", "file", ...), "-" without a FAT
+  std::string Owner;       // the path (escaped), "" for none
+  uint32_t Cluster = 0;    // 0 outside the data area
 };
 
 class ViewDisk {
