@@ -67,9 +67,11 @@ class WholeFile : public ByteSink {
   virtual bool Commit() = 0;
 };
 
-class DosServices {
+// The disk half of the services: sectors, the drive space, why a drive is refused, and
+// which words name files. The drive table serves it on every host.
+class DiskServices {
  public:
-  virtual ~DosServices() = default;
+  virtual ~DiskServices() = default;
 
   // Reads count logical sectors from first on, drive 0 = A:, into buffer, never past
   // bufferSize. Returns 0 for success and 1 for failure; a failed read may still have
@@ -81,17 +83,6 @@ class DosServices {
   // Drive number 1 = A:, 0 = the current drive. An invalid or unreadable drive returns
   // SectorsPerCluster 0xFFFF and zeros.
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
-
-  // Discards typed-ahead keys, then waits for one key without echo and discards it.
-  // Standard output is flushed first, so a prompt is on screen.
-  virtual void WaitKey() = 0;
-
-  // Standard output, a text stream.
-  virtual TextStream& Console() = 0;
-
-  // Opens name for writing as a text stream (created, or emptied when it exists).
-  // Returns nullptr when the file cannot be created.
-  virtual TextStream* OpenOutputFile(const char* name) = 0;
 
   // The drive was refused (why: which test refused it; bytesPerSector: the size found).
   // Standard error says why, as far as the services know; standard output is not touched.
@@ -108,6 +99,30 @@ class DosServices {
                                   uint8_t* /*buffer*/, size_t /*bufferSize*/) {
     return {};
   }
+
+  // Whether word names a file or device that exists (not a directory): a first word that
+  // is meant as an image rather than a drive letter.
+  virtual bool NamesFile(const char* /*word*/) { return false; }
+  // Whether word names a directory that exists: a first word that is meant as the image.
+  virtual bool NamesDirectory(const char* /*word*/) { return false; }
+};
+
+// The console half: standard output and standard error, the key wait, output files. Each
+// host's console serves it.
+class ConsoleServices {
+ public:
+  virtual ~ConsoleServices() = default;
+
+  // Discards typed-ahead keys, then waits for one key without echo and discards it.
+  // Standard output is flushed first, so a prompt is on screen.
+  virtual void WaitKey() = 0;
+
+  // Standard output, a text stream.
+  virtual TextStream& Console() = 0;
+
+  // Opens name for writing as a text stream (created, or emptied when it exists).
+  // Returns nullptr when the file cannot be created.
+  virtual TextStream* OpenOutputFile(const char* name) = 0;
 
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
@@ -133,12 +148,10 @@ class DosServices {
   // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
   // no colours.
   virtual int TerminalColumns() { return 0; }
-
-  // Whether word names a file or device that exists (not a directory): a first word that
-  // is meant as an image rather than a drive letter.
-  virtual bool NamesFile(const char* /*word*/) { return false; }
-  // Whether word names a directory that exists: a first word that is meant as the image.
-  virtual bool NamesDirectory(const char* /*word*/) { return false; }
 };
+
+// Both halves, as the dump pass and the commands reach them: zonpel reaches disks,
+// keyboard, console and output files only through these.
+class DosServices : public DiskServices, public ConsoleServices {};
 
 }  // namespace zonpel

@@ -82,12 +82,12 @@ bool OnTheWay(const FatVolume& map, uint32_t owner, uint32_t target) {
 }
 
 // Says why the drive was refused, as a dump would.
-void Refuse(DosServices& dos, uint8_t drive) {
+void Refuse(DiskServices& dos, uint8_t drive) {
   if (drive < kDriveLetters) dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));
   dos.ExplainRefusal(drive, Refusal::NoSuchDrive, 0);
 }
 
-int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
@@ -165,7 +165,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
   return unread ? 1 : 0;
 }
 
-int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
@@ -232,7 +232,7 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
 
 }  // namespace
 
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunMapCommand(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   return request.Find ? RunFind(dos, out, charset, request) : RunMap(dos, out, charset, request);
 }
 

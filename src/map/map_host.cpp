@@ -18,7 +18,7 @@ namespace {
 
 class OwnTextOut : public TextOut {
  public:
-  OwnTextOut(DosServices& dos, bool colours)
+  OwnTextOut(ConsoleServices& dos, bool colours)
       : out_(dos.OwnOutput()), err_(dos.OwnErrors()), colours_(colours) {
     // Colours only where the escapes reach the terminal as they are, not as \x1B.
     if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
