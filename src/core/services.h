@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/text_stream.h"
 
@@ -99,6 +100,10 @@ class DiskServices {
                                   uint8_t* /*buffer*/, size_t /*bufferSize*/) {
     return {};
   }
+
+  // Why the file path may not be written by a command (--copy's files), "" when it may: the
+  // -F rule of the dump (a block device, a drive's own image or what lies behind one).
+  virtual std::string WriteRefusal(const char* /*path*/) { return ""; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.

@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include "host_windows/catalog.h"
 #include "host_windows/console.h"
+#include "host_windows/copy_files.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
 #else
@@ -17,6 +18,7 @@
 
 #include "host/catalog.h"
 #include "host/console.h"
+#include "host/copy_files.h"
 #include "host/drives.h"
 #endif
 #include "main/command_line.h"
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
   catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);
+  // --copy writes its files under the dump's -F rule, which the drives know.
+  std::unique_ptr<zonpel::HostFiles> files = zonpel::MakeHostFiles(
+      [&host](const std::string& path) { return host.WriteRefusal(path.c_str()); });
+  run.Files = files.get();
 #ifdef _WIN32
   // Windows hands the command line over as UTF-16: the words as UTF-8.
   std::vector<std::string> words = zonpel::CommandLineUtf8();

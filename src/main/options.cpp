@@ -62,7 +62,7 @@ const OptionRow kOptions[] = {
      "\t  \x81\x7C\x82\x51      \x81\x45\x81\x45\x81\x45\x82\x69\x82\x68\x82\x72\x83\x52\x81"
      "\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
      N_("  -2        JIS character column, shown as Shift_JIS    "), "ＪＩＳコードで表示"},
-    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump,
+    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump | kCopy,
      // \t  −ＦFile名・・・ファイルに出力\n
      "\t  \x81\x7C\x82\x65"
      "File\x96\xBC\x81\x45\x81\x45\x81\x45\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x6F\x97"
@@ -79,6 +79,7 @@ const OptionRow kOptions[] = {
      "\x93\x83\x76\x95\x5C\x8E\xA6\n",
      N_("  -G        forced: dump what reads, errors or not      "), "強引にダンプ表示"},
     {OptionId::Picture, '\0', "", "--picture", ValueKind::None, kMap, nullptr, nullptr, nullptr},
+    {OptionId::All, 'A', "", nullptr, ValueKind::None, kList | kCopy, nullptr, nullptr, nullptr},
 };
 static_assert(std::size(kOptions) == kOptionCount);
 
