@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/hex.h"
 #include "core/run_state.h"
 #include "map/map_runs.h"
 #include "map/picture.h"
@@ -17,12 +18,6 @@
 namespace zonpel {
 
 namespace {
-
-std::string HexText(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 // The sectors from request's -B on, its -L or -E wins (as in a dump, -L over -E).
 void SectorRange(const MapRequest& request, uint32_t& first, uint32_t& last) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/image_fields.h"
 #include "text/utf8.h"
@@ -20,18 +21,7 @@ constexpr size_t kUnitsPerPart = 13;
 // Where the 13 UTF-16 units of a long-name entry lie.
 constexpr uint8_t kUnitOffsets[kUnitsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
-std::string Hex(uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char text[9];
-  int n = 0;
-  do {
-    text[n++] = kDigits[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  std::string out;
-  while (n > 0) out += text[--n];
-  return out;
-}
+std::string Hex(uint32_t value) { return HexText(value, 1); }
 
 uint8_t ShortNameChecksum(const uint8_t* name) {
   uint8_t sum = 0;
