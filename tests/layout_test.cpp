@@ -23,10 +23,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"dump", {"disk", "render", "status", "core"}},
     {"volume", {"images", "text", "core"}},
     {"map", {"volume", "images", "text", "core"}},
+    {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"drives", "archives", "images", "text", "core"}},
     {"host_windows", {"drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "map", "volume", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "map", "volume", "container", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

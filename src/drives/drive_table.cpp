@@ -3,6 +3,7 @@
 // reads about a drive.
 #include "drives/drive_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -23,6 +24,14 @@ namespace zonpel {
 namespace {
 
 inline constexpr uint16_t kCap = 0xFFFF;
+// The largest sector that a dump takes.
+inline constexpr uint16_t kMaxDumpSector = 2048;
+// "zonpel: ", which a line of --info does not start with.
+inline constexpr size_t kPrefixSize = 8;
+// A drive with more sectors is no sector list, and has one size throughout.
+inline constexpr uint64_t kListed = 65536;
+// The runs of sector sizes that --info shows at most.
+inline constexpr size_t kRunsShown = 32;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 // The largest stream or archive member that zonpel copies: 8 GiB.
@@ -81,6 +90,11 @@ struct DriveTable::Drive {
   bool BootRead = false;
   SectorRead Boot;
   SectorRead LastFailure;
+  // What --info shows of how it was opened: the levels of an archive, a pipe copied, the
+  // disk of a D88 set.
+  std::vector<std::string> Layers;
+  bool Piped = false;
+  uint32_t SetDisk = 0, SetDisks = 0;
 };
 
 DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
@@ -179,6 +193,10 @@ SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t coun
     if (!read.Ok) {
       d->LastFailure = read;
       result.Whole = i;
+      result.FailedSize = d->ForcedSectorSize != 0 ? d->ForcedSectorSize
+                                                   : d->Image->SectorSize(first + i);
+      result.Reason = static_cast<uint32_t>(read.Why) | uint32_t{read.Status} << 8 |
+                      static_cast<uint32_t>(read.Error) << 16;
       result.Status =
           read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
       break;
@@ -287,6 +305,13 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
+  SayRefusal(line, index, why, bytesPerSector);
+  line.Send();
+}
+
+void DriveTable::SayRefusal(ErrorLine& line, uint8_t index, Refusal why,
+                            uint16_t bytesPerSector) const {
+  const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (why == Refusal::SectorTooLarge) {
     line.Text("its sectors of ").Number(bytesPerSector);
     line.Text(" bytes are larger than the 2048 bytes that zonpel can dump");
@@ -313,7 +338,90 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
     if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
     line.Text("; -G dumps it anyway");
   }
-  line.Send();
+}
+
+bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
+  Drive* d = Open(drive);
+  if (d == nullptr) return false;
+  DiskImage& image = *d->Image;
+  auto add = [&report](std::string name, std::string value) {
+    report.Lines.push_back({std::move(name), std::move(value)});
+  };
+  add("drive", std::string(1, static_cast<char>('A' + drive)) + ":");
+  add(d->Real ? "device" : "file", d->Path);
+  if (d->Piped) add("layer", Tr(N_("a pipe, copied whole")));
+  for (const std::string& layer : d->Layers) add("layer", layer);
+  if (d->File.BlockDevice) {
+    add("block device", Tr(N_("logical blocks of ")) + std::to_string(d->File.LogicalBlockSize) +
+                            Tr(N_(" bytes")));
+  }
+  if (d->SetDisks != 0) {
+    add("d88 disk", std::to_string(d->SetDisk) + Tr(N_(" of ")) + std::to_string(d->SetDisks));
+  }
+  if (d->Choice.HasOffset) add("offset", std::to_string(d->Choice.Offset));
+  add("container", ImageKindName(image.Kind()));
+  for (const ImageNote& note : image.Notes()) {
+    std::string value = note.ShiftJis ? Utf8Spelling(note.Value) : note.Value;
+    if (note.Name.rfind("track ", 0) == 0) {
+      report.Tracks.push_back({note.Name, std::move(value)});
+    } else {
+      add(note.Name, std::move(value));
+    }
+  }
+  report.Sectors = image.SectorCount(d->ForcedSectorSize);
+  report.PlainSectors = image.PlainSectorCount(d->ForcedSectorSize);
+  add("sectors", std::to_string(report.Sectors));
+  if (report.PlainSectors != report.Sectors) {
+    add("plain image", std::to_string(report.PlainSectors) + Tr(N_(" sectors")));
+  }
+  SizeLines(drive, *d, report);
+  // Why a dump refuses it, worded as the dump's refusal is.
+  BootSector boot;
+  const bool booted = ReadDriveBootSector(image, d->ForcedSectorSize, boot, &d->Boot);
+  d->BootRead = true;
+  queried_ = drive;
+  if (!booted || boot.BytesPerSector > kMaxDumpSector) {
+    ErrorLine line(OwnEncoding::Utf8);
+    SayRefusal(line, drive, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive,
+               boot.BytesPerSector);
+    report.Refusal = std::string(line.View().substr(kPrefixSize));
+  }
+  return true;
+}
+
+void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) const {
+  auto hex = [](uint64_t n) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(n));
+    return std::string(text);
+  };
+  if (report.Sectors == 0) return;
+  if (d.ForcedSectorSize != 0) {
+    report.Lines.push_back({"sector size", std::to_string(d.ForcedSectorSize) + ", " +
+                                               Tr(N_("set by ZONPEL_SECTOR_SIZE_")) +
+                                               static_cast<char>('A' + index)});
+    return;
+  }
+  // Only a sector list has sectors of several sizes, and it holds at most kListed.
+  const uint64_t listed = report.Sectors > kListed ? 1 : report.Sectors;
+  std::string runs;
+  size_t shown = 0;
+  for (uint64_t first = 0; first < listed && shown < kRunsShown;) {
+    const uint32_t size = d.Image->SectorSize(static_cast<uint32_t>(first));
+    uint64_t last = first;
+    while (last + 1 < listed && d.Image->SectorSize(static_cast<uint32_t>(last + 1)) == size) {
+      ++last;
+    }
+    if (listed == 1) last = report.Sectors - 1;
+    if (!runs.empty()) runs += ", ";
+    runs += std::to_string(size) + " (" + hex(first);
+    if (last != first) runs += "-" + hex(last);
+    runs += ")";
+    ++shown;
+    first = last + 1;
+    if (shown == kRunsShown && first < listed) runs += ", ...";
+  }
+  report.Lines.push_back({shown == 1 ? "sector size" : "sector sizes", runs});
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
@@ -326,6 +434,25 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   } else {
     SayReadFailure(line, drives_[drive]->LastFailure);
   }
+  line.Send();
+}
+
+void DriveTable::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count, uint32_t reason) {
+  if (drive >= kDriveLetters || count == 0) return;
+  const int digits = sector + (count - 1) > 0xFFFF ? 8 : 4;
+  ErrorLine line(reasons_);
+  line.Drive(drive);
+  if (count == 1) {
+    line.Text(Tr(N_(" sector "))).Hex(sector, digits).Text(Tr(N_(" is written as zeros: ")));
+  } else {
+    line.Text(Tr(N_(" sectors "))).Hex(sector, digits).Text("-");
+    line.Hex(sector + (count - 1), digits).Text(Tr(N_(" are written as zeros: ")));
+  }
+  SectorRead read;
+  read.Why = static_cast<ReadFailure>(reason & 0xFF);
+  read.Status = static_cast<uint8_t>(reason >> 8);
+  read.Error = static_cast<int>(reason >> 16);
+  SayReadFailure(line, read);
   line.Send();
 }
 
@@ -412,6 +539,7 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     return;
   }
   if (file.Facts.Kind == FileKind::Fifo) {
+    d.Piped = true;
     file = host_->CopyStream(d.Path, file, copyLimit_);
     if (!file.Source) {
       Report(index, d, file.Reason);
@@ -492,6 +620,8 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   }
   const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
   d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
+  d.SetDisk = chosen;
+  d.SetDisks = static_cast<uint32_t>(count);
   if (!d.Image) {
     line.Text(Tr(N_("disk "))).Number(chosen).Text(Tr(N_(" cannot be read")));
     return refuse(line);
@@ -520,6 +650,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   if (unpacked.What == Unpacked::NotPacked) return true;
   file.Source.reset();
   if (unpacked.What == Unpacked::Copied) {
+    d.Layers = std::move(unpacked.Layers);
     file.Source = std::move(unpacked.Image);
     file.Facts = FileFacts();
     file.Facts.Kind = FileKind::Regular;

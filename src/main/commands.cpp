@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "main/container_words.h"
 #include "main/map_words.h"
 
 namespace zonpel {
@@ -25,6 +26,19 @@ const CommandRow kCommands[] = {
      "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
      "  zonpel A: -B26 -L6               dumps those 6 sectors\n",
      RunMapWords},
+    {"--info", kInfo, "--info DRIVE",
+     "\n"
+     "--info: what the drive is: how it was opened (archive, pipe, partition, offset), its\n"
+     "  container's header (D88, NFD, DIM, FDI, HDI, NHD, THD), its partition table, its\n"
+     "  sectors and their sizes, the boot sector, and one line a track of a D88 or NFD\n"
+     "  with every odd sector named (deleted, CRC error, another size, stored twice).\n",
+     RunContainerWords},
+    {"--raw", kRaw, "--raw DRIVE -Fname [-Bhex] [-Ehex] [-Lhex]",
+     "--raw: the drive's sectors as a plain image into the file (-F- standard output),\n"
+     "  the file replaced only when whole; a sector that cannot be read is written as\n"
+     "  zeros and named on standard error (exit status 1). For a floppy emulator:\n"
+     "  ZONPEL_DRIVE_A=game.d88 zonpel --raw A: -Fgame.hdm\n",
+     RunContainerWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 

@@ -16,6 +16,8 @@ using CommandSet = uint16_t;
 inline constexpr CommandSet kDump = 1u << 0;  // zonpel DRIVE [OPTION]...
 inline constexpr CommandSet kMap = 1u << 1;   // zonpel --map
 inline constexpr CommandSet kFind = 1u << 2;  // zonpel --find
+inline constexpr CommandSet kInfo = 1u << 3;  // zonpel --info
+inline constexpr CommandSet kRaw = 1u << 4;   // zonpel --raw
 
 enum class OptionId : uint8_t {
   Page,
