@@ -193,8 +193,8 @@ SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t coun
     if (!read.Ok) {
       d->LastFailure = read;
       result.Whole = i;
-      result.FailedSize = d->ForcedSectorSize != 0 ? d->ForcedSectorSize
-                                                   : d->Image->SectorSize(first + i);
+      result.FailedSize =
+          d->ForcedSectorSize != 0 ? d->ForcedSectorSize : d->Image->SectorSize(first + i);
       result.Reason = static_cast<uint32_t>(read.Why) | uint32_t{read.Status} << 8 |
                       static_cast<uint32_t>(read.Error) << 16;
       result.Status =
@@ -352,8 +352,8 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   if (d->Piped) add("layer", Tr(N_("a pipe, copied whole")));
   for (const std::string& layer : d->Layers) add("layer", layer);
   if (d->File.BlockDevice) {
-    add("block device", Tr(N_("logical blocks of ")) + std::to_string(d->File.LogicalBlockSize) +
-                            Tr(N_(" bytes")));
+    add("block device",
+        Tr(N_("logical blocks of ")) + std::to_string(d->File.LogicalBlockSize) + Tr(N_(" bytes")));
   }
   if (d->SetDisks != 0) {
     add("d88 disk", std::to_string(d->SetDisk) + Tr(N_(" of ")) + std::to_string(d->SetDisks));
@@ -437,7 +437,8 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   line.Send();
 }
 
-void DriveTable::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count, uint32_t reason) {
+void DriveTable::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count,
+                                      uint32_t reason) {
   if (drive >= kDriveLetters || count == 0) return;
   const int digits = sector + (count - 1) > 0xFFFF ? 8 : 4;
   ErrorLine line(reasons_);

@@ -54,8 +54,8 @@ void NoteD88Header(DiskImage& image, const uint8_t* header) {
   while (n < kD88NameSize && header[n] != 0) ++n;
   image.AddNote("d88 name", std::string(reinterpret_cast<const char*>(header), n), true);
   image.AddNote("d88 write protect", header[0x1A] == kWriteProtected ? "yes" : "no");
-  image.AddNote("d88 media", std::string(D88MediaName(header[0x1B])) + " (" +
-                                 HexByte(header[0x1B]) + ")");
+  image.AddNote("d88 media",
+                std::string(D88MediaName(header[0x1B])) + " (" + HexByte(header[0x1B]) + ")");
 }
 
 // The number of tracks that the table of a disk of size bytes holds (160 to 164), or 0 when

@@ -134,9 +134,8 @@ std::unique_ptr<DiskImage> MakeDimImage(ByteSource& source) {
   Layout layout = LayoutOf(header[0]);
   if (layout.SectorsPerTrack == 0) return nullptr;
   auto image = std::make_unique<DimImage>(source, layout, header + 1);
-  image->AddNote("dim media", std::string(MediaName(header[0])) + " (" +
-                                  std::to_string(header[0]) + "): " +
-                                  std::to_string(layout.SectorsPerTrack) + " sectors of " +
+  image->AddNote("dim media", std::string(MediaName(header[0])) + " (" + std::to_string(header[0]) +
+                                  "): " + std::to_string(layout.SectorsPerTrack) + " sectors of " +
                                   std::to_string(layout.SectorSize) + " bytes a track");
   image->AddNote("dim tracks not stored", TracksNotStored(header + 1, kTracks));
   return image;

@@ -58,7 +58,8 @@ std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
   }
   const uint32_t size = MostOf(begin, end, [](const ListedSector& s) { return s.DataSize; });
   const bool single = MostOf(begin, end, [](const ListedSector& s) { return s.SingleDensity; });
-  std::string line = std::to_string(end - begin) + (end - begin == 1 ? " sector, R " : " sectors, R ");
+  std::string line =
+      std::to_string(end - begin) + (end - begin == 1 ? " sector, R " : " sectors, R ");
   line += std::to_string(low);
   if (high != low) line += "-" + std::to_string(high);
   line += ", size " + std::to_string(size);
@@ -89,9 +90,9 @@ std::vector<ImageNote> SectorListImage::Notes() const {
     size_t end = first + 1;
     while (end < sectors_.size() && sectors_[end].Track == sectors_[first].Track) ++end;
     const ListedSector* begin = sectors_.data() + first;
-    notes.push_back({"track " + std::to_string(begin->Track / 2) + "/" +
-                         std::to_string(begin->Track % 2),
-                     TrackLine(begin, sectors_.data() + end)});
+    notes.push_back(
+        {"track " + std::to_string(begin->Track / 2) + "/" + std::to_string(begin->Track % 2),
+         TrackLine(begin, sectors_.data() + end)});
     first = end;
   }
   return notes;

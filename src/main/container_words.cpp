@@ -51,8 +51,9 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
         break;
       case OptionId::File:
         if (w[2] == '\0') {
-          return wrong(N_("-F takes the file's name right after it, as in -Fgame.hdm "
-                          "(-F- for standard output)"));
+          return wrong(
+              N_("-F takes the file's name right after it, as in -Fgame.hdm "
+                 "(-F- for standard output)"));
         }
         request.File = w + 2;
         break;
@@ -61,8 +62,9 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
     }
   }
   if (request.Raw && request.File == nullptr) {
-    return wrong(N_("the plain image's file is expected, as in -Fgame.hdm (-F- for standard "
-                    "output)"));
+    return wrong(
+        N_("the plain image's file is expected, as in -Fgame.hdm (-F- for standard "
+           "output)"));
   }
   return true;
 }
