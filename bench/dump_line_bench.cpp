@@ -19,6 +19,7 @@
 #include "core/services.h"
 #include "host/utf8_sink.h"
 #include "render/dump_line.h"
+#include "render/filters.h"
 
 namespace {
 
@@ -116,6 +117,42 @@ void Dump(benchmark::State& state, uint16_t cellWidth, CharCode code, bool text,
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
 }
 
+// Whole pages of a sector, as the dump pass prints them (four lines filtered at a time).
+void Page(benchmark::State& state, CharCode code, bool text) {
+  Setup s(1, code);
+  for (auto _ : state) {
+    if (text) {
+      s.TextSector();
+    } else {
+      s.RandomSector();
+    }
+    PrintDumpPage(s.run, 1);
+    PrintDumpPage(s.run, 2);
+  }
+  s.output.Flush();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
+}
+
+// The filter of four hex lines alone, over the eight pieces of a random sector; with
+// withoutAvx2, the way of a processor that lacks it.
+void FilterFour(benchmark::State& state, CharCode code, bool withoutAvx2) {
+  Setup s(1, code);
+  LineText four;
+  for (auto _ : state) {
+    s.RandomSector();
+    for (size_t piece = 0; piece < 512; piece += 64) {
+      const uint8_t* bytes = s.run.Buffer.data() + piece;
+      if (withoutAvx2) {
+        FilterFourHexLinesWithoutAvx2(code, bytes, four);
+      } else {
+        FilterFourHexLines(code, bytes, four);
+      }
+      benchmark::DoNotOptimize(four.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 512);
+}
+
 // The cost of drawing the sectors alone, to take from the others.
 void DrawOnly(benchmark::State& state, bool text) {
   Setup s(1, CharCode::ShiftJis);
@@ -149,6 +186,13 @@ BENCHMARK_CAPTURE(Dump, chars_jis_random, 4, CharCode::Jis, false);
 BENCHMARK_CAPTURE(Dump, hex_shift_jis_text, 1, CharCode::ShiftJis, true);
 BENCHMARK_CAPTURE(Dump, hex_jis_text, 1, CharCode::Jis, true);
 BENCHMARK_CAPTURE(Dump, chars_shift_jis_text, 4, CharCode::ShiftJis, true);
+BENCHMARK_CAPTURE(Page, hex_shift_jis_random, CharCode::ShiftJis, false);
+BENCHMARK_CAPTURE(Page, hex_jis_random, CharCode::Jis, false);
+BENCHMARK_CAPTURE(Page, hex_shift_jis_text, CharCode::ShiftJis, true);
+BENCHMARK_CAPTURE(Page, hex_jis_text, CharCode::Jis, true);
+BENCHMARK_CAPTURE(FilterFour, shift_jis, CharCode::ShiftJis, false);
+BENCHMARK_CAPTURE(FilterFour, jis, CharCode::Jis, false);
+BENCHMARK_CAPTURE(FilterFour, jis_without_avx2, CharCode::Jis, true);
 // The same lines converted for a UTF-8 console on their way out.
 BENCHMARK_CAPTURE(Dump, hex_shift_jis_random_utf8, 1, CharCode::ShiftJis, false, true);
 BENCHMARK_CAPTURE(Dump, hex_shift_jis_text_utf8, 1, CharCode::ShiftJis, true, true);

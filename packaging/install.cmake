@@ -86,7 +86,8 @@ if(BUILD_TESTING)
   endif()
   add_test(NAME BashCompletion
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/completion_test.sh
-      ${PROJECT_SOURCE_DIR}/packaging/zonpel.bash)
+      ${PROJECT_SOURCE_DIR}/packaging/zonpel.bash $<TARGET_FILE:zonpel>
+      ${PROJECT_SOURCE_DIR}/tests/fixtures/map/map12.img)
   set_tests_properties(BashCompletion PROPERTIES TIMEOUT 60)
   add_test(NAME InstallLayout
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR})

@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "fake_dos.h"
 #include "host/temp_copy.h"
 #include "host/unpack.h"
 #include "host_drive_fixture.h"
@@ -131,9 +133,11 @@ class Writer {
   std::thread thread_;
 };
 
-// Runs the program with drive A: a FIFO or /dev/stdin, a pipe, that bytes arrive through.
+// Runs the program with drive A: a FIFO or standard input (named stdinName), a pipe, that
+// bytes arrive through.
 ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
-                            std::vector<std::string> args, std::vector<std::string> env = {}) {
+                            std::vector<std::string> args, std::vector<std::string> env = {},
+                            const std::string& stdinName = "/dev/stdin") {
   ScratchDirectory dir, tmp;
   const std::string path = dir.File("stream");
   int in = -1, pipeWrite = -1;
@@ -146,7 +150,7 @@ ProgramRun RunThroughStream(bool fifo, const std::vector<uint8_t>& bytes,
     in = ends[0];
     pipeWrite = ends[1];
   }
-  env.push_back("ZONPEL_DRIVE_A=" + std::string(fifo ? path : "/dev/stdin"));
+  env.push_back("ZONPEL_DRIVE_A=" + (fifo ? path : stdinName));
   env.push_back("TMPDIR=" + tmp.Path());
   const std::string outPath = dir.File("out");
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -461,37 +465,94 @@ TEST(ArchiveImagesTest, StreamsThroughAPipeOrAFifoAreImagesToo) {
       EXPECT_TRUE(run.out == plain.out) << fifo << " " << bytes->size();
     }
   }
+  // "-" is standard input, as for every filter: a pipe, or a file given with <.
+  for (const auto* bytes : {&raw, &gz}) {
+    ProgramRun run = RunThroughStream(false, *bytes, {"A:", "-D"}, {}, "-");
+    EXPECT_EQ(run.status, 0) << bytes->size();
+    EXPECT_TRUE(run.out == plain.out) << bytes->size();
+  }
+  ScratchDirectory dir, tmp;
+  const std::string file(raw.begin(), raw.end());
+  ProgramRun given = RunProgram({"A:", "-D"}, {"ZONPEL_DRIVE_A=-", "TMPDIR=" + tmp.Path()},
+                                dir.Path(), file);
+  EXPECT_EQ(given.status, 0);
+  EXPECT_TRUE(given.out == plain.out);
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path()));
+}
+
+// A -F file that is the standard input the drive reads is the drive's image: refused before
+// it is opened, so it keeps its bytes.
+TEST(ArchiveImagesTest, StandardInputAsTheDriveIsNoOutputFile) {
+  ScratchDirectory dir;
+  const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
+  const std::string image = dir.File("disk.img");
+  WriteWholeFile(image, raw);
+  // Standard input is the image itself, given by the shell.
+  ProgramRun run = RunCommand({"/bin/sh", "-c", "exec \"$0\" A: -Fdisk.img <disk.img", ZONPEL_BINARY},
+                              {"LC_ALL=C", "ZONPEL_DRIVE_A=-"}, dir.Path(), "", 20000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the image of drive A:"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadWholeFile(image) == raw);
+}
+
+// Drive A: over path (or over bytes through a FIFO, when given), with copies lowered to at
+// most limit bytes: whether it is a drive, and what its refusal says. The copies go into a
+// fresh folder, which must hold nothing afterwards.
+struct LimitedDrive {
+  bool exists = false;
+  std::string err;
+};
+
+LimitedDrive OpenLimited(const std::string& path, uint64_t limit,
+                         const std::vector<uint8_t>* bytes = nullptr) {
+  ScratchDirectory dir, tmp;
+  const std::string drivePath = bytes != nullptr ? dir.File("stream") : path;
+  if (bytes != nullptr) {
+    EXPECT_EQ(mkfifo(drivePath.c_str(), 0600), 0);
+  }
+  LimitedDrive drive;
+  MemorySink errors;
+  {
+    // The writer goes last, after the drives have closed the FIFO.
+    std::optional<Writer> writer;
+    if (bytes != nullptr) writer.emplace(-1, drivePath, *bytes);
+    auto drives = DrivesFrom({{"ZONPEL_DRIVE_A", drivePath}, {"TMPDIR", tmp.Path()}}, limit);
+    drives->ReasonsIn({&errors, OwnEncoding::Utf8});
+    drive.exists = drives->QueryDriveSpace(1).SectorsPerCluster != kNoSuchDrive;
+    if (!drive.exists) drives->ExplainRefusal(0, Refusal::NoSuchDrive, 0);
+  }
+  drive.err = errors.bytes;
+  EXPECT_TRUE(IsEmptyDirectory(tmp.Path())) << path;
+  return drive;
 }
 
 TEST(ArchiveImagesTest, CopiesStopAtTheLimit) {
   // The limit is lowered for the test; a stream of exactly the limit is still taken.
   const std::vector<uint8_t> raw = ReadWholeFile(FixturePath("floppy144.img"));
-  const std::string size = std::to_string(raw.size());
-  const std::string under = std::to_string(raw.size() - 1);
-  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:"});
-  ProgramRun none = RunOn("", {"A:"});
-
-  ProgramRun at = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + size});
-  EXPECT_EQ(at.status, 0);
-  EXPECT_TRUE(at.out == plain.out);
-  ProgramRun over = RunThroughStream(false, raw, {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=" + under});
-  EXPECT_TRUE(over.out == none.out);
+  EXPECT_TRUE(OpenLimited("", raw.size(), &raw).exists);
+  EXPECT_FALSE(OpenLimited("", raw.size() - 1, &raw).exists);
 
   // 64 MiB of zeros in 10 KiB, in a file and through a pipe.
-  ProgramRun bomb = RunOn(Packed("bomb.xz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=1048576"});
-  EXPECT_TRUE(bomb.out == none.out);
+  const LimitedDrive bomb = OpenLimited(Packed("bomb.xz"), 1048576);
+  EXPECT_FALSE(bomb.exists);
   EXPECT_NE(bomb.err.find("the xz stream is larger than 1 MiB, more than zonpel copies; its "
                           "copy is removed"),
             std::string::npos)
       << bomb.err;
-  ProgramRun piped = RunThroughStream(false, ReadWholeFile(Packed("bomb.xz")), {"A:"},
-                                      {"ZONPEL_TEST_COPY_LIMIT=1048576"});
-  EXPECT_TRUE(piped.out == none.out);
+  const std::vector<uint8_t> packed = ReadWholeFile(Packed("bomb.xz"));
+  EXPECT_FALSE(OpenLimited("", 1048576, &packed).exists);
 
-  // The variable only ever lowers the limit.
-  ProgramRun raised =
-      RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=99999999999999999999"});
-  EXPECT_TRUE(raised.out == plain.out);
+  // The shipped limit takes an image that the lowered one refuses.
+  EXPECT_TRUE(OpenLimited(Packed("floppy144.img.gz"), kCopyLimit).exists);
+  EXPECT_FALSE(OpenLimited(Packed("floppy144.img.gz"), 100000).exists);
+}
+
+// The program itself reads no variable that lowers the limit: only tests set it.
+TEST(ArchiveImagesTest, TheProgramKeepsItsOwnCopyLimit) {
+  ProgramRun plain = RunOn(FixturePath("floppy144.img"), {"A:"});
+  ProgramRun packed = RunOn(Packed("floppy144.img.gz"), {"A:"}, {"ZONPEL_TEST_COPY_LIMIT=100000"});
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_TRUE(packed.out == plain.out);
 }
 
 TEST(ArchiveImagesTest, ATemporaryFileThatCannotBeMadeOrFilledSaysWhy) {

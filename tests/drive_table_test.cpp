@@ -296,7 +296,7 @@ TEST(DriveTable, EachRefusalIsOneLine) {
   fifo.Kind = FileKind::Fifo;
   FakeFile denied;
   denied.Failure = OpenFailure::AccessDenied;
-  denied.Reason = "Access denied";
+  denied.Error = kAccessDenied;
   FakeFile notReady;
   notReady.Failure = OpenFailure::NotReady;
   FakeFile cdrom;

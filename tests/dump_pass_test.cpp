@@ -160,12 +160,36 @@ TEST(DumpPass, OneHeaderWithoutPageModeOnePerPageWithIt) {
   }
 }
 
+// The pass keeps its cursor apart from the settings: they stay as given, and a second pass
+// over the same state dumps the same sectors.
+TEST(DumpPass, LeavesTheSettingsAsGivenSoThatItRunsAgain) {
+  const struct {
+    uint16_t first, last, count;
+  } cases[] = {{0x10, 0, 4}, {0x10, 0x12, 0}, {0x0B1C, 0, 0}};
+  for (const auto& c : cases) {
+    Disk disk(512, 0x0B1F);
+    disk.run.Settings.FirstSector = c.first;
+    disk.run.Settings.LastSector = c.last;
+    disk.run.Settings.SectorCount = c.count;
+    ASSERT_EQ(RunDumpPass(disk.run), 0);
+    const std::vector<uint16_t> once = disk.SectorsRead();
+    const std::string out = disk.dos.ConsoleBytes();
+    EXPECT_EQ(disk.run.Settings.FirstSector, c.first);
+    EXPECT_EQ(disk.run.Settings.LastSector, c.last);
+    ASSERT_EQ(RunDumpPass(disk.run), 0);
+    std::vector<uint16_t> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(disk.SectorsRead(), twice) << c.first;
+    EXPECT_EQ(disk.dos.ConsoleBytes(), out + out) << c.first;
+  }
+}
+
 TEST(PageHeader, ExactBytesOfBothLayouts) {
   FakeDos dos;
   RunState run(dos);
   run.Settings.DumpOutput = &dos.Console();
   run.Settings.DriveIndex = 2;
-  run.Settings.FirstSector = 0x10;
+  run.Sector = 0x10;  // the pass's cursor, which the header names
   run.Geometry = DriveGeometry{1, 512, 0x0B1F};
 
   PrintPageHeader(run, 1);

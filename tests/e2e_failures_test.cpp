@@ -478,7 +478,8 @@ TEST(EndToEndFailures, ADumpThatAFailedReadEndsSaysWhereAndWhy) {
       {"a drive index past Z",
        {"`:"},
        {kFloppy},
-       "`: is not a drive: expected a drive letter, as in zonpel A:; see zonpel --help"},
+       "`: names the current drive only for its summary (-D): a dump reads drive index 255, "
+       "which does not exist, so nothing is dumped; see zonpel --help"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,7 +54,7 @@ struct FakeFile {
   int BadError = 0;
   uint32_t LogicalBlockSize = 0;
   OpenFailure Failure = OpenFailure::None;  // set: the path cannot be opened
-  std::string Reason;
+  int Error = 0;                            // and the host's error number for it
 };
 
 // Standard error as a list of lines, each Put one line and its LF.
@@ -70,6 +70,10 @@ class LineSink : public ByteSink {
  private:
   std::vector<std::string>& lines_;
 };
+
+// The fake host's error numbers that ErrorText words.
+inline constexpr int kNoSuchFile = 2;
+inline constexpr int kAccessDenied = 13;
 
 struct FakeHostState {
   std::map<std::string, FakeFile> Files;
@@ -94,7 +98,7 @@ class FakeDriveHost : public DriveHost {
     auto it = state_.Files.find(path);
     if (it == state_.Files.end()) {
       file.Failure = OpenFailure::NotFound;
-      file.Reason = "No such file";
+      file.Error = kNoSuchFile;
       return file;
     }
     const FakeFile& f = it->second;
@@ -102,7 +106,7 @@ class FakeDriveHost : public DriveHost {
     if (f.Failure != OpenFailure::None) {
       file.Facts = {};
       file.Failure = f.Failure;
-      file.Reason = f.Reason;
+      file.Error = f.Error;
       file.SectorSize = f.LogicalBlockSize;  // BadSectorSize: what the device reports
       return file;
     }
@@ -150,7 +154,11 @@ class FakeDriveHost : public DriveHost {
     return state_.SetWithoutBlank + " \"" + name + "=" + value + "\"";
   }
 
-  std::string ErrorText(int error) override { return "error " + std::to_string(error); }
+  std::string ErrorText(int error) override {
+    if (error == kNoSuchFile) return "No such file";
+    if (error == kAccessDenied) return "Access denied";
+    return "error " + std::to_string(error);
+  }
 
  private:
   static FileFacts FactsOf(const FakeFile& f) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map/map_runs.h"
+#include "map12_image.h"
 #include "test_support.h"
 #include "volume/name_text.h"
 #include "volume/sector_source.h"
@@ -20,40 +21,9 @@
 namespace zonpel::testing {
 namespace {
 
-constexpr size_t kSector = 512;
-constexpr size_t kFat1 = 1 * kSector;  // the first FAT of map12.img
-constexpr size_t kRoot = 3 * kSector;
-constexpr size_t kDoc = 0x23 * kSector;  // the cluster of /DOC
-
-using Image = std::vector<uint8_t>;
-
-Image Map12() { return ReadWholeFile(FixturePath("map/map12.img")); }
-
-void SetFat12(Image& image, uint32_t cluster, uint16_t value) {
-  uint8_t* p = image.data() + kFat1 + cluster * 3 / 2;
-  if (cluster & 1) {
-    p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4));
-    p[1] = static_cast<uint8_t>(value >> 4);
-  } else {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
-  }
-}
-
-// The directory entry of an 11-byte short name in the directory at offset dir.
-uint8_t* EntryOf(Image& image, size_t dir, const char* name) {
-  for (size_t at = dir; at < dir + 32 * kSector; at += 32) {
-    if (std::memcmp(image.data() + at, name, 11) == 0) return image.data() + at;
-  }
-  ADD_FAILURE() << "no entry " << name;
-  static uint8_t none[32];
-  return none;
-}
-
-void SetFirstCluster(uint8_t* entry, uint16_t cluster) {
-  entry[26] = static_cast<uint8_t>(cluster);
-  entry[27] = static_cast<uint8_t>(cluster >> 8);
-}
+constexpr size_t kSector = kMap12Sector;
+constexpr size_t kRoot = kMap12Root;
+constexpr size_t kDoc = kMap12Doc;
 
 struct Mapped {
   bool built = false;
@@ -206,6 +176,24 @@ TEST(FatVolume, HostileVolumesAreMappedWithEachFaultSaidOnce) {
        },
        {"002E-002F\tfile\tD-E\t/\xE8\x96\x87\\x01.TXT\n"},
        ""},
+      {"a long-name part numbered 0 after part 1",
+       [](Image& i) {
+         uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT");  // after its parts 42 and 01
+         e[0] = 0x20;
+         e[11] = 0x0F;
+         e[13] = e[-32 + 13];
+       },
+       {"0026-002B\tlost\t5-A\t-\n"},
+       ""},
+      {"a long-name part numbered 0 that says it is the last",
+       [](Image& i) {
+         uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT");
+         e[0] = 0x40;
+         e[11] = 0x0F;
+         e[13] = e[-32 + 13];
+       },
+       {"0026-002B\tlost\t5-A\t-\n"},
+       ""},
       {"a FAT12 shorter than its clusters",
        [](Image& i) {
          // Three sectors more in the data area than the boot sector's FAT can hold: the
@@ -249,6 +237,78 @@ TEST(FatVolume, ADirectorySectorThatFailsIsSaidAndTheWalkGoesOn) {
     EXPECT_EQ(m.faults, c.fault);
     EXPECT_NE(m.lines.find(c.line), std::string::npos) << m.lines;
     EXPECT_NE(m.lines.find(c.kept), std::string::npos) << m.lines;
+  }
+}
+
+// Memory whose sector shortSector comes back with only its first 128 bytes and no fault,
+// packed in front of the next sector's bytes, as a drive reads a D88 sector stored with a
+// smaller size than the volume's.
+class ShortSource : public SectorSource {
+ public:
+  ShortSource(const Image& image, uint32_t shortSector)
+      : memory_(image.data(), image.size(), kSector), short_(shortSector) {}
+  SectorsRead Read(uint32_t first, uint32_t count, uint8_t* buffer, size_t bufferSize) override {
+    SectorsRead r{SectorStatus::Ok, 0, 0};
+    for (uint32_t i = 0; i < count; ++i) {
+      SectorsRead one = memory_.Read(first + i, 1, buffer + r.Delivered, bufferSize - r.Delivered);
+      if (one.Status != SectorStatus::Ok) {
+        r.Status = one.Status;
+        r.Delivered += one.Delivered;
+        r.Whole = i;
+        return r;
+      }
+      r.Delivered += first + i == short_ ? std::min<size_t>(one.Delivered, 128) : one.Delivered;
+    }
+    r.Whole = count;
+    return r;
+  }
+
+ private:
+  MemorySectorSource memory_;
+  uint32_t short_;
+};
+
+TEST(FatVolume, ASectorReadShortIsReadAsFarAsItGoesNeverWithBytesOfAnotherRead) {
+  struct Case {
+    uint32_t sector;
+    std::string line, fault;
+  } cases[] = {
+      // /DOC: ".", "..", SUB's long name and SUB in its first 128 bytes; MEMO.TXT after them.
+      {0x23, "0024-0024\tdir\t3\t/DOC/SUB\n0025-0025\tlost\t4\t-\n",
+       "/DOC: directory sector 23 reads only 128 of its 512 bytes\n"},
+      // The first FAT's first 128 bytes hold the entries of every cluster in use.
+      {0x01, "0030-0032\tfile\tF-11\t/FRAG.TXT\n",
+       "/: FAT sector 1 reads only 128 of its 512 bytes; the rest of its entries count as "
+       "free\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sector);
+    Image image = Map12();
+    ShortSource source(image, c.sector);
+    ShiftJisCharset charset;
+    FatVolume volume;
+    std::string faults, lines;
+    FaultReport report = [&](const VolumeFault& f) {
+      faults += volume.PathOf(f.Owner) + ": " + f.What + "\n";
+      EXPECT_TRUE(f.Unread);
+    };
+    ASSERT_TRUE(volume.Build(source, charset, report));
+    EXPECT_EQ(faults, c.fault);
+    ForEachRun(volume, 0, 0xFFFFFFFF, [&](const MapRun& run) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%04X-%04X\t%s\t", run.First, run.Last, RoleWord(run.What));
+      lines += text;
+      if (run.HasClusters && run.FirstCluster != run.LastCluster) {
+        std::snprintf(text, sizeof text, "%X-%X", run.FirstCluster, run.LastCluster);
+      } else if (run.HasClusters) {
+        std::snprintf(text, sizeof text, "%X", run.FirstCluster);
+      } else {
+        std::snprintf(text, sizeof text, "-");
+      }
+      lines += std::string(text) + "\t" + volume.PathOf(run.Owner) + "\n";
+    });
+    EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("cross"), std::string::npos) << lines;
   }
 }
 

@@ -283,11 +283,22 @@ TEST(Filters, WholeLinesAgreeWithTheStepwiseRules) {
       if (n != 64) continue;
       // The same 64 bytes as four hex lines of 16, each filtered by itself.
       LineText four = line, apart = line, narrow = line;
-      FilterFourHexLines(f.code, four);
-      FilterFourHexLinesWithoutAvx2(f.code, narrow);
+      FilterFourHexLines(f.code, four.data(), four);
+      FilterFourHexLinesWithoutAvx2(f.code, narrow.data(), narrow);
       ASSERT_TRUE(std::equal(four.begin(), four.begin() + 65, narrow.begin()))
           << f.name << " four lines, with and without AVX2, of "
           << Hex(Bytes(line.begin(), line.begin() + 64));
+      // From bytes elsewhere, into a text that holds other bytes: the same, and the bytes
+      // stay as they were.
+      for (auto* filter : {&FilterFourHexLines, &FilterFourHexLinesWithoutAvx2}) {
+        LineText from = line, into;
+        into.fill(0x55);
+        filter(f.code, from.data(), into);
+        ASSERT_TRUE(std::equal(four.begin(), four.begin() + 65, into.begin()))
+            << f.name << " four lines from elsewhere, of "
+            << Hex(Bytes(line.begin(), line.begin() + 64));
+        ASSERT_TRUE(from == line);
+      }
       for (int k = 0; k < 4; ++k) {
         LineText one{};
         std::copy(apart.begin() + 16 * k, apart.begin() + 16 * k + 16, one.begin());

@@ -24,12 +24,17 @@ inline bool SameSpace(const DriveSpace& a, const DriveSpace& b) {
          a.BytesPerSector == b.BytesPerSector && a.TotalClusters == b.TotalClusters;
 }
 
-// Drives over the variables of env, as the host makes them from the real environment.
-inline auto DrivesFrom(const std::map<std::string, std::string>& env) {
-  return MakeHostDrives([env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  });
+// Drives over the variables of env, as the host makes them from the real environment; no
+// copy larger than copyLimit.
+inline auto DrivesFrom(const std::map<std::string, std::string>& env,
+                       uint64_t copyLimit = kCopyLimit) {
+  // The lookup keeps its own env, which the settings' pointers point into.
+  auto kept = std::make_shared<const std::map<std::string, std::string>>(env);
+  return MakeHostDrives(ReadSettings([kept](const char* name) -> const char* {
+                          auto it = kept->find(name);
+                          return it == kept->end() ? nullptr : it->second.c_str();
+                        }),
+                        copyLimit);
 }
 
 }  // namespace zonpel::testing

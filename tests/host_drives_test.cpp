@@ -2,6 +2,7 @@
 // real FAT floppies, and the read rules for whole, short, missing and oversized sectors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,30 @@ struct SpaceCase {
   const char* image;
   DriveSpace expected;
 };
+
+// An open's error number as the drive table words it: no such drive, no rights, or the
+// host's reason alone.
+TEST(HostDrivesTest, OpenErrorsAreClassedByTheirNumber) {
+  const struct {
+    int error;
+    OpenFailure failure;
+  } cases[] = {
+      {ENOENT, OpenFailure::NotFound},
+      {ENOTDIR, OpenFailure::NotFound},
+      {ENXIO, OpenFailure::NotFound},
+      {ENODEV, OpenFailure::NotFound},
+      {EACCES, OpenFailure::AccessDenied},
+      {EPERM, OpenFailure::AccessDenied},
+      {EIO, OpenFailure::Other},
+      {ELOOP, OpenFailure::Other},
+      {EROFS, OpenFailure::Other},
+      {EBUSY, OpenFailure::Other},
+      {0, OpenFailure::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureOf(c.error), c.failure) << std::strerror(c.error);
+  }
+}
 
 TEST(HostDrivesTest, FloppiesAnswerTheirDriveSpace) {
   const SpaceCase cases[] = {
@@ -178,10 +203,10 @@ TEST(HostDrivesTest, DriveNumbersAndTheCurrentDrive) {
   // An empty value is read no further than its terminator (a sanitizer build shows a read
   // past this one-byte allocation).
   auto empty = std::make_unique<char[]>(1);
-  auto drivesEmpty = MakeHostDrives([&](const char* name) -> const char* {
+  auto drivesEmpty = MakeHostDrives(ReadSettings([&](const char* name) -> const char* {
     if (std::strcmp(name, "ZONPEL_CURRENT_DRIVE") == 0) return empty.get();
     return nullptr;
-  });
+  }));
   EXPECT_EQ(drivesEmpty->QueryDriveSpace(0).SectorsPerCluster, 0xFFFF);
   // Drive indexes from 26 up name no drive, whatever the environment holds.
   auto drives = DrivesFrom({{"ZONPEL_DRIVE_Z", FixturePath("floppy144.img")}});

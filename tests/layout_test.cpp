@@ -14,20 +14,21 @@ namespace {
 // Each folder with the folders of zonpel that it may include besides itself.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"core", {}},
-    {"images", {}},
+    {"images", {"core"}},
     {"disk", {"core"}},
     {"render", {"core"}},
     {"status", {"core"}},
     {"text", {"core"}},
+    {"console", {"text", "core"}},
     {"archives", {"images", "text", "core"}},
     {"dump", {"disk", "render", "status", "core"}},
     {"volume", {"images", "text", "core"}},
     {"map", {"volume", "images", "text", "core"}},
     {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
-    {"host", {"drives", "archives", "images", "text", "core"}},
-    {"host_windows", {"drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "map", "volume", "container", "text", "host", "host_windows", "core"}},
+    {"host", {"console", "drives", "archives", "images", "text", "core"}},
+    {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
+    {"main", {"dump", "drives", "console", "map", "volume", "container", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

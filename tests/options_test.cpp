@@ -124,6 +124,27 @@ TEST(OptionTable, TheBashCompletionOffersTheDumpsOptions) {
   EXPECT_NE(script.find("replies=(" + words + ")"), std::string::npos) << words;
 }
 
+// The completion offers every command, and after each command's drive its options as the
+// table has them, in its order.
+TEST(OptionTable, TheBashCompletionOffersEveryCommandWithItsOptions) {
+  const std::string script = ReadText(kSourceDir + "/packaging/zonpel.bash");
+  ASSERT_FALSE(script.empty());
+  std::string commands;
+  for (const CommandRow& command : kCommands) {
+    commands += (commands.empty() ? "" : " ") + std::string(command.Word);
+    std::string words;
+    for (const OptionRow& row : kOptions) {
+      if ((row.Commands & command.Set) == 0) continue;
+      words += (words.empty() ? "" : " ") +
+               (row.Long != nullptr ? std::string(row.Long) : std::string("-") + row.Letter);
+    }
+    EXPECT_NE(script.find("  [" + std::string(command.Word) + "]=\"" + words + "\"\n"),
+              std::string::npos)
+        << command.Word << ": " << words;
+  }
+  EXPECT_NE(script.find("_zonpel_commands=(" + commands + ")\n"), std::string::npos) << commands;
+}
+
 // Both manuals have an entry for every option of every command, and name every command.
 TEST(OptionTable, TheManualsDescribeEveryRowAndCommand) {
   for (const char* manual : {"man/zonpel.1", "man/ja/zonpel.1"}) {

@@ -35,12 +35,19 @@ using testing::CrLf;
 using testing::CStrings;
 using testing::SameSettings;
 
-// The environment of a run: ours without any ZONPEL_ or locale variable, then env.
+// The environment of a run: ours without any ZONPEL_, locale or NO_COLOR variable, nor any
+// that env sets, then env.
 std::vector<std::string> ChildEnvironment(const Env& env) {
   std::vector<std::string> out;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string v = *e;
-    if (v.rfind("ZONPEL_", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANG", 0) == 0) continue;
+    if (v.rfind("ZONPEL_", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANG", 0) == 0 ||
+        v.rfind("NO_COLOR=", 0) == 0) {
+      continue;
+    }
+    bool set = false;
+    for (const auto& [name, value] : env) set = set || v.rfind(name + "=", 0) == 0;
+    if (set) continue;
     out.push_back(v);
   }
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
@@ -626,7 +633,9 @@ TEST(TerminalPty, SignalsIgnoredAtTheStartStayIgnored) {
 // switched only where the role changes, every line ending in the terminal's own colours.
 // The pseudo-terminal is 80 columns wide: the 256 cells of map12.img take four lines.
 TEST(TerminalPty, MapPictureIsInColoursAtATerminal) {
-  const Env env = {{"LC_ALL", "C"}, {"ZONPEL_DRIVE_A", testing::FixturePath("map/map12.img")}};
+  const Env env = {{"LC_ALL", "C"},
+                   {"TERM", "xterm"},
+                   {"ZONPEL_DRIVE_A", testing::FixturePath("map/map12.img")}};
   TerminalRun run({"--map", "A:", "--picture"}, env);
   ASSERT_TRUE(run.ReadUntil("sectors by role:")) << run.text;
   EXPECT_EQ(run.Wait(), 0);
@@ -635,6 +644,25 @@ TEST(TerminalPty, MapPictureIsInColoursAtATerminal) {
             std::string::npos)
       << run.text;
   EXPECT_EQ(Count(run.text, "\x1B[0m\n"), 4u) << run.text;
+}
+
+// NO_COLOR set to anything, or a terminal that says it is dumb: the same picture, no colour.
+TEST(TerminalPty, MapPictureHasNoColoursUnderNoColorOrADumbTerminal) {
+  const Env cases[] = {
+      {{"NO_COLOR", ""}, {"TERM", "xterm"}},
+      {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
+      {{"TERM", "dumb"}},
+  };
+  for (Env env : cases) {
+    SCOPED_TRACE(env[0].first + "=" + env[0].second);
+    env.push_back({"LC_ALL", "C"});
+    env.push_back({"ZONPEL_DRIVE_A", testing::FixturePath("map/map12.img")});
+    TerminalRun run({"--map", "A:", "--picture"}, env);
+    ASSERT_TRUE(run.ReadUntil("sectors by role:")) << run.text;
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.text.rfind("BFFRRRRRRRRRR", 0), 0u) << run.text;
+    EXPECT_EQ(run.text.find('\x1B'), std::string::npos) << run.text;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,41 @@ TEST(TextTables, ShiftJisTableIsTheCp932OfIconvForEveryCode) {
   EXPECT_GT(pairs, 9000u);  // JIS X 0208, the NEC and IBM extensions, the user-defined area
 }
 
+// Every cell of the two arrays themselves, also those that no lookup reaches, against
+// iconv's CP932. The table is meant to differ from CP932 in two places only, both by
+// construction: the trail 0x7F column holds 0 (0x7F ends no pair, whatever a converter makes
+// of it), and the singles of the lead bytes hold 0 (a lead byte is no character alone).
+TEST(TextTables, EveryCellOfTheShiftJisArraysIsCp932) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP932 converter";
+  size_t cells = 0, differ = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
+    const unsigned index = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+    ASSERT_LT(index, kShiftJisLeads);
+    for (unsigned t = 0; t < kShiftJisTrails; ++t) {
+      const uint8_t code[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(t + 0x40)};
+      const uint32_t cp932 = IconvCodePoint(cd, code, 2);
+      const uint32_t expected = code[1] == 0x7F ? 0 : cp932;
+      differ += expected != cp932;
+      ASSERT_EQ(kShiftJisPairs[index][t], expected) << std::hex << lead << " " << t + 0x40;
+      ++cells;
+    }
+  }
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    const uint8_t code = static_cast<uint8_t>(b);
+    const uint32_t cp932 = IconvCodePoint(cd, &code, 1);
+    const uint32_t expected = IsShiftJisLead(code) ? 0 : cp932;
+    differ += expected != cp932;
+    ASSERT_EQ(kShiftJisSingles[b - 0x80], expected) << std::hex << b;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(cells, size_t{kShiftJisLeads} * kShiftJisTrails);
+  // How many cells the two exceptions make differ here: a lead byte alone is no character
+  // to iconv either, and neither is lead+0x7F, so none.
+  EXPECT_EQ(differ, 0u);
+}
+
 // The reverse gives every character of the table a code that reads back as that character,
 // and none to any other; of a character's several codes the one of JIS X 0208, then of the
 // NEC row 13, then of the IBM rows, then of the NEC-selected IBM rows.

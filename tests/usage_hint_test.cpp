@@ -96,6 +96,21 @@ TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
        &usage,
        "zonpel: --help is not an option: it counts only as the first word, as in zonpel --help" +
            kSeeHelp},
+      {"--map after the drive",
+       {"A:", "--map"},
+       {},
+       1,
+       &usage,
+       "zonpel: --map is not an option: it comes first, before the drive, as in zonpel --map A:" +
+           kSeeHelp},
+      {"--find after the drive",
+       {"a:", "-L1", "--find", "x"},
+       {},
+       1,
+       &usage,
+       "zonpel: --find is not an option: it comes first, before the drive, as in zonpel --find "
+       "a:" +
+           kSeeHelp},
       {"a long option",
        {"A:", "--length=2"},
        {},
@@ -181,6 +196,107 @@ TEST(UsageHint, EachCommandLineGetsItsUsageAndOneLineOfWhy) {
       EXPECT_TRUE(run.out == *c.out) << run.out;
     }
     EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Words that a user may not mean as zonpel reads them, but that run: the run is that of the
+// words as zonpel reads them, byte for byte, and standard error says how they were read.
+TEST(UsageHint, WordsThatRunAsEverAreExplainedBesideTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> same;  // the words as zonpel reads them, or none
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"A:", "-B", "11", "-L1"},
+       {"A:", "-B", "-1", "-L1"},
+       "zonpel: 11 is read as the option -1, not as the value of -B: a value goes right after "
+       "its letter, as in -B11" +
+           kSeeHelp},
+      {{"A:", "-B", "1D"},
+       {"A:", "-D"},
+       "zonpel: 1D is read as the option -D, not as the value of -B: a value goes right after "
+       "its letter, as in -B1D" +
+           kSeeHelp},
+      {{"A:", "-L1", "/b", "1c", "-E", "02"},
+       {"A:", "-L1", "-C", "-2"},
+       "zonpel: 1c is read as the option -C, not as the value of /b: a value goes right after its "
+       "letter, as in /b1c" +
+           kSeeHelp +
+           "zonpel: 02 is read as the option -2, not as the value of -E: a value goes right after "
+           "its letter, as in -E02" +
+           kSeeHelp},
+      {{"A:", "-F", "1d"},
+       {"A:", "-F", "-D"},
+       "zonpel: 1d is read as the option -D, not as the value of -F: a file name goes right "
+       "after its letter, as in -F1d" +
+           kSeeHelp},
+      // Options given after a letter alone are meant as options.
+      {{"A:", "-B", "-L1"}, {"A:", "-L1"}, ""},
+      {{"A:", "-B", "/L1"}, {"A:", "-L1"}, ""},
+      // The grave accent, the letter before A, names the current drive for the summary (which
+      // names it by that character, so it is not A:'s); its dump stays empty.
+      {{"`", "-D"}, {}, ""},
+      {{"`:", "-d"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ScratchDirectory dir, same;
+    const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + kSample};
+    ProgramRun run = RunProgram(c.args, env, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_EQ(run.err, c.err);
+    if (c.same.empty()) continue;
+    ProgramRun read = RunProgram(c.same, env, same.Path());
+    EXPECT_EQ(run.status, read.status);
+    EXPECT_TRUE(run.out == read.out);
+    EXPECT_EQ(read.err, "");
+    if (c.args[2] == "-F") {
+      EXPECT_TRUE(ReadWholeFile(dir.File("A_DRIVE.DMP")) == ReadWholeFile(same.File("A_DRIVE.DMP")));
+    }
+  }
+}
+
+// --map and --find with the drive after PATH or TEXT: one line says that the drive comes
+// first; the words are read as ever (the word in the drive's place is the drive).
+TEST(UsageHint, TheMapsDriveComesBeforeItsWord) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string hint;  // the first line of standard error, or "" for none of this kind
+  };
+  const Case cases[] = {
+      {{"--find", "\xE5\x91\xAA\xE6\x96\x87", "A:"},  // 呪文
+       "zonpel: --find: \xE5\x91\xAA\xE6\x96\x87 is not a drive; the drive comes before the TEXT, "
+       "as in zonpel --find A: \xE5\x91\xAA\xE6\x96\x87" +
+           kSeeHelp},
+      {{"--find", "DISK", "-L1", "a"},
+       "zonpel: --find: DISK names drive D: by its first letter; the drive comes before the TEXT, "
+       "as in zonpel --find a DISK" +
+           kSeeHelp},
+      {{"--map", "/DOC", "A:\\"},
+       "zonpel: --map: /DOC is not a drive; the drive comes before the PATH, as in zonpel --map "
+       "A:\\ /DOC" +
+           kSeeHelp},
+      {{"--map", "\x1B[2J", "A:"},
+       "zonpel: --map: \\x1B[2J is not a drive; the drive comes before the PATH, as in zonpel "
+       "--map A: \\x1B[2J" +
+           kSeeHelp},
+      {{"--find", "A:", "DISK"}, ""},
+      {{"--map", "A:", "B"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ScratchDirectory dir;
+    ProgramRun run = RunProgram(c.args, {"ZONPEL_DRIVE_A=" + kSample}, dir.Path());
+    EXPECT_NE(run.status, 0);
+    const std::string first = run.err.substr(0, run.err.find('\n') + 1);
+    if (c.hint.empty()) {
+      EXPECT_EQ(run.err.find("comes before"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(first, c.hint);
+      EXPECT_GT(run.err.size(), first.size()) << "the refusal follows";
+    }
   }
 }
 

@@ -92,7 +92,7 @@ TEST(WholeFile, OnlyARegularFileThatTheCheckAllowsIsReplaced) {
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
   struct stat st;
   ASSERT_EQ(stat(dir.File("drive.img").c_str(), &st), 0);
-  for (const std::string name :
+  for (const std::string& name :
        {dir.File("drive.img"), dir.File("folder"), dir.File("fifo"), std::string("/dev/null")}) {
     Console console;
     console.forbidden = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

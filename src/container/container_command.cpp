@@ -28,8 +28,6 @@ constexpr size_t kLargestSector = 65535;
 // What --raw gathers before one write: a multiple of the largest sector's room.
 constexpr size_t kRawBuffer = 16 * 65536;
 static_assert(kRawBuffer >= 2 * kLargestSector);
-// "zonpel: ", which a line of --info does not start with.
-constexpr size_t kPrefixSize = sizeof "zonpel: " - 1;
 // The most of a value that goes into one piece of a line (a piece ends before a byte that
 // continues a UTF-8 character).
 constexpr size_t kPiece = 512;
@@ -50,20 +48,20 @@ void Refuse(DosServices& dos, uint8_t drive) {
 // is; a long value goes out in pieces, none cut.
 void WriteInfoLine(const OwnStream& out, const std::string& name, const std::string& value) {
   if (out.Sink == nullptr) return;
-  const OwnStream building{nullptr, out.Encoding, out.BackslashPaths};
-  ErrorLine head(building);
-  head.Path(name.c_str()).Text(": ");
-  std::string_view text = head.View().substr(kPrefixSize);
-  out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const ErrorLine building = ErrorLine(OwnStream{nullptr, out.Encoding, out.BackslashPaths}).Blank();
+  auto put = [&out](const ErrorLine& piece) {
+    const std::string_view text = piece.View();
+    out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  ErrorLine head = building.Blank();
+  put(head.Path(name.c_str()).Text(": "));
   for (size_t at = 0; at < value.size();) {
     size_t size = value.size() - at < kPiece ? value.size() - at : kPiece;
     while (at + size < value.size() && (static_cast<uint8_t>(value[at + size]) & 0xC0) == 0x80) {
       --size;  // a piece ends where a character does
     }
-    ErrorLine piece(building);
-    piece.Path(value.substr(at, size).c_str());
-    text = piece.View().substr(kPrefixSize);
-    out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    ErrorLine piece = building.Blank();
+    put(piece.Path(value.substr(at, size).c_str()));
     at += size;
   }
   out.Sink->Put(reinterpret_cast<const uint8_t*>("\n"), 1);

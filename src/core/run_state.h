@@ -25,7 +25,7 @@ using LineText = std::array<uint8_t, kLineTextSize>;
 struct DumpSettings {
   uint8_t DriveIndex = 0;    // 0 for A
   uint8_t PageMode = 0;      // -P
-  uint16_t FirstSector = 0;  // -B; the current sector during the dump
+  uint16_t FirstSector = 0;  // -B
   uint16_t LastSector = 0;   // -E; 0 for not given
   uint16_t SectorCount = 0;  // -L; 0 for not given
   uint16_t CellWidth = 1;    // 1, or 4 with -C
@@ -53,6 +53,7 @@ struct RunState {
   SectorBuffer Buffer = {};
   LineText Text = {};
   uint16_t LineAddress = 0;  // in units of 16 bytes, wraps from 0xFFFF to 0
+  uint16_t Sector = 0;       // the sector that the dump pass is on; the settings stay as given
   // Standard error has said already why the drive word is not what its user meant (an
   // option or a file given as the drive): a refused drive adds no reason of its own.
   bool DriveWordExplained = false;

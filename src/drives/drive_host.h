@@ -11,55 +11,10 @@
 #include <vector>
 
 #include "archives/archive_reader.h"
+#include "core/file_facts.h"
 #include "images/byte_source.h"
 
 namespace zonpel {
-
-// What a path names.
-enum class FileKind : uint8_t {
-  Missing,          // nothing (or nothing that can be asked)
-  Regular,          // a file
-  BlockDevice,      // a disk, a partition or a volume (on Windows also a device path)
-  CharacterDevice,  // /dev/null, a terminal, NUL
-  Fifo,             // a FIFO or pipe
-  Directory,
-  Other,  // a socket, or whatever else the host cannot read sectors from
-};
-
-// Which file a path names, however it is named: the device and inode on Linux, the volume
-// serial and file index on Windows. Known is false where the host cannot tell.
-struct FileIdentity {
-  bool Known = false;
-  uint64_t Volume = 0;
-  uint64_t Index = 0;
-
-  bool Same(const FileIdentity& other) const {
-    return Known && other.Known && Volume == other.Volume && Index == other.Index;
-  }
-};
-
-// What a path names, as the host finds it without opening it for reading.
-struct FileFacts {
-  FileKind Kind = FileKind::Missing;
-  FileIdentity Identity;
-  uint64_t DeviceNumber = 0;  // a device: which one (st_rdev)
-  uint64_t Size = 0;          // a file: its bytes
-  // A file's modification time, where the host tells it to the nanosecond (Dated).
-  bool Dated = false;
-  int64_t ModifiedSeconds = 0;
-  uint32_t ModifiedNanoseconds = 0;
-
-  // Whether both name one file: the same identity, or, for files whose device numbers
-  // differ (one seen through an overlay), the same inode number, size and modification
-  // time to the nanosecond.
-  bool SameFile(const FileFacts& other) const {
-    if (Identity.Same(other.Identity)) return true;
-    return Kind == FileKind::Regular && other.Kind == FileKind::Regular && Identity.Known &&
-           other.Identity.Known && Identity.Index == other.Identity.Index && Dated && other.Dated &&
-           Size == other.Size && ModifiedSeconds == other.ModifiedSeconds &&
-           ModifiedNanoseconds == other.ModifiedNanoseconds;
-  }
-};
 
 // Whether a file is what a drive reads in the end. Unknown: the drive is a block device
 // whose make-up the host cannot work out.
@@ -72,7 +27,7 @@ enum class OpenFailure : uint8_t {
   AccessDenied,   // the host may not read it (no rights)
   NotReady,       // a removable drive with no disk in it
   BadSectorSize,  // a device that reports a sector size that cannot be read in
-  Other,          // anything else; Reason says what
+  Other,          // anything else; Error says what
 };
 
 // An opened path. Source is set when it opened; it reads the file's or device's bytes.
@@ -81,7 +36,8 @@ struct OpenedFile {
   FileFacts Facts;
   uint32_t LogicalBlockSize = 0;  // a block device: its sector size
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;       // the host's message for the failure
+  int Error = 0;            // the host's error number (ErrorText words it)
+  std::string Reason;       // CopyStream: why the copy failed
   uint32_t SectorSize = 0;  // BadSectorSize: the size the device reports
 };
 

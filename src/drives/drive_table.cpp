@@ -17,6 +17,7 @@
 #include "images/pc98_images.h"
 #include "images/read_ahead.h"
 #include "text/error_line.h"
+#include "text/failures.h"
 #include "text/translate.h"
 
 namespace zonpel {
@@ -26,24 +27,27 @@ namespace {
 inline constexpr uint16_t kCap = 0xFFFF;
 // The largest sector that a dump takes.
 inline constexpr uint16_t kMaxDumpSector = 2048;
-// "zonpel: ", which a line of --info does not start with.
-inline constexpr size_t kPrefixSize = 8;
 // A drive with more sectors is no sector list, and has one size throughout.
 inline constexpr uint64_t kListed = 65536;
 // The runs of sector sizes that --info shows at most.
 inline constexpr size_t kRunsShown = 32;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
-// The largest stream or archive member that zonpel copies: 8 GiB.
-inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
+uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
 
-// A decimal number up to high, or high when text is anything else.
-uint64_t ParseLimit(const char* text, uint64_t high) {
-  uint64_t value = 0;
-  return text != nullptr && ParseOffset(text, value) && value <= high ? value : high;
+// The failure of a variable set to a value that is no number from low to high.
+Failure BadNumber(const std::string& name, const char* value, uint32_t low, uint32_t high) {
+  Failure f;
+  f.Code = Fault::BadNumber;
+  f.Variable = name;
+  f.Value = value;
+  f.Low = low;
+  f.High = high;
+  return f;
 }
 
-uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
+// How a failed sector read is named in a failure.
+ReadFault FaultOf(const SectorRead& read) { return {read.Why, read.Error, read.Status}; }
 
 std::string Variable(const char* prefix, uint8_t index) {
   return std::string(prefix) + static_cast<char>('A' + index);
@@ -82,10 +86,9 @@ struct DriveTable::Drive {
 
   Problem Why = Problem::None;
   OpenFailure Failure = OpenFailure::None;
-  std::string Reason;             // CannotOpen: the host's message
-  uint32_t SectorSize = 0;        // CannotOpen for BadSectorSize: the size the device reports
-  std::string BadName, BadValue;  // the setting that is wrong
-  uint32_t BadLow = 0, BadHigh = 0;
+  int Error = 0;            // CannotOpen: the host's error number
+  uint32_t SectorSize = 0;  // CannotOpen for BadSectorSize: the size the device reports
+  zonpel::Failure Setting;  // BadSetting: the setting that is wrong, as a failure
   // Sector 0 as the drive space found it, and the last read that failed.
   bool BootRead = false;
   SectorRead Boot;
@@ -97,8 +100,9 @@ struct DriveTable::Drive {
   uint32_t SetDisk = 0, SetDisks = 0;
 };
 
-DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup)
-    : host_(std::move(host)) {
+DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+                       uint64_t copyLimit)
+    : host_(std::move(host)), copyLimit_(copyLimit) {
   for (int i = 0; i < kDriveLetters; ++i) {
     const uint8_t index = static_cast<uint8_t>(i);
     const char letter = static_cast<char>('A' + i);
@@ -120,10 +124,7 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     d.ForcedSectorSize = size.Value;
     if (size.Bad && d.Why == Problem::None) {
       d.Why = Problem::BadSetting;
-      d.BadName = sizeName;
-      d.BadValue = sizeText;
-      d.BadLow = 1;
-      d.BadHigh = 65535;
+      d.Setting = BadNumber(sizeName, sizeText, 1, 65535);
     }
     const std::string diskName = Variable("ZONPEL_DISK_", index);
     const char* diskText = lookup(diskName.c_str());
@@ -131,10 +132,7 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     d.Disk = disk.Value;
     if (disk.Bad && d.Why == Problem::None) {
       d.Why = Problem::BadSetting;
-      d.BadName = diskName;
-      d.BadValue = diskText;
-      d.BadLow = 1;
-      d.BadHigh = 65535;
+      d.Setting = BadNumber(diskName, diskText, 1, 65535);
     }
     // A partition or offset that is set but wrong makes no drive: a user who asked for
     // partition 5 must never be shown partition 1.
@@ -157,8 +155,6 @@ DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup&
     const char* member = lookup(Variable("ZONPEL_MEMBER_", index).c_str());
     if (member != nullptr) d.Member = member;
   }
-  // Tests lower the limit on copies to show what happens at it without writing 8 GiB.
-  copyLimit_ = ParseLimit(lookup("ZONPEL_TEST_COPY_LIMIT"), kCopyLimit);
   // "C" or "C:", either case; anything else leaves A.
   const char* current = lookup("ZONPEL_CURRENT_DRIVE");
   // An empty value ends at its first byte; nothing after it may be looked at.
@@ -286,14 +282,8 @@ std::string DriveTable::PathRefusal(const char* path) {
   return OutputFileRefusal(file);
 }
 
-void DriveTable::SayReadFailure(ErrorLine& line, const SectorRead& read) const {
-  if (read.Why == ReadFailure::DeviceError) {
-    line.Path(host_->ErrorText(read.Error).c_str());
-  } else if (read.Why == ReadFailure::BadStatus) {
-    line.Text("the image stores controller status 0x").Hex(read.Status, 2).Text(" for it");
-  } else {
-    line.Text(ReadFailureText(read.Why));
-  }
+ErrorWords DriveTable::HostWords() const {
+  return [this](int error) { return host_->ErrorText(error); };
 }
 
 void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) {
@@ -305,39 +295,42 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
-  SayRefusal(line, index, why, bytesPerSector);
+  if (why != Refusal::SectorTooLarge && why != Refusal::NoSectorSize &&
+      (d == nullptr || d->Why != Problem::None)) {
+    SayProblem(line, index);
+    line.Send();
+    return;
+  }
+  SayFailure(line, RefusalOf(d, why, bytesPerSector), HostWords());
   line.Send();
 }
 
-void DriveTable::SayRefusal(ErrorLine& line, uint8_t index, Refusal why,
-                            uint16_t bytesPerSector) const {
-  const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
+Failure DriveTable::RefusalOf(const Drive* d, Refusal why, uint16_t bytesPerSector) const {
+  Failure f;
   if (why == Refusal::SectorTooLarge) {
-    line.Text("its sectors of ").Number(bytesPerSector);
-    line.Text(" bytes are larger than the 2048 bytes that zonpel can dump");
+    f.Code = Fault::SectorTooLarge;
+    f.Number = bytesPerSector;
   } else if (why == Refusal::NoSectorSize) {
-    line.Text("the drive gives no sector size");
-  } else if (d == nullptr || d->Why != Problem::None) {
-    SayProblem(line, index);
+    f.Code = Fault::NoSectorSize;
   } else if (why == Refusal::NothingRead) {
-    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" delivers nothing: ");
-    SayReadFailure(line, d->LastFailure);
+    f.Code = Fault::NothingRead;
+    f.Path = d->Path;
+    f.Read = FaultOf(d->LastFailure);
   } else if (d->BootRead && !d->Boot.Ok) {
-    line.Text("sector 0 of ").Path(d->Path.c_str()).Text(" cannot be read: ");
-    SayReadFailure(line, d->Boot);
+    f.Code = Fault::BootUnreadable;
+    f.Path = d->Path;
+    f.Read = FaultOf(d->Boot);
   } else {
-    if (d->Image->IsPartition() && d->Choice.Partition != 0) {
-      line.Text("partition ").Number(static_cast<uint32_t>(d->Choice.Partition)).Text(" of ");
-    } else if (d->Image->IsPartition()) {
-      line.Text("the first FAT partition of ");
-    }
-    line.Path(d->Path.c_str()).Text(" holds no valid FAT boot sector");
-    ImageLook look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
-                     : d->Image->IsPartition()          ? ImageLook::Unknown
-                                                        : LookOfHardDisk(d->File, d->Image->Kind());
-    if (const char* text = ImageLookText(look)) line.Text(" (it looks like ").Text(text).Text(")");
-    line.Text("; -G dumps it anyway");
+    f.Code = !d->Image->IsPartition()   ? Fault::NoFatBoot
+             : d->Choice.Partition != 0 ? Fault::NoFatBootPartition
+                                        : Fault::NoFatBootFirst;
+    f.Number = static_cast<uint32_t>(d->Choice.Partition);
+    f.Path = d->Path;
+    f.Look = d->Image->Kind() == ImageKind::Raw ? LookOfImage(d->File)
+             : d->Image->IsPartition()          ? ImageLook::Unknown
+                                                : LookOfHardDisk(d->File, d->Image->Kind());
   }
+  return f;
 }
 
 bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
@@ -381,10 +374,12 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   d->BootRead = true;
   queried_ = drive;
   if (!booted || boot.BytesPerSector > kMaxDumpSector) {
-    ErrorLine line(OwnEncoding::Utf8);
-    SayRefusal(line, drive, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive,
-               boot.BytesPerSector);
-    report.Refusal = std::string(line.View().substr(kPrefixSize));
+    ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
+    SayFailure(line,
+               RefusalOf(d, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive,
+                         boot.BytesPerSector),
+               HostWords());
+    report.Refusal = std::string(line.View());
   }
   return true;
 }
@@ -428,82 +423,74 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   // A drive word that is no letter names no drive: the command line's hint has said so.
   if (drive >= kDriveLetters || drives_[drive]->Why == Problem::Reported) return;
   ErrorLine line(reasons_);
-  line.Drive(drive).Text(" the dump stops at sector ").Hex(sector, 4).Text(": ");
-  if (drives_[drive]->Why != Problem::None) {
-    line.Text("there is no such drive");
-  } else {
-    SayReadFailure(line, drives_[drive]->LastFailure);
-  }
+  Failure f;
+  f.Code = drives_[drive]->Why != Problem::None ? Fault::DumpStopsNoDrive : Fault::DumpStops;
+  f.Sector = sector;
+  f.Read = FaultOf(drives_[drive]->LastFailure);
+  SayFailure(line.Drive(drive).Text(" "), f, HostWords());
   line.Send();
 }
 
 void DriveTable::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count,
                                       uint32_t reason) {
   if (drive >= kDriveLetters || count == 0) return;
-  const int digits = sector + (count - 1) > 0xFFFF ? 8 : 4;
   ErrorLine line(reasons_);
-  line.Drive(drive);
-  if (count == 1) {
-    line.Text(Tr(N_(" sector "))).Hex(sector, digits).Text(Tr(N_(" is written as zeros: ")));
-  } else {
-    line.Text(Tr(N_(" sectors "))).Hex(sector, digits).Text("-");
-    line.Hex(sector + (count - 1), digits).Text(Tr(N_(" are written as zeros: ")));
-  }
-  SectorRead read;
-  read.Why = static_cast<ReadFailure>(reason & 0xFF);
-  read.Status = static_cast<uint8_t>(reason >> 8);
-  read.Error = static_cast<int>(reason >> 16);
-  SayReadFailure(line, read);
+  Failure f;
+  f.Code = count == 1 ? Fault::SectorZeroed : Fault::SectorsZeroed;
+  f.Sector = sector;
+  f.Number = sector + (count - 1);
+  f.Read.Why = static_cast<ReadFailure>(reason & 0xFF);
+  f.Read.Status = static_cast<uint8_t>(reason >> 8);
+  f.Read.Error = static_cast<int>(reason >> 16);
+  SayFailure(line.Drive(drive).Text(" "), f, HostWords());
   line.Send();
 }
 
-void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
+Failure DriveTable::ProblemOf(uint8_t index) const {
+  Failure f;
   if (index >= kDriveLetters) {
-    line.Text("no such drive: the drives are A: to Z:");
-    return;
+    f.Code = Fault::NoDriveLetter;
+    return f;
   }
   const Drive& d = *drives_[index];
-  const std::string drive = Variable("ZONPEL_DRIVE_", index);
+  f.Variable = Variable("ZONPEL_DRIVE_", index);
+  f.Path = d.Path;
   switch (d.Why) {
     case Problem::NotSet:
-      line.Text(drive.c_str()).Text(" is not set");
+      f.Code = Fault::DriveNotSet;
       break;
     case Problem::EmptyPath:
-      line.Text(drive.c_str()).Text(" is empty");
+      f.Code = Fault::DriveEmpty;
       break;
     case Problem::BadSetting:
-      line.Text(d.BadName.c_str()).Text("=").Path(d.BadValue.c_str());
-      line.Text(": not a number from ").Number(d.BadLow).Text(" to ").Number(d.BadHigh);
-      SayTrailingBlank(line, d.BadName, d.BadValue);
-      break;
+      return d.Setting;
     case Problem::CannotOpen:
-      if (d.Real && d.Failure == OpenFailure::NotFound) {
-        // The real drive is zonpel's own guess: the variable is what the user can set.
-        line.Text("the drive ").Text(d.Path.c_str()).Text(" does not exist, and ");
-        line.Text(drive.c_str()).Text(" is not set");
-      } else if (d.Failure == OpenFailure::NotReady) {
-        line.Path(d.Path.c_str()).Text(" is not ready (no disk in the drive?)");
-      } else if (d.Failure == OpenFailure::BadSectorSize) {
-        line.Path(d.Path.c_str()).Text(" reports a sector size of ").Number(d.SectorSize);
-        line.Text(" bytes");
-      } else {
-        line.Text("cannot open ").Path(d.Path.c_str()).Text(": ").Path(d.Reason.c_str());
-        if (d.Real && d.Failure == OpenFailure::AccessDenied) {
-          line.Text("; reading a drive directly needs administrator rights: run zonpel from ");
-          line.Text("an elevated prompt, or name an image of it in ").Text(drive.c_str());
-        }
-      }
+      // The real drive is zonpel's own guess: the variable is what the user can set.
+      f.Code = d.Real && d.Failure == OpenFailure::NotFound       ? Fault::RealDriveMissing
+               : d.Failure == OpenFailure::NotReady               ? Fault::NotReady
+               : d.Failure == OpenFailure::BadSectorSize          ? Fault::BadSectorSize
+               : d.Real && d.Failure == OpenFailure::AccessDenied ? Fault::CannotOpenReal
+                                                                  : Fault::CannotOpen;
+      f.Number = d.SectorSize;
+      f.Error = d.Error;
       break;
     case Problem::Directory:
-      line.Path(d.Path.c_str()).Text(" is a directory, not a disk image");
+      f.Code = Fault::Directory;
       break;
     case Problem::NotADisk:
-      line.Path(d.Path.c_str()).Text(" is neither an image file nor a block device");
+      f.Code = Fault::NotADisk;
       break;
     case Problem::None:
     case Problem::Reported:
       break;
   }
+  return f;
+}
+
+void DriveTable::SayProblem(ErrorLine& line, uint8_t index) const {
+  const Failure f = ProblemOf(index);
+  SayFailure(line, f, HostWords());
+  if (f.Code == Fault::BadNumber) SayTrailingBlank(line, f.Variable, f.Value);
 }
 
 DriveTable::Drive* DriveTable::Open(uint8_t index) {
@@ -535,7 +522,7 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
   if (!file.Source) {
     d.Why = Problem::CannotOpen;
     d.Failure = file.Failure;
-    d.Reason = file.Reason;
+    d.Error = file.Error;
     d.SectorSize = file.SectorSize;
     return;
   }

@@ -24,24 +24,26 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "images/image_kinds.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
-// Looks up one environment variable by name (its value in UTF-8 on Windows); nullptr when
-// it is unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
 inline constexpr int kDriveLetters = 26;
+// The largest stream or archive member that zonpel copies: 8 GiB.
+inline constexpr uint64_t kCopyLimit = uint64_t{8} << 30;
 
 class ErrorLine;
 
 class DriveTable {
  public:
   // The drives as lookup names them, over host. The variables are read here, once; each
-  // image is opened when its drive is first used.
-  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup);
+  // image is opened when its drive is first used. No stream or archive member larger than
+  // copyLimit is copied (tests lower it).
+  DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
+             uint64_t copyLimit = kCopyLimit);
   ~DriveTable();
   DriveTable(const DriveTable&) = delete;
   DriveTable& operator=(const DriveTable&) = delete;
@@ -106,10 +108,13 @@ class DriveTable {
   void SayTrailingBlank(ErrorLine& line, const std::string& name, const std::string& value,
                         bool aside = true) const;
   void Report(uint8_t index, const Drive& d, const std::string& reason) const;
+  // Why the drive of index does not exist, as a failure.
+  Failure ProblemOf(uint8_t index) const;
   void SayProblem(ErrorLine& line, uint8_t index) const;
-  void SayReadFailure(ErrorLine& line, const SectorRead& read) const;
-  // Why the drive was refused, after its letter (see ExplainRefusal).
-  void SayRefusal(ErrorLine& line, uint8_t index, Refusal why, uint16_t bytesPerSector) const;
+  // The host's words for its error numbers.
+  ErrorWords HostWords() const;
+  // Why a dump refuses the drive d (see ExplainRefusal), when it is no problem of ProblemOf.
+  Failure RefusalOf(const Drive* d, Refusal why, uint16_t bytesPerSector) const;
   // The lines of the drive's sector sizes and where each runs.
   void SizeLines(uint8_t index, const Drive& d, DriveReport& report) const;
 

@@ -79,14 +79,14 @@ uint16_t PagesPerSector(const RunState& run) {
 void PrintPageHeader(RunState& run, uint16_t page) {
   TextStream& out = *run.Settings.DumpOutput;
   out.Print(kHeaderTitle, static_cast<unsigned char>('A' + run.Settings.DriveIndex),
-            unsigned{run.Settings.FirstSector}, unsigned{run.Geometry.TotalSectors}, unsigned{page},
+            unsigned{run.Sector}, unsigned{run.Geometry.TotalSectors}, unsigned{page},
             unsigned{PagesPerSector(run)});
   out.Write(run.Settings.CellWidth == 1 ? kRulerHexMiddle : kRulerCharMiddle);
   out.Write(kRulerEnd);
 }
 
 int RunDumpPass(RunState& run) {
-  DumpSettings& settings = run.Settings;
+  const DumpSettings& settings = run.Settings;
   if (EstablishDriveGeometry(run, settings.DriveIndex) != 0) return 1;
   const DriveGeometry& geometry = run.Geometry;
 
@@ -97,12 +97,13 @@ int RunDumpPass(RunState& run) {
 
   // -L decides the range when given, then -E; without either it runs to TotalSectors.
   // Everything is 16-bit: a range whose end wraps below its start dumps nothing.
+  uint16_t lastSector = settings.LastSector;
   if (settings.SectorCount != 0) {
-    settings.LastSector = static_cast<uint16_t>(settings.FirstSector + settings.SectorCount - 1);
-  } else if (settings.LastSector == 0) {
-    settings.LastSector = geometry.TotalSectors;
+    lastSector = static_cast<uint16_t>(settings.FirstSector + settings.SectorCount - 1);
+  } else if (lastSector == 0) {
+    lastSector = geometry.TotalSectors;
   }
-  const uint16_t endSector = static_cast<uint16_t>(settings.LastSector + 1);
+  const uint16_t endSector = static_cast<uint16_t>(lastSector + 1);
 
   // The address of the first line is the byte offset of the first sector, in 16-byte units,
   // wrapping like the counter itself.
@@ -113,15 +114,15 @@ int RunDumpPass(RunState& run) {
   TextStream& console = run.Dos.Console();
 
   HoldStreams(run);
-  while (settings.FirstSector < endSector) {
+  for (run.Sector = settings.FirstSector; run.Sector < endSector; ++run.Sector) {
     // A read may deliver less than a whole sector (a short sector of an emulator image, a
     // forced read of a damaged one); what it leaves out must not show the previous sector's
     // bytes as this one's, so every sector starts from a clean buffer.
     run.Buffer.fill(0);
     // The first failed read ends the dump: what is printed stays, standard output says no
     // more, and standard error says where and why, so that a short dump is known as one.
-    if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, settings.FirstSector) != 0) {
-      run.Dos.ExplainEndOfDump(settings.DriveIndex, settings.FirstSector);
+    if (ReadSector(run, settings.DriveIndex, run.Buffer.data(), 1, run.Sector) != 0) {
+      run.Dos.ExplainEndOfDump(settings.DriveIndex, run.Sector);
       break;
     }
     for (uint16_t page = 1; page <= pagesPerSector; ++page) {
@@ -144,7 +145,6 @@ int RunDumpPass(RunState& run) {
     // In page mode the sector's last page waits for the prompt that follows it.
     if (settings.PageMode == 0) HandOver(run);
     if (OutputFailed(run)) return 1;
-    ++settings.FirstSector;
   }
   ReleaseStreams(run);
 

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -67,10 +66,6 @@ LocaleCharset CharsetOfLocaleName(const char* name) {
     codeset[n++] = *p;
   }
   return CharsetOfCodeset(codeset);
-}
-
-LocaleCharset EnvironmentLocaleCharset() {
-  return LocaleCharsetOf(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 class PosixConsole : public FileKeepingConsole {
@@ -212,19 +207,18 @@ LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char
   return charset;
 }
 
-std::unique_ptr<HostConsole> MakeHostConsole() {
+std::unique_ptr<HostConsole> MakeHostConsole(const Settings& settings) {
   OpenMissingStandardDescriptors();
   InstallInterruptHandlers();
   bool terminal = isatty(STDOUT_FILENO) == 1;
-  const char* setting = std::getenv("ZONPEL_CONSOLE");
-  LocaleCharset locale = EnvironmentLocaleCharset();
+  const char* setting = settings.Console;
+  LocaleCharset locale = LocaleCharsetOf(settings.LcAll, settings.LcCtype, settings.Lang);
   ConsoleEncoding encoding = ChooseConsoleEncoding(setting, terminal, locale);
   // zonpel's own text follows the locale on either stream, terminal or not: one locale
   // serves both here, but each stream is chosen for by itself.
   OwnEncoding own = ChooseOwnEncoding(setting, locale);
   return std::make_unique<PosixConsole>(STDOUT_FILENO, STDIN_FILENO, encoding,
-                                        ReadAmbiguousWidth(std::getenv("ZONPEL_AMBIGUOUS")), own,
-                                        own);
+                                        ReadAmbiguousWidth(settings.Ambiguous), own, own);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(int outFd, int inFd, ConsoleEncoding encoding,

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "core/text_stream.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 #include "text/columns.h"
 #include "text/own_text.h"
 
@@ -28,10 +29,11 @@ ConsoleEncoding ChooseConsoleEncoding(const char* setting, bool isTerminal, Loca
 // for ("ja_JP.UTF-8").
 LocaleCharset LocaleCharsetOf(const char* lcAll, const char* lcCtype, const char* lang);
 
-// Standard output as the environment and the terminal choose; installs the interrupt
-// handlers. Standard input, output and error that the process was started without are
-// first opened on /dev/null, so that no file opened later can take their place.
-std::unique_ptr<HostConsole> MakeHostConsole();
+// Standard output as the settings (ZONPEL_CONSOLE, ZONPEL_AMBIGUOUS, the locale) and the
+// terminal choose; installs the interrupt handlers. Standard input, output and error that
+// the process was started without are first opened on /dev/null, so that no file opened
+// later can take their place.
+std::unique_ptr<HostConsole> MakeHostConsole(const Settings& settings);
 
 // A console over the given descriptors and encoding, for tests; installs no handlers.
 // ambiguous: how wide Utf8 counts the ambiguous characters (ZONPEL_AMBIGUOUS). own:

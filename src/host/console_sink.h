@@ -7,7 +7,7 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 
 namespace zonpel {
 

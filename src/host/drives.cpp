@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,8 +19,6 @@
 
 namespace zonpel {
 
-namespace {
-
 OpenFailure FailureOf(int error) {
   if (error == ENOENT || error == ENOTDIR || error == ENXIO || error == ENODEV) {
     return OpenFailure::NotFound;
@@ -30,11 +27,24 @@ OpenFailure FailureOf(int error) {
   return OpenFailure::Other;
 }
 
+namespace {
+
 OpenedFile Failed(int error) {
   OpenedFile file;
   file.Failure = FailureOf(error);
-  file.Reason = std::strerror(error);
+  file.Error = error;
   return file;
+}
+
+// "-" names standard input, as it does for every filter.
+bool IsStandardInput(const std::string& path) { return path == "-"; }
+
+// A descriptor of its own for what path names (standard input for "-"), read-only; -1 with
+// errno set when it cannot be had. The open itself never waits when nonBlocking.
+int OpenPath(const std::string& path, bool nonBlocking) {
+  // A duplicate shares standard input's file status flags: they stay as they are.
+  if (IsStandardInput(path)) return fcntl(0, F_DUPFD_CLOEXEC, 0);
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0));
 }
 
 // The open descriptor fd as an image source: its facts, and for a block device its size
@@ -68,12 +78,13 @@ OpenedFile Opened(int fd) {
 
 class PosixDriveHost : public DriveHost {
  public:
-  explicit PosixDriveHost(const EnvironmentLookup& lookup)
-      : tempDirectory_(TempDirectory(lookup)), archives_(tempDirectory_) {}
+  explicit PosixDriveHost(const char* tempFolder)
+      : tempDirectory_(tempFolder != nullptr && *tempFolder != '\0' ? tempFolder : "/tmp"),
+        archives_(tempDirectory_) {}
 
   OpenedFile Open(const std::string& path) override {
     // Non-blocking, so that the open itself never waits; a FIFO is opened again to be read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenPath(path, true);
     if (fd < 0) {
       int error = errno;
       OpenedFile file = Failed(error);
@@ -87,7 +98,7 @@ class PosixDriveHost : public DriveHost {
 
   FileFacts Facts(const std::string& path) override {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return {};
+    if ((IsStandardInput(path) ? fstat(0, &st) : stat(path.c_str(), &st)) != 0) return {};
     return FactsOf(st);
   }
 
@@ -97,7 +108,7 @@ class PosixDriveHost : public DriveHost {
   }
 
   OpenedFile CopyStream(const std::string& path, OpenedFile& fifo, uint64_t limit) override {
-    int stream = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int stream = OpenPath(path, false);
     int error = errno;
     fifo.Source.reset();
     if (stream < 0) return Failed(error);
@@ -134,11 +145,6 @@ class PosixDriveHost : public DriveHost {
   std::string ErrorText(int error) override { return std::strerror(error); }
 
  private:
-  static std::string TempDirectory(const EnvironmentLookup& lookup) {
-    const char* tmp = lookup("TMPDIR");
-    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  }
-
   std::string tempDirectory_;
   LinuxArchiveHost archives_;
 };
@@ -162,12 +168,9 @@ FileFacts FactsOf(const struct stat& st) {
   return facts;
 }
 
-std::unique_ptr<DriveTable> MakeHostDrives() {
-  return MakeHostDrives([](const char* name) -> const char* { return std::getenv(name); });
-}
-
-std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup) {
-  return std::make_unique<DriveTable>(std::make_unique<PosixDriveHost>(lookup), lookup);
+std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings, uint64_t copyLimit) {
+  return std::make_unique<DriveTable>(std::make_unique<PosixDriveHost>(settings.TempFolder),
+                                      settings.Drives, copyLimit);
 }
 
 }  // namespace zonpel

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "drives/drive_table.h"
 
@@ -15,11 +16,13 @@ namespace zonpel {
 // The name that the tests shared with the Windows host know the drives by.
 using HostDrives = DriveTable;
 
-// The drives as the process environment names them.
-std::unique_ptr<DriveTable> MakeHostDrives();
+// The drives as settings name them (copies in its TempFolder), over the Linux host; no copy
+// larger than copyLimit.
+std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings,
+                                           uint64_t copyLimit = kCopyLimit);
 
-// The drives as lookup names them (TMPDIR too), over the Linux host.
-std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup);
+// How the drive table classes the error number of a failed open(2).
+OpenFailure FailureOf(int error);
 
 // What the drive table knows of a file as stat shows it.
 FileFacts FactsOf(const struct stat& st);

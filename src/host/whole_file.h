@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/services.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 
 namespace zonpel {
 

@@ -65,18 +65,11 @@ class ErrorHandleSink : public ByteSink {
   HANDLE handle_;
 };
 
-// zonpel's own text: Windows sets no locale in the environment, so a redirected stream
-// gets what Linux writes in the C/POSIX locale.
-OwnEncoding OwnEncodingFromSetting() {
-  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
-  return ChooseOwnEncoding(setting ? setting->c_str() : nullptr, LocaleCharset::Posix);
-}
-
 class WindowsConsole : public FileKeepingConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
-                 AmbiguousWidth ambiguous)
-      : outSink_(out), in_(in), own_(OwnEncodingFromSetting()) {
+                 AmbiguousWidth ambiguous, OwnEncoding own)
+      : outSink_(out), in_(in), own_(own) {
     if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     if (IsConsole(err)) {
@@ -200,7 +193,7 @@ ConsoleOutput ChooseConsoleOutput(const char* setting, bool isConsole) {
   return isConsole ? ConsoleOutput::Wide : ConsoleOutput::ShiftJis;
 }
 
-std::unique_ptr<HostConsole> MakeHostConsole() {
+std::unique_ptr<HostConsole> MakeHostConsole(const Settings& settings) {
   InstallInterruptHandlers();
   // The text stream makes its own CR LF; nothing of the C runtime may add another.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -211,16 +204,21 @@ std::unique_ptr<HostConsole> MakeHostConsole() {
   if (out == nullptr || out == INVALID_HANDLE_VALUE) out = OpenNul(GENERIC_WRITE);
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (in == nullptr || in == INVALID_HANDLE_VALUE) in = OpenNul(GENERIC_READ);
-  std::optional<std::string> setting = EnvironmentUtf8("ZONPEL_CONSOLE");
-  ConsoleOutput output = ChooseConsoleOutput(setting ? setting->c_str() : nullptr, IsConsole(out));
-  std::optional<std::string> ambiguous = EnvironmentUtf8("ZONPEL_AMBIGUOUS");
-  return MakeHostConsole(out, in, output, nullptr,
-                         ReadAmbiguousWidth(ambiguous ? ambiguous->c_str() : nullptr));
+  ConsoleOutput output = ChooseConsoleOutput(settings.Console, IsConsole(out));
+  return MakeHostConsole(out, in, output, nullptr, ReadAmbiguousWidth(settings.Ambiguous),
+                         OwnEncodingOf(settings.Console));
+}
+
+OwnEncoding OwnEncodingOf(const char* setting) {
+  // Windows sets no locale in the environment, so a redirected stream gets what Linux
+  // writes in the C/POSIX locale.
+  return ChooseOwnEncoding(setting, LocaleCharset::Posix);
 }
 
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
-                                             WideWriter* writer, AmbiguousWidth ambiguous) {
-  return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous);
+                                             WideWriter* writer, AmbiguousWidth ambiguous,
+                                             OwnEncoding own) {
+  return std::make_unique<WindowsConsole>(out, in, output, writer, ambiguous, own);
 }
 
 }  // namespace zonpel

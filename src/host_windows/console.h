@@ -8,8 +8,9 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/settings.h"
 #include "core/text_stream.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 #include "text/columns.h"
 
 namespace zonpel {
@@ -24,15 +25,20 @@ enum class ConsoleOutput { ShiftJis, Utf8, Wide };
 // leaves it to standard output being a console (Wide) or not (ShiftJis).
 ConsoleOutput ChooseConsoleOutput(const char* setting, bool isConsole);
 
-// Standard output as the environment and the console choose, in binary mode; installs the
-// interrupt handler.
-std::unique_ptr<HostConsole> MakeHostConsole();
+// Standard output as the settings (ZONPEL_CONSOLE, ZONPEL_AMBIGUOUS) and the console
+// choose, in binary mode; installs the interrupt handler.
+std::unique_ptr<HostConsole> MakeHostConsole(const Settings& settings);
+
+// How zonpel's own text is written where ZONPEL_CONSOLE is setting (nullptr when unset).
+OwnEncoding OwnEncodingOf(const char* setting);
 
 // A console over the given handles, for tests; installs no handler. Wide text goes to
 // writer when it is given, else to WriteConsoleW on out. ambiguous: how wide Wide and Utf8
-// count the ambiguous characters (ZONPEL_AMBIGUOUS).
+// count the ambiguous characters (ZONPEL_AMBIGUOUS); own: zonpel's own text on a stream
+// that is no console.
 std::unique_ptr<HostConsole> MakeHostConsole(HANDLE out, HANDLE in, ConsoleOutput output,
                                              WideWriter* writer = nullptr,
-                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow);
+                                             AmbiguousWidth ambiguous = AmbiguousWidth::Narrow,
+                                             OwnEncoding own = OwnEncodingOf(nullptr));
 
 }  // namespace zonpel

@@ -11,7 +11,7 @@
 
 #include "core/services.h"
 #include "core/text_stream.h"
-#include "drives/joined_services.h"
+#include "console/console.h"
 #include "text/columns.h"
 #include "text/shift_jis.h"
 

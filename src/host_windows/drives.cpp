@@ -32,7 +32,7 @@ OpenFailure FailureOf(DWORD code) {
 OpenedFile Failed(DWORD code) {
   OpenedFile file;
   file.Failure = FailureOf(code);
-  file.Reason = SystemReason(code);
+  file.Error = static_cast<int>(code);
   return file;
 }
 
@@ -198,18 +198,9 @@ std::wstring RealDrivePath(char letter) {
   return std::wstring(L"\\\\.\\") + static_cast<wchar_t>(letter) + L":";
 }
 
-std::unique_ptr<DriveTable> MakeHostDrives() {
-  // The values live as long as the lookup, which the constructor alone uses.
-  std::map<std::string, std::string> values;
-  return MakeHostDrives([&values](const char* name) -> const char* {
-    std::optional<std::string> value = EnvironmentUtf8(name);
-    if (!value) return nullptr;
-    return values.insert_or_assign(name, *value).first->second.c_str();
-  });
-}
-
-std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup) {
-  return std::make_unique<DriveTable>(std::make_unique<WindowsDriveHost>(), lookup);
+std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings, uint64_t copyLimit) {
+  return std::make_unique<DriveTable>(std::make_unique<WindowsDriveHost>(), settings.Drives,
+                                      copyLimit);
 }
 
 }  // namespace zonpel

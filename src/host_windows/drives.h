@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/settings.h"
 #include "drives/drive_host.h"
 #include "drives/drive_table.h"
 #include "host_windows/disk_geometry.h"
@@ -18,11 +19,10 @@ namespace zonpel {
 // The name that the tests shared with the Linux host know the drives by.
 using HostDrives = DriveTable;
 
-// The drives as the process environment names them.
-std::unique_ptr<DriveTable> MakeHostDrives();
-
-// The drives as lookup names them (values in UTF-8), over the Windows host.
-std::unique_ptr<DriveTable> MakeHostDrives(const EnvironmentLookup& lookup);
+// The drives as settings name them (values in UTF-8), over the Windows host; no copy larger
+// than copyLimit.
+std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings,
+                                           uint64_t copyLimit = kCopyLimit);
 
 // The path of the real drive of a letter: \\.\X:.
 std::wstring RealDrivePath(char letter);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "images/byte_source.h"
 
 namespace zonpel {
@@ -27,18 +28,6 @@ struct ImageFile {
 
 enum class ImageKind : uint8_t { Raw, Partition, D88, Fdi, NfdR0, NfdR1, Dim, Nhd, Hdi, Thd };
 
-// Why a sector read failed, for the line that tells the user.
-enum class ReadFailure : uint8_t {
-  None,
-  PastEnd,      // the sector lies past the end of the image
-  EndsInside,   // the image holds only part of the sector
-  TooLarge,     // the sector is larger than the buffer
-  CrcError,     // the image stores a data CRC error for it (what it holds is delivered)
-  BadStatus,    // the image stores another controller error for it (no ID, no data mark)
-  NoData,       // the image holds no data for it
-  DeviceError,  // the host's read failed; Error holds its error number
-};
-
 // What one sector read did: how many bytes it put at the start of the buffer, and whether
 // it succeeded. A failed read may still have delivered bytes.
 struct SectorRead {
@@ -48,10 +37,6 @@ struct SectorRead {
   int Error = 0;       // DeviceError: the host's error number
   uint8_t Status = 0;  // BadStatus: the controller status that the image stores
 };
-
-// A few English words on why a read failed ("past the end of the image"); for DeviceError
-// the host's own text of Error belongs after them.
-const char* ReadFailureText(ReadFailure why);
 
 // The failed read of a sector of size bytes that asked the source for want bytes (fewer
 // when the image or a buffer of bufferSize ends first) and got got: a device error, a

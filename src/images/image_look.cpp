@@ -70,20 +70,4 @@ ImageLook LookOfHardDisk(const ImageFile& file, ImageKind kind) {
   return ImageLook::Unknown;
 }
 
-const char* ImageLookText(ImageLook look) {
-  switch (look) {
-    case ImageLook::Iso9660:
-      return "an ISO 9660 image";
-    case ImageLook::PartitionTableNoFat:
-      return "a disk whose partition table names no FAT partition";
-    case ImageLook::Pc98PartitionTable:
-      return "a PC-98 hard disk with its partition table in sector 1";
-    case ImageLook::Pc98TableNoFat:
-      return "a hard disk whose PC-98 partition table names no FAT partition";
-    case ImageLook::Unknown:
-      break;
-  }
-  return nullptr;
-}
-
 }  // namespace zonpel

@@ -116,6 +116,8 @@ int ZonpelMain(RunState& run, int argc, char** argv) {
   }
 
   run.DriveWordExplained = HintFirstWord(run, argc, argv);
+  HintCurrentDrive(run, argc, argv);
+  HintValueApart(run, argc, argv);
   settings.DriveIndex = DriveIndexOf(argv[1]);
   return RunDumpPass(run);
 }

@@ -1,21 +1,38 @@
 // zonpel: a disk sector dump tool for MS-DOS and PC-98 disks, over images and drives.
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "drives/joined_services.h"
+#include "core/settings.h"
+#include "main/joined_services.h"
 #ifdef _WIN32
 #include "host_windows/console.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
 #else
+#include <cstdlib>
+
 #include "host/console.h"
 #include "host/drives.h"
 #endif
 #include "main/command_line.h"
 
 int main(int argc, char** argv) {
-  // The drives read the ZONPEL_* environment; the console installs the interrupt handler.
-  zonpel::JoinedServices host(zonpel::MakeHostDrives(), zonpel::MakeHostConsole());
+  // The environment is read here and nowhere else: each variable once, into the settings.
+#ifdef _WIN32
+  std::map<std::string, std::optional<std::string>> values;  // lives as long as the run
+  const zonpel::Settings settings = zonpel::ReadSettings([&values](const char* name) {
+    auto it = values.find(name);
+    if (it == values.end()) it = values.emplace(name, zonpel::EnvironmentUtf8(name)).first;
+    return it->second ? it->second->c_str() : nullptr;
+  });
+#else
+  const zonpel::Settings settings =
+      zonpel::ReadSettings([](const char* name) -> const char* { return std::getenv(name); });
+#endif
+  // The console installs the interrupt handler.
+  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings), zonpel::MakeHostConsole(settings));
   zonpel::RunState run(host);
 #ifdef _WIN32
   // Windows hands the command line over as UTF-16: the words as UTF-8.

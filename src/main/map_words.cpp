@@ -2,13 +2,45 @@
 // one), and the options of the option table that the command takes, 32-bit hexadecimal.
 #include "main/map_words.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "main/options.h"
+#include "main/usage_hint.h"
 #include "map/map_host.h"
+#include "text/translate.h"
+#include "volume/name_text.h"
 
 namespace zonpel {
+
+namespace {
+
+// Says so when the word in the drive's place is not a drive word and a later word is (zonpel
+// --find TEXT A:); the words are read as ever.
+void HintDriveAfter(TextOut& out, int argc, char** argv, const char* expected) {
+  if (IsDriveForm(argv[2])) return;
+  for (int i = 3; i < argc; ++i) {
+    if (!IsDriveForm(argv[i])) continue;
+    std::string word, drive;
+    AppendEscaped(argv[2], word, true);
+    AppendEscaped(argv[i], drive, true);
+    const uint8_t index = DriveIndexOf(argv[2]);
+    std::string line = std::string(argv[1]) + ": " + word;
+    if (index < kDriveLetters) {
+      line += N_(" names drive ") + std::string(1, static_cast<char>('A' + index)) +
+              N_(": by its first letter");
+    } else {
+      line += N_(" is not a drive");
+    }
+    line += std::string(N_("; the drive comes before the ")) + expected + N_(", as in zonpel ") +
+            argv[1] + " " + drive + " " + word + N_("; see zonpel --help");
+    out.Error(line);
+    return;
+  }
+}
+
+}  // namespace
 
 bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   const char* command = argv[1];
@@ -20,6 +52,7 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     return false;
   };
   if (argc < 3) return wrong("a drive is expected (such as A:)");
+  HintDriveAfter(out, argc, argv, expected);
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kDriveLetters ? drive : kDriveLetters;
   bool words = false;  // after --, every word is PATH or TEXT
@@ -31,7 +64,9 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     }
     if (words || w[0] != '-') {
       if (request.Word != nullptr) {
-        return wrong(std::string("one ") + expected + " is expected, and " + argv[i] +
+        std::string second;
+        AppendEscaped(argv[i], second, true);
+        return wrong(std::string("one ") + expected + " is expected, and " + second +
                      " is a second");
       }
       request.Word = w;
@@ -40,7 +75,9 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     const OptionRow* row = FindOption(w, self);
     // Here a letter with no value is the whole word.
     if (row == nullptr || (row->Value == ValueKind::None && row->Long == nullptr && w[2] != '\0')) {
-      return wrong(std::string("unknown option ") + w + " (" + OptionList(self, false) +
+      std::string shown;
+      AppendEscaped(w, shown, true);
+      return wrong("unknown option " + shown + " (" + OptionList(self, false) +
                    " are its options)");
     }
     switch (row->Id) {
@@ -78,7 +115,8 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
 }
 
 int RunMapWords(RunState& run, int argc, char** argv) {
-  return RunMapOnHost(run, argc, argv, ReadMapRequest);
+  return RunMapOnHost(run, argc, argv, ReadMapRequest,
+                      ColoursAllowed(std::getenv("NO_COLOR"), std::getenv("TERM")));
 }
 
 }  // namespace zonpel

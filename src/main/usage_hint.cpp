@@ -6,8 +6,10 @@
 #include <string>
 
 #include "main/command_line.h"
+#include "main/commands.h"
 #include "main/options.h"
 #include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -16,14 +18,6 @@ namespace {
 constexpr char kSeeHelp[] = "; see zonpel --help";
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// A drive word as the manual writes it: A, A: or A:\ (also A:/).
-bool IsDriveForm(const char* word) {
-  if (!IsLetter(word[0])) return false;
-  if (word[1] == '\0') return true;
-  if (word[1] != ':') return false;
-  return word[2] == '\0' || ((word[2] == '\\' || word[2] == '/') && word[3] == '\0');
-}
 
 bool IsOneOf(const char* word, std::initializer_list<const char*> words) {
   for (const char* w : words) {
@@ -88,10 +82,18 @@ void ShellWord(ErrorLine& line, const char* word) {
 
 }  // namespace
 
+bool IsDriveForm(const char* word) {
+  if (!IsLetter(word[0])) return false;
+  if (word[1] == '\0') return true;
+  if (word[1] != ':') return false;
+  return word[2] == '\0' || ((word[2] == '\\' || word[2] == '/') && word[3] == '\0');
+}
+
 bool HintFirstWord(RunState& run, int argc, char** argv) {
   if (argc < 2) return false;
   const char* first = argv[1];
-  if (IsDriveForm(first)) return false;
+  // A grave accent is the letter before A: the word names the current drive (HintCurrentDrive).
+  if (IsDriveForm(first) || first[0] == '`') return false;
   ErrorLine line(run.Dos.OwnErrors());
   if (AsksForHelp(first) || AsksForVersion(first)) {
     line.Path(first).Text(" is not a drive; for ");
@@ -162,6 +164,9 @@ void HintUsage(RunState& run, int argc, char** argv) {
       line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
     } else if (IsOneOf(word, {"--help", "--version"})) {
       line.Text(": it counts only as the first word, as in zonpel ").Path(word);
+    } else if (FindCommand(word) != nullptr) {
+      line.Text(N_(": it comes first, before the drive, as in zonpel ")).Path(word);
+      line.Text(" ").Path(argv[1]);
     } else if (word[0] == '-' && word[1] == '-') {
       line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
     } else {
@@ -169,6 +174,35 @@ void HintUsage(RunState& run, int argc, char** argv) {
     }
     line.Text(kSeeHelp).Send();
     return;
+  }
+}
+
+void HintCurrentDrive(RunState& run, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] != '`' || run.Settings.StatusMode) return;
+  ErrorLine line(run.Dos.OwnErrors());
+  line.Path(argv[1]).Text(
+      N_(" names the current drive only for its summary (-D): a dump reads "
+         "drive index 255, which does not exist, so nothing is dumped"));
+  line.Text(kSeeHelp).Send();
+}
+
+void HintValueApart(RunState& run, int argc, char** argv) {
+  for (int i = 3; i < argc; ++i) {
+    const char* word = argv[i];
+    // A word that starts as an option is one the user meant as such.
+    if (!IsValueLetterAlone(argv[i - 1]) || word[0] == '\0' || word[0] == '-' || word[0] == '/') {
+      continue;
+    }
+    const OptionRow* row = FindOption(word, kDump);
+    if (row == nullptr) continue;
+    const char option[3] = {'-', row->Letter, '\0'};
+    const bool name = FindOption(argv[i - 1], kDump)->Value == ValueKind::Name;
+    ErrorLine line(run.Dos.OwnErrors());
+    line.Path(word).Text(N_(" is read as the option ")).Text(option);
+    line.Text(N_(", not as the value of ")).Path(argv[i - 1]).Text(": ");
+    line.Text(name ? N_("a file name") : N_("a value"));
+    line.Text(N_(" goes right after its letter, as in ")).Path(argv[i - 1]).Path(word);
+    line.Text(kSeeHelp).Send();
   }
 }
 

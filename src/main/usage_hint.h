@@ -14,6 +14,17 @@ namespace zonpel {
 // drive. Returns whether it said something.
 bool HintFirstWord(RunState& run, int argc, char** argv);
 
+// Whether word is a drive word as the manual writes it: A, A: or A:\ (also A:/).
+bool IsDriveForm(const char* word);
+
+// Says, for a drive word that starts with a grave accent (the letter before A), that it names
+// the current drive for -D alone, and that a dump of it shows nothing, as ever.
+void HintCurrentDrive(RunState& run, int argc, char** argv);
+
+// Says of each value given apart from its letter (-B 11, read as -B and -1) that a value goes
+// right after its letter; the words keep their meaning, as they always had.
+void HintValueApart(RunState& run, int argc, char** argv);
+
 // Says why the usage is printed: no drive, or the first word that is no option and what was
 // expected; nothing when HintFirstWord has said why already.
 void HintUsage(RunState& run, int argc, char** argv);

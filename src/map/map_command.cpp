@@ -57,7 +57,7 @@ std::string RoleText(Role role, uint32_t fatNumber) {
   return text;
 }
 
-std::string RunLine(const FatVolume& map, const MapRun& run) {
+std::string RunLine(const FatVolume& map, const MapRun& run, bool shiftJis) {
   std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
                      RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
@@ -68,9 +68,17 @@ std::string RunLine(const FatVolume& map, const MapRun& run) {
     line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
   }
   line += "\t";
-  line += run.Owner == FatVolume::kNoOwner ? "-" : map.PathOf(run.Owner);
+  line += map.PathOf(run.Owner, shiftJis);
   line += "\n";
   return line;
+}
+
+// Whether owner is on the way from the root to target (the root and target included).
+bool OnTheWay(const FatVolume& map, uint32_t owner, uint32_t target) {
+  for (uint32_t o = target; o != FatVolume::kNoOwner; o = map.ParentOf(o)) {
+    if (o == owner) return true;
+  }
+  return false;
 }
 
 // Says why the drive was refused, as a dump would.
@@ -85,11 +93,22 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     Refuse(dos, drive);
     return 2;
   }
-  std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
+  const std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   DriveSectorSource source(dos, drive);
   FatVolume map;
+  bool unread = false;
+  auto say = [&](const VolumeFault& fault) {
+    out.Error(prefix + map.PathOf(fault.Owner, out.ShiftJis(true)) + ": " + fault.What);
+    unread = unread || fault.Unread;
+  };
+  // With PATH, the faults wait until it is known which lie on its way.
+  std::vector<VolumeFault> held;
   FaultReport report = [&](const VolumeFault& fault) {
-    out.Error(prefix + map.PathOf(fault.Owner) + ": " + fault.What);
+    if (request.Word != nullptr) {
+      held.push_back(fault);
+    } else {
+      say(fault);
+    }
   };
   if (!map.Build(source, charset, report)) {
     Refuse(dos, drive);
@@ -103,47 +122,47 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
     dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
     return 2;
   }
-  uint32_t target = FatVolume::kNoOwner;
-  if (request.Word != nullptr) {
-    DirEntry entry;
-    if (map.Find(PathWords(request.Word), entry)) target = entry.Owner;
-    if (target == FatVolume::kNoOwner) {
-      std::string path;
-      AppendEscaped(request.Word, path, true);
-      out.Error(prefix + path + ": no such file or directory on the drive");
-      return 1;
-    }
-  }
   uint32_t first, last;
   SectorRange(request, first, last);
-  if (request.Picture) {
-    DrawPicture(map, target, first, last, out);
-    return 0;
+  const bool shiftJis = out.ShiftJis(false);
+  if (request.Word == nullptr) {
+    if (request.Picture) {
+      DrawPicture(map, nullptr, "", first, last, out);
+    } else {
+      ForEachRun(map, first, last,
+                 [&](const MapRun& run) { out.Write(RunLine(map, run, shiftJis)); });
+    }
+    return unread ? 1 : 0;
   }
-  ForEachRun(map, first, last, [&](const MapRun& run) {
-    if (request.Word == nullptr) {
-      out.Write(RunLine(map, run));
-      return;
+
+  DirEntry entry;
+  const bool found = map.Find(PathWords(request.Word), entry);
+  size_t others = 0;
+  for (const VolumeFault& fault : held) {
+    if (found && OnTheWay(map, fault.Owner, entry.Owner)) {
+      say(fault);
+    } else {
+      ++others;
     }
-    if (run.Owner == target) {
-      out.Write(RunLine(map, run));
-      return;
-    }
-    if (run.What != Role::Cross) return;
-    // A cross-linked cluster that the target shares with the owner that took it first.
-    const uint32_t spc = map.Layout().SectorsPerCluster;
-    for (uint32_t c = run.FirstCluster; c <= run.LastCluster; ++c) {
-      if (!map.OwnsCluster(target, c)) continue;
-      MapRun one = run;
-      uint64_t start = map.ClusterSector(c);
-      one.First = static_cast<uint32_t>(std::max<uint64_t>(start, run.First));
-      one.Last = static_cast<uint32_t>(std::min<uint64_t>(start + spc - 1, run.Last));
-      one.FirstCluster = one.LastCluster = c;
-      one.Owner = target;
-      out.Write(RunLine(map, one));
-    }
-  });
-  return 0;
+  }
+  if (others != 0) {
+    out.Error(prefix + "and " + std::to_string(others) + " more on the drive: zonpel --map " +
+              prefix.substr(0, 2) + " shows them");
+  }
+  if (!found) {
+    std::string path;
+    AppendEscaped(request.Word, path, true);
+    out.Error(prefix + path + ": no such file or directory on the drive");
+    return 1;
+  }
+  std::vector<MapRun> runs;
+  ForEachRunOf(map, entry, first, last, [&](const MapRun& run) { runs.push_back(run); });
+  if (request.Picture) {
+    DrawPicture(map, &runs, map.PathOf(entry.Owner, shiftJis), first, last, out);
+  } else {
+    for (const MapRun& run : runs) out.Write(RunLine(map, run, shiftJis));
+  }
+  return unread ? 1 : 0;
 }
 
 int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
@@ -200,7 +219,8 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
         SectorInfo at;
         if (fat) at = map.At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
-                           RoleText(at.What, at.FatNumber) + "\t" + map.PathOf(at.Owner) + "\n";
+                           RoleText(at.What, at.FatNumber) + "\t" +
+                           map.PathOf(at.Owner, out.ShiftJis(false)) + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {

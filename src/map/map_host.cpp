@@ -5,6 +5,7 @@
 // at a Windows console.
 #include "map/map_host.h"
 
+#include <cstring>
 #include <string>
 
 #include "map/map_command.h"
@@ -17,7 +18,8 @@ namespace {
 
 class OwnTextOut : public TextOut {
  public:
-  explicit OwnTextOut(DosServices& dos) : out_(dos.OwnOutput()), err_(dos.OwnErrors()) {
+  OwnTextOut(DosServices& dos, bool colours)
+      : out_(dos.OwnOutput()), err_(dos.OwnErrors()), colours_(colours) {
     // Colours only where the escapes reach the terminal as they are, not as \x1B.
     if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
   }
@@ -34,8 +36,11 @@ class OwnTextOut : public TextOut {
     pending_.clear();
   }
   void Error(const std::string& line) override { WriteOwnText(err_, "zonpel: " + line + "\n"); }
-  bool Terminal() const override { return columns_ > 0; }
+  bool Colours() const override { return columns_ > 0 && colours_; }
   int Columns() const override { return columns_ > 0 ? columns_ : 80; }
+  bool ShiftJis(bool errors) const override {
+    return (errors ? err_ : out_).Encoding == OwnEncoding::ShiftJis;
+  }
 
   // Whether some of standard output did not go out (its sink has said why).
   bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
@@ -45,13 +50,18 @@ class OwnTextOut : public TextOut {
   OwnStream out_, err_;
   std::string pending_;
   int columns_ = 0;
+  bool colours_;
 };
 
 }  // namespace
 
-int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read) {
+bool ColoursAllowed(const char* noColor, const char* term) {
+  return noColor == nullptr && (term == nullptr || std::strcmp(term, "dumb") != 0);
+}
+
+int RunMapOnHost(RunState& run, int argc, char** argv, MapRequestReader read, bool colours) {
   ShiftJisCharset charset;
-  OwnTextOut out(run.Dos);
+  OwnTextOut out(run.Dos, colours);
   MapRequest request;
   int status = 2;  // a wrong command line
   if (read(out, argc, argv, request)) {

@@ -2,6 +2,9 @@
 // the tail, a reserved sector) joined to the run before it where role and owner go on.
 #include "map/map_runs.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zonpel {
 
 void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
@@ -51,6 +54,54 @@ void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
       open = true;
     }
     s = end + 1;
+  }
+  if (open) visit(run);
+}
+
+void ForEachRunOf(const FatVolume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
+                  const std::function<void(const MapRun&)>& visit) {
+  const FatLayout& l = volume.Layout();
+  if (l.Sectors == 0 || first > last) return;
+  if (last >= l.Sectors) last = l.Sectors - 1;
+  if (entry.Owner == FatVolume::kRoot && l.Bits != 32) {
+    ForEachRun(volume, first, last, [&](const MapRun& run) {
+      if (run.What == Role::Root) visit(run);
+    });
+    return;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> pieces;  // (first cluster, count)
+  volume.ForEachDataRun(entry,
+                        [&](uint32_t from, uint32_t count) { pieces.emplace_back(from, count); });
+  std::sort(pieces.begin(), pieces.end());
+  MapRun run;
+  bool open = false;
+  size_t hint = 0;
+  const uint32_t spc = l.SectorsPerCluster;
+  for (const auto& [from, count] : pieces) {
+    for (uint64_t c = from; c < uint64_t{from} + count; ++c) {
+      const uint64_t start = volume.ClusterSector(static_cast<uint32_t>(c));
+      const uint64_t from64 = std::max<uint64_t>(start, first);
+      const uint64_t to64 = std::min<uint64_t>(start + spc - 1, last);
+      if (from64 > to64) continue;
+      const SectorInfo at = volume.At(static_cast<uint32_t>(from64), hint);
+      const uint32_t cluster = static_cast<uint32_t>(c);
+      if (open && run.What == at.What && run.Last + 1 == from64 &&
+          (run.LastCluster == cluster || run.LastCluster + 1 == cluster)) {
+        run.Last = static_cast<uint32_t>(to64);
+        run.LastCluster = cluster;
+        continue;
+      }
+      if (open) visit(run);
+      run = MapRun{static_cast<uint32_t>(from64),
+                   static_cast<uint32_t>(to64),
+                   at.What,
+                   0,
+                   true,
+                   cluster,
+                   cluster,
+                   entry.Owner};
+      open = true;
+    }
   }
   if (open) visit(run);
 }

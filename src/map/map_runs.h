@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "volume/fat_volume.h"
 
@@ -22,5 +23,13 @@ struct MapRun {
 // Calls visit for each run of volume from sector first to last (cut to the volume) in order.
 void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
                 const std::function<void(const MapRun&)>& visit);
+
+// Calls visit for each run of entry's own sectors from first to last, in sector order: the
+// clusters of its whole chain (ForEachDataRun: the ones it shares with another chain too,
+// as the volume gives their role), or the fixed root directory's sectors; a run is broken
+// only where the role or the order of sectors and clusters changes. Each run's Owner is
+// entry's.
+void ForEachRunOf(const FatVolume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
+                  const std::function<void(const MapRun&)>& visit);
 
 }  // namespace zonpel

@@ -83,10 +83,10 @@ Group GroupOf(Role role) {
 
 }  // namespace
 
-void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t last,
-                 TextOut& out) {
+void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
+                 const std::string& targetPath, uint32_t first, uint32_t last, TextOut& out) {
   const FatLayout& l = map.Layout();
-  if (l.Sectors == 0 || first >= l.Sectors) return;
+  if (l.Sectors == 0 || first >= l.Sectors || first > last) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
   const uint64_t sectors = uint64_t{last} - first + 1;
   const uint32_t width = static_cast<uint32_t>(out.Columns() < 8 ? 8 : out.Columns());
@@ -100,30 +100,41 @@ void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t
 
   std::vector<std::array<uint32_t, kGroups>> counts(cells);
   std::vector<char> mine(cells, 0);
-  std::array<uint64_t, kGroups> totals = {};
+  std::array<uint64_t, kGroups> totals = {}, own = {};
   ForEachRun(map, first, last, [&](const MapRun& run) {
     Group g = GroupOf(run.What);
     totals[g] += uint64_t{run.Last} - run.First + 1;
-    bool own = target != FatVolume::kNoOwner && run.Owner == target;
     for (uint64_t s = run.First; s <= run.Last;) {
       uint64_t cell = (s - first) / perCell;
       uint64_t cellEnd = first + (cell + 1) * perCell - 1;
       uint64_t end = cellEnd < run.Last ? cellEnd : run.Last;
       counts[cell][g] += static_cast<uint32_t>(end - s + 1);
-      if (own) mine[cell] = 1;
       s = end + 1;
     }
   });
+  if (target != nullptr) {
+    // Every cell that holds any sector of the target is its.
+    for (const MapRun& run : *target) {
+      own[GroupOf(run.What)] += uint64_t{run.Last} - run.First + 1;
+      for (uint64_t cell = (run.First - first) / perCell; cell <= (run.Last - first) / perCell;
+           ++cell) {
+        mine[cell] = 1;
+      }
+    }
+  }
 
-  const bool colour = out.Terminal();
+  const bool colour = out.Colours();
   std::string text;
   int shown = -1;  // the group whose colour is on, -1 for none
   for (uint64_t cell = 0; cell < cells; ++cell) {
     Group best = kFree;
-    for (int g = 0; g < kGroups; ++g) {
-      if (counts[cell][g] > counts[cell][best]) best = static_cast<Group>(g);
+    if (target != nullptr) {
+      best = mine[cell] ? kFile : kFree;
+    } else {
+      for (int g = 0; g < kGroups; ++g) {
+        if (counts[cell][g] > counts[cell][best]) best = static_cast<Group>(g);
+      }
     }
-    if (target != FatVolume::kNoOwner && !mine[cell]) best = kFree;
     if (colour && shown != best) {
       text += std::string("\x1B[0;") + kLooks[best].Colour + "m";
       shown = best;
@@ -137,21 +148,26 @@ void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t
   }
   text += "\none cell: " + std::to_string(perCell) + " sector" + (perCell == 1 ? "" : "s") +
           " of " + std::to_string(l.BytesPerSector) + " bytes (" + std::to_string(perCell / spc) +
-          " cluster" + (perCell / spc == 1 ? "" : "s") + "); sectors by role:\n";
+          " cluster" + (perCell / spc == 1 ? "" : "s") + "); sectors by role";
+  text += target != nullptr ? ", of " + targetPath + " and of the drive:\n" : std::string(":\n");
+  auto count = [&](uint64_t value) {
+    std::string digits = std::to_string(value);
+    text.append(digits.size() < 10 ? 10 - digits.size() : 0, ' ');
+    text += digits;
+  };
   for (int g = 0; g < kGroups; ++g) {
     if (totals[g] == 0) continue;
     if (colour) text += std::string("\x1B[") + kLooks[g].Colour + "m";
     text += kLooks[g].Letter;
     if (colour) text += "\x1B[0m";
-    std::string count = std::to_string(totals[g]);
     // Appended piece by piece: GCC 12 warns of an overlap that is not there (-Wrestrict) in
     // a chain of + that starts with a literal.
     const std::string name = kLooks[g].Name;
     text += ' ';
     text += name;
     text.append(20 - name.size(), ' ');
-    text.append(count.size() < 10 ? 10 - count.size() : 0, ' ');
-    text += count;
+    if (target != nullptr) count(own[g]);
+    count(totals[g]);
     text += '\n';
   }
   out.Write(text);

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "map/map_command.h"
+#include "map/map_runs.h"
 #include "volume/fat_volume.h"
 
 namespace zonpel {
 
-// Draws the sectors first to last of map (cut to the volume). target: an owner whose cells
-// alone are drawn (the rest as '.'), or FatVolume::kNoOwner. At a terminal each letter has a
-// colour of its own.
-void DrawPicture(const FatVolume& map, uint32_t target, uint32_t first, uint32_t last,
-                 TextOut& out);
+// Draws the sectors first to last of map (cut to the volume). target: the runs of one file
+// or directory (ForEachRunOf), whose cells are drawn as '#' (the rest as '.') and whose
+// sectors the legend counts beside the drive's, its path targetPath; or null. Colours where
+// out takes them.
+void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
+                 const std::string& targetPath, uint32_t first, uint32_t last, TextOut& out);
 
 }  // namespace zonpel

@@ -267,8 +267,7 @@ void PrintDumpPage(RunState& run, uint16_t page) {
   const uint8_t* bytes = run.Buffer.data() + size_t{LineInSector(page, 0)} * kHexBytes;
   LineText four;
   for (size_t quarter = 0; quarter < 4; ++quarter, bytes += 4 * kHexBytes) {
-    std::memcpy(four.data(), bytes, 4 * kHexBytes);
-    FilterFourHexLines(run.Settings.Code, four);
+    FilterFourHexLines(run.Settings.Code, bytes, four);
     for (size_t k = 0; k < 4; ++k) {
       char* out = PrintAddress(run.LineAddress, line);
       run.LineAddress = static_cast<uint16_t>(run.LineAddress + 1);

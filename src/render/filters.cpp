@@ -192,31 +192,33 @@ inline __m128i Select(__m128i lanes, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(lanes, yes), _mm_andnot_si128(lanes, no));
 }
 
-inline __m128i Load(const LineText& text, int chunk) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16 * chunk));
+inline __m128i Load(const uint8_t* from, int chunk) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * chunk));
 }
 
 inline void Store(LineText& text, int chunk, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text.data() + 16 * chunk), v);
 }
 
+// Each of these filters reads the line's bytes at from and writes them filtered to text; from
+// may be text itself.
 template <int kChunks>
-void AsciiWhole(LineText& text) {
+void AsciiWhole(const uint8_t* from, LineText& text) {
   const __m128i period = _mm_set1_epi8(kPeriod);
 #pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
-    __m128i v = Load(text, c);
+    __m128i v = Load(from, c);
     Store(text, c, Select(InRange(v, 0x20, 0x7E), v, period));
   }
   text[16 * kChunks] = 0;
 }
 
 template <int kChunks, const Lanes& kLanes = kOneLine>
-void ShiftJisWhole(LineText& text) {
+void ShiftJisWhole(const uint8_t* from, LineText& text) {
   uint64_t ascii = 0, leads = 0, trails = 0;
 #pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
-    __m128i v = Load(text, c);
+    __m128i v = Load(from, c);
     ascii |= Bits(InRange(v, 0x20, 0x7E), c);
     leads |= Bits(InRange(v, 0x81, 0x9F), c);
     __m128i notDelete = _mm_xor_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_set1_epi8(-1));
@@ -226,7 +228,7 @@ void ShiftJisWhole(LineText& text) {
   const __m128i period = _mm_set1_epi8(kPeriod);
 #pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c)
-    Store(text, c, Select(MaskLanes(keeps, c), Load(text, c), period));
+    Store(text, c, Select(MaskLanes(keeps, c), Load(from, c), period));
   text[16 * kChunks] = 0;
 }
 
@@ -251,12 +253,12 @@ inline __m128i JisTrailSteps(__m128i j1, __m128i j2) {
 }
 
 template <int kChunks, const Lanes& kLanes = kOneLine>
-void JisWhole(LineText& text) {
+void JisWhole(const uint8_t* from, LineText& text) {
   __m128i v[kChunks], jis[kChunks];
   uint64_t jisBytes = 0;
 #pragma GCC unroll 4
   for (int c = 0; c < kChunks; ++c) {
-    v[c] = Load(text, c);
+    v[c] = Load(from, c);
     jis[c] = InRange(v[c], 0x21, 0x7E);
     jisBytes |= Bits(jis[c], c);
   }
@@ -327,16 +329,20 @@ namespace wide {
   return _mm256_sub_epi8(_mm256_set1_epi8(0x7E), _mm256_and_si256(odd, oddLess));
 }
 
-[[gnu::target("avx2")]] void JisFourLines(LineText& text) {
+// Reads the lines at from, which may be text: what a caller has just written there in
+// pieces of 16 bytes cannot be forwarded to a load of 32, which then waits for the stores.
+[[gnu::target("avx2")]] void JisFourLines(const uint8_t* from, LineText& text) {
   __m256i v[2], jis[2];
   uint64_t jisBytes = 0;
+#pragma GCC unroll 2
   for (int c = 0; c < 2; ++c) {
-    v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + 32 * c));
+    v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * c));
     jis[c] = InRange(v[c], 0x21, 0x7E);
     jisBytes |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(jis[c]))} << (32 * c);
   }
   uint64_t firsts = Pairs(jisBytes, jisBytes, kFourLines);
   const __m256i period = _mm256_set1_epi8(kPeriod);
+#pragma GCC unroll 2
   for (int c = 0; c < 2; ++c) {
     __m256i before = _mm256_slli_si256(v[c], 1);
     __m256i first = MaskLanes(firsts, c);
@@ -363,49 +369,49 @@ const bool kHave = [] {
 
 void FilterAscii(LineText& text, uint16_t n) {
 #if defined(__SSE2__)
-  if (n == 16) return AsciiWhole<1>(text);
-  if (n == 64) return AsciiWhole<4>(text);
+  if (n == 16) return AsciiWhole<1>(text.data(), text);
+  if (n == 64) return AsciiWhole<4>(text.data(), text);
 #endif
   AsciiByStep(text, n);
 }
 
 void FilterShiftJis(LineText& text, uint16_t n) {
 #if defined(__SSE2__)
-  if (n == 16) return ShiftJisWhole<1>(text);
-  if (n == 64) return ShiftJisWhole<4>(text);
+  if (n == 16) return ShiftJisWhole<1>(text.data(), text);
+  if (n == 64) return ShiftJisWhole<4>(text.data(), text);
 #endif
   ShiftJisByStep(text, n);
 }
 
 void FilterJis(LineText& text, uint16_t n) {
 #if defined(__SSE2__)
-  if (n == 16) return JisWhole<1>(text);
-  if (n == 64) return JisWhole<4>(text);
+  if (n == 16) return JisWhole<1>(text.data(), text);
+  if (n == 64) return JisWhole<4>(text.data(), text);
 #endif
   JisByStep(text, n);
 }
 
-void FilterFourHexLines(CharCode code, LineText& text) {
+void FilterFourHexLines(CharCode code, const uint8_t* bytes, LineText& text) {
 #if ZONPEL_AVX2_JIS
-  if (code == CharCode::Jis && wide::kHave) return wide::JisFourLines(text);
+  if (code == CharCode::Jis && wide::kHave) return wide::JisFourLines(bytes, text);
 #endif
-  FilterFourHexLinesWithoutAvx2(code, text);
+  FilterFourHexLinesWithoutAvx2(code, bytes, text);
 }
 
-void FilterFourHexLinesWithoutAvx2(CharCode code, LineText& text) {
+void FilterFourHexLinesWithoutAvx2(CharCode code, const uint8_t* bytes, LineText& text) {
 #if defined(__SSE2__)
   switch (code) {
     case CharCode::Ascii:
-      return AsciiWhole<4>(text);
+      return AsciiWhole<4>(bytes, text);
     case CharCode::ShiftJis:
-      return ShiftJisWhole<4, kFourLines>(text);
+      return ShiftJisWhole<4, kFourLines>(bytes, text);
     case CharCode::Jis:
-      return JisWhole<4, kFourLines>(text);
+      return JisWhole<4, kFourLines>(bytes, text);
   }
 #endif
   for (size_t line = 0; line < 4; ++line) {
     LineText one;
-    std::memcpy(one.data(), text.data() + 16 * line, 16);
+    std::memcpy(one.data(), bytes + 16 * line, 16);
     switch (code) {
       case CharCode::Ascii:
         AsciiByStep(one, 16);

@@ -5,6 +5,7 @@
 
 #include "text/own_text.h"
 #include "text/shift_jis.h"
+#include "text/translate.h"
 #include "text/utf8.h"
 
 namespace zonpel {
@@ -34,7 +35,17 @@ size_t ShiftJisCharLength(const uint8_t* p, size_t left) {
 
 }  // namespace
 
-ErrorLine::ErrorLine(const OwnStream& to) : to_(to) { Text("zonpel: "); }
+ErrorLine::ErrorLine(const OwnStream& to) : ErrorLine(to, true) {}
+
+ErrorLine::ErrorLine(const OwnStream& to, bool prefixed) : to_(to) {
+  if (prefixed) Text("zonpel: ");
+}
+
+ErrorLine ErrorLine::Blank() const {
+  OwnStream nowhere = to_;
+  nowhere.Sink = nullptr;
+  return ErrorLine(nowhere, false);
+}
 
 void ErrorLine::Put(const char* bytes, size_t size) {
   if (cut_) return;
@@ -47,6 +58,39 @@ void ErrorLine::Put(const char* bytes, size_t size) {
   }
   std::memcpy(text_ + used_, bytes, size);
   used_ += size;
+}
+
+ErrorLine& ErrorLine::Say(const char* sentence, std::initializer_list<Arg> args) {
+  const char* text = Tr(sentence);
+  const char* run = text;  // the sentence's own text since the last placeholder
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] != '{' || p[1] < '0' || p[1] > '9' || p[2] != '}') continue;
+    Put(run, static_cast<size_t>(p - run));
+    const size_t n = static_cast<size_t>(p[1] - '0');
+    if (n < args.size()) {
+      const Arg& arg = args.begin()[n];
+      switch (arg.What) {
+        case Arg::Kind::Own:
+          Text(arg.Chars);
+          break;
+        case Arg::Kind::Shown:
+          Path(arg.Chars);
+          break;
+        case Arg::Kind::Number:
+          Number(arg.Value);
+          break;
+        case Arg::Kind::Hex:
+          Hex(static_cast<uint32_t>(arg.Value), arg.Digits);
+          break;
+        case Arg::Kind::Errno:
+          Reason(static_cast<int>(arg.Value));
+          break;
+      }
+    }
+    p += 2;
+    run = p + 1;
+  }
+  return Text(run);
 }
 
 ErrorLine& ErrorLine::Text(const char* text) {

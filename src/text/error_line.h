@@ -10,16 +10,35 @@
 // characters stay; in ASCII printable ASCII only; in Shift_JIS a text that is UTF-8
 // throughout (a member name, a path on a UTF-8 system) is converted to Shift_JIS, each
 // character that Shift_JIS lacks escaped, and any other text keeps its well-formed
-// Shift_JIS characters. The line ends in LF, whatever the encoding.
+// Shift_JIS characters. The line ends in LF, whatever the encoding. Every sentence goes
+// through Say, so that it is translated and its values escaped in this one place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/services.h"
 
 namespace zonpel {
+
+// One value of a sentence's placeholders {0} to {9}: zonpel's own text, a path or word from
+// outside (escaped as ErrorLine::Path escapes), a decimal or hexadecimal number, or the C
+// library's text of an errno value.
+struct Arg {
+  enum class Kind : uint8_t { Own, Shown, Number, Hex, Errno };
+  Kind What = Kind::Own;
+  const char* Chars = "";
+  uint64_t Value = 0;
+  int Digits = 0;
+
+  static Arg Own(const char* text) { return {Kind::Own, text, 0, 0}; }
+  static Arg Shown(const char* text) { return {Kind::Shown, text, 0, 0}; }
+  static Arg Number(uint64_t value) { return {Kind::Number, "", value, 0}; }
+  static Arg Hex(uint32_t value, int digits) { return {Kind::Hex, "", value, digits}; }
+  static Arg Errno(int error) { return {Kind::Errno, "", static_cast<uint64_t>(error), 0}; }
+};
 
 class ErrorLine {
  public:
@@ -29,6 +48,11 @@ class ErrorLine {
   explicit ErrorLine(const OwnStream& to);
   // A line in encoding that goes nowhere: for building and looking at it.
   explicit ErrorLine(OwnEncoding encoding) : ErrorLine(OwnStream{nullptr, encoding}) {}
+
+  // A sentence of zonpel's own, marked N_ where it is written: in the user's language (Tr),
+  // each placeholder {N} (N from 0 to 9) replaced by args[N], shown as its kind calls for.
+  // A placeholder with no arg is left out.
+  ErrorLine& Say(const char* sentence, std::initializer_list<Arg> args = {});
 
   // zonpel's own text, printable ASCII.
   ErrorLine& Text(const char* text);
@@ -43,12 +67,17 @@ class ErrorLine {
   // which is no drive, "no drive:" (an index is zonpel's own number, never shown).
   ErrorLine& Drive(uint8_t index);
 
+  // A line in this one's encoding, with no "zonpel: " and nowhere to go: a piece that is
+  // built first and put into this line as it is.
+  ErrorLine Blank() const;
+
   // The line so far, without its line end.
   std::string_view View() const { return {text_, used_}; }
   // Writes the line and its LF to the stream in one Put; failures are ignored.
   void Send() const;
 
  private:
+  ErrorLine(const OwnStream& to, bool prefixed);
   void Put(const char* bytes, size_t size);
 
   OwnStream to_;

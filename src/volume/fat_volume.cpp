@@ -15,13 +15,10 @@ namespace zonpel {
 namespace {
 
 constexpr size_t kEntrySize = 32;
-constexpr uint32_t kNoMatch = 0xFFFFFFFF;
 constexpr size_t kMaxLongParts = 20;  // 20 parts of 13 units hold the 255 of a long name
 constexpr size_t kUnitsPerPart = 13;
 // Where the 13 UTF-16 units of a long-name entry lie.
 constexpr uint8_t kUnitOffsets[kUnitsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-// The sectors read at once, at most (the FAT and directories are read in such pieces).
-constexpr uint32_t kReadBytes = 64 * 1024;
 
 std::string Hex(uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -129,8 +126,11 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first) {
-  owners_.push_back({parent, static_cast<uint32_t>(names_.size()), kNoOwner, first});
+uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first,
+                             bool longName) {
+  // Names of 255 units take at most 765 bytes: a volume's entries keep names_ far below 2 GiB.
+  const uint32_t at = static_cast<uint32_t>(names_.size()) | (longName ? kLongName : 0);
+  owners_.push_back({parent, at, kNoOwner, first});
   names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
@@ -138,8 +138,9 @@ uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t fi
 std::string FatVolume::NameOf(uint32_t owner) const {
   if (owner >= owners_.size()) return "";
   // A name runs up to the next owner's.
-  const uint32_t at = owners_[owner].NameAt;
-  const size_t end = owner + 1 < owners_.size() ? owners_[owner + 1].NameAt : names_.size();
+  const uint32_t at = owners_[owner].NameAt & ~kLongName;
+  const size_t end =
+      owner + 1 < owners_.size() ? owners_[owner + 1].NameAt & ~kLongName : names_.size();
   return std::string(names_.begin() + at, names_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
@@ -147,7 +148,7 @@ uint32_t FatVolume::ParentOf(uint32_t owner) const {
   return owner < owners_.size() ? owners_[owner].Parent : kNoOwner;
 }
 
-std::string FatVolume::PathOf(uint32_t owner) const {
+std::string FatVolume::PathOf(uint32_t owner, bool shiftJis) const {
   if (owner >= owners_.size()) return "-";
   if (owner == kRoot) return "/";
   std::vector<uint32_t> up;
@@ -157,13 +158,13 @@ std::string FatVolume::PathOf(uint32_t owner) const {
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
     path += '/';
-    AppendEscaped(NameOf(up[i]), path);
+    AppendEscaped(NameOf(up[i]), path, false, shiftJis && (owners_[up[i]].NameAt & kLongName) != 0);
   }
   return path;
 }
 
-void FatVolume::Report(uint32_t owner, const std::string& what) {
-  if (*report_) (*report_)(VolumeFault{owner, what});
+void FatVolume::Report(uint32_t owner, const std::string& what, bool unread) {
+  if (*report_) (*report_)(VolumeFault{owner, what, unread});
 }
 
 bool FatVolume::IsEnd(uint32_t value) const {
@@ -198,7 +199,7 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   if (boot.Status != SectorStatus::Ok) return false;
   if (!ReadFatLayout(buffer_.data(), boot.Delivered, layout_)) return false;
   FatLayout& l = layout_;
-  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0);  // kRoot
+  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0, false);  // kRoot
 
   // The drive may end before the volume does: its last sector is found by halving.
   if (source.Read(l.FsSectors - 1, 1, buffer_.data(), buffer_.size()).Status ==
@@ -250,6 +251,30 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   return true;
 }
 
+void FatVolume::ReadPiece(uint64_t at, uint32_t n, uint8_t* piece, uint32_t* got) const {
+  const uint32_t size = layout_.BytesPerSector;
+  const size_t bytes = size_t{n} * size;
+  auto read = [&](uint64_t first, uint32_t count, uint8_t* into, size_t room) {
+    return first + count > uint64_t{0xFFFFFFFF} + 1
+               ? SectorsRead{SectorStatus::PastEnd, 0, 0}
+               : source_->Read(static_cast<uint32_t>(first), count, into, room);
+  };
+  SectorsRead r = read(at, n, piece, bytes);
+  if (r.Status == SectorStatus::Ok && r.Delivered == bytes) {
+    std::fill(got, got + n, size);
+    return;
+  }
+  // A read that failed or came short somewhere: each sector again on its own, so that no
+  // sector's place holds another's bytes, or an earlier read's.
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t* p = piece + size_t{i} * size;
+    SectorsRead one = read(at + i, 1, p, size);
+    const size_t came = one.Status == SectorStatus::Ok ? std::min<size_t>(one.Delivered, size) : 0;
+    std::memset(p + came, 0, size - came);
+    got[i] = static_cast<uint32_t>(came);
+  }
+}
+
 void FatVolume::ReadFat() {
   const FatLayout& l = layout_;
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
@@ -269,31 +294,35 @@ void FatVolume::ReadFat() {
   uint32_t failedFrom = 0, failedCount = 0;
   auto sayFailed = [&] {
     if (failedCount != 0) {
-      Report(kRoot, "FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
-                        " cannot be read; their clusters count as free");
+      Report(kRoot,
+             "FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
+                 " cannot be read; their clusters count as free",
+             true);
     }
     failedCount = 0;
   };
+  uint32_t got[kMostPerRead];
   for (uint32_t done = 0; done < sectors;) {
-    uint32_t n = std::min(perRead, sectors - done);
-    uint64_t at = l.FatStart + done;
+    const uint32_t n = std::min(perRead, sectors - done);
+    const uint64_t at = l.FatStart + done;
     uint8_t* piece = buffer_.data();
-    std::memset(piece, 0, kReadBytes);
-    SectorsRead r = at > 0xFFFFFFFFu
-                        ? SectorsRead{SectorStatus::PastEnd, 0}
-                        : source_->Read(static_cast<uint32_t>(at), n, piece, kReadBytes);
-    uint32_t good = n;
-    if (r.Status != SectorStatus::Ok) {
-      good = std::min(r.Whole, n - 1);
-      std::memset(piece + size_t{good} * l.BytesPerSector, 0,
-                  kReadBytes - size_t{good} * l.BytesPerSector);
-      uint32_t bad = static_cast<uint32_t>(at + good);
-      if (failedCount != 0 && bad != failedFrom + failedCount) sayFailed();
-      if (failedCount == 0) failedFrom = bad;
-      ++failedCount;
-      n = good + 1;
-    } else {
+    ReadPiece(at, n, piece, got);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t sector = static_cast<uint32_t>(at + i);
+      if (got[i] == 0) {
+        if (failedCount != 0 && sector != failedFrom + failedCount) sayFailed();
+        if (failedCount == 0) failedFrom = sector;
+        ++failedCount;
+        continue;
+      }
       sayFailed();
+      if (got[i] < l.BytesPerSector) {
+        Report(kRoot,
+               "FAT sector " + Hex(sector) + " reads only " + std::to_string(got[i]) + " of its " +
+                   std::to_string(l.BytesPerSector) +
+                   " bytes; the rest of its entries count as free",
+               true);
+      }
     }
     if (l.Bits == 12) {
       std::memcpy(whole.data() + size_t{done} * l.BytesPerSector, piece,
@@ -483,7 +512,7 @@ uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t li
 void FatVolume::ReadDirectory(
     uint32_t firstCluster,
     const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
-    const std::function<void(uint32_t sector)>& badSector) const {
+    const std::function<void(uint32_t sector, uint32_t got)>& badSector) const {
   const FatLayout& l = layout_;
   // Each reading has a piece of its own: a caller may read another directory from within
   // entry.
@@ -495,62 +524,68 @@ void FatVolume::ReadDirectory(
   uint8_t sum = 0;
   bool whole = false;
 
-  auto readSectors = [&](uint64_t first, uint64_t count) -> bool {
-    const uint32_t perRead = kReadBytes / l.BytesPerSector;
-    for (uint64_t done = 0; done < count;) {
-      uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perRead, count - done));
-      uint64_t at = first + done;
-      if (at + n > l.Sectors) return false;
-      SectorsRead r = source_->Read(static_cast<uint32_t>(at), n, piece.get(), kReadBytes);
-      uint32_t good = n;
-      if (r.Status != SectorStatus::Ok) {
-        good = std::min(r.Whole, n - 1);
-        if (badSector) badSector(static_cast<uint32_t>(at + good));
-      }
-      for (size_t off = 0; off + kEntrySize <= size_t{good} * l.BytesPerSector; off += kEntrySize) {
-        const uint8_t* e = piece.get() + off;
-        if (e[0] == 0) return false;  // the end of the directory
-        if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
-          uint32_t number = e[0] & 0x1F;
-          if ((e[0] & 0x40) != 0 && number >= 1 && number <= kMaxLongParts) {
-            parts = number;
-            sum = e[13];
-            std::fill(units, units + parts * kUnitsPerPart, uint16_t{0});
-          } else if (expect == 0 || number + 1 != expect || e[13] != sum) {
-            expect = 0;
-            whole = false;
-            continue;
-          }
-          for (size_t k = 0; k < kUnitsPerPart; ++k) {
-            units[(number - 1) * kUnitsPerPart + k] = le16(e + kUnitOffsets[k]);
-          }
-          expect = number;
-          whole = number == 1;
+  // The entries in the first size bytes of a sector; false at the end of the directory.
+  auto readEntries = [&](const uint8_t* sector, size_t size) -> bool {
+    for (size_t off = 0; off + kEntrySize <= size; off += kEntrySize) {
+      const uint8_t* e = sector + off;
+      if (e[0] == 0) return false;  // the end of the directory
+      if ((e[11] & 0x3F) == 0x0F && e[0] != 0xE5) {
+        uint32_t number = e[0] & 0x1F;
+        if ((e[0] & 0x40) != 0 && number >= 1 && number <= kMaxLongParts) {
+          parts = number;
+          sum = e[13];
+          std::fill(units, units + parts * kUnitsPerPart, uint16_t{0});
+        } else if (expect == 0 || number == 0 || number + 1 != expect || e[13] != sum) {
+          // Not the part that should come next (a part numbered 0 never does).
+          expect = 0;
+          whole = false;
           continue;
         }
-        std::string longName;
-        if ((e[11] & 0x3F) != 0x0F && whole && expect == 1 && ShortNameChecksum(e) == sum) {
-          longName = LongNameText(units, parts * kUnitsPerPart);
+        for (size_t k = 0; k < kUnitsPerPart; ++k) {
+          units[(number - 1) * kUnitsPerPart + k] = le16(e + kUnitOffsets[k]);
         }
-        expect = 0;
-        whole = false;
-        if ((e[11] & 0x3F) == 0x0F) continue;  // a deleted part of a long name
-        if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
-                            (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
-          continue;  // . and ..
-        }
-        entry(e, longName);
+        expect = number;
+        whole = number == 1;
+        continue;
       }
-      if (good < n) {
-        expect = 0;
-        whole = false;
-        n = good + 1;
+      std::string longName;
+      if ((e[11] & 0x3F) != 0x0F && whole && expect == 1 && ShortNameChecksum(e) == sum) {
+        longName = LongNameText(units, parts * kUnitsPerPart);
+      }
+      expect = 0;
+      whole = false;
+      if ((e[11] & 0x3F) == 0x0F) continue;  // a deleted part of a long name
+      if (e[0] == '.' && (std::memcmp(e + 1, "          ", 10) == 0 ||
+                          (e[1] == '.' && std::memcmp(e + 2, "         ", 9) == 0))) {
+        continue;  // . and ..
+      }
+      entry(e, longName);
+    }
+    return true;
+  };
+
+  auto readSectors = [&](uint64_t first, uint64_t count) -> bool {
+    const uint32_t perRead = kReadBytes / l.BytesPerSector;
+    uint32_t got[kMostPerRead];
+    for (uint64_t done = 0; done < count;) {
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perRead, count - done));
+      const uint64_t at = first + done;
+      if (at + n > l.Sectors) return false;
+      ReadPiece(at, n, piece.get(), got);
+      for (uint32_t i = 0; i < n; ++i) {
+        if (got[i] < l.BytesPerSector) {
+          if (badSector) badSector(static_cast<uint32_t>(at + i), got[i]);
+        }
+        if (!readEntries(piece.get() + size_t{i} * l.BytesPerSector, got[i])) return false;
+        if (got[i] < l.BytesPerSector) {
+          expect = 0;  // no long name runs over a sector that is not whole
+          whole = false;
+        }
       }
       done += n;
     }
     return true;
   };
-
   if (firstCluster == 0 && l.Bits != 32) {
     readSectors(l.RootStart, l.RootSectors);
     return;
@@ -643,13 +678,17 @@ void FatVolume::Walk(const Pending& dir) {
       [&](const uint8_t* e, std::string_view longName) {
         if (GetsOwner(e)) Entry(dir, EntryOf(e, longName));
       },
-      [&](uint32_t sector) {
-        Report(dir.Owner, "directory sector " + Hex(sector) + " cannot be read");
+      [&](uint32_t sector, uint32_t got) {
+        Report(dir.Owner,
+               got == 0 ? "directory sector " + Hex(sector) + " cannot be read"
+                        : "directory sector " + Hex(sector) + " reads only " + std::to_string(got) +
+                              " of its " + std::to_string(l.BytesPerSector) + " bytes",
+               true);
       });
 }
 
 void FatVolume::Entry(const Pending& dir, const DirEntry& entry) {
-  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster);
+  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster, entry.LongName);
   if (entry.What == DirEntry::Kind::Deleted) {
     uint32_t first, count;
     GuessOf(entry, first, count);

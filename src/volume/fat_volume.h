@@ -66,10 +66,12 @@ struct FatLayout {
 bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout);
 
 // A fault of the volume met while it is read: the owner whose path it concerns (the root
-// for the volume's own) and what is wrong, without the path.
+// for the volume's own) and what is wrong, without the path. Unread: a sector of the FAT or
+// of a directory could not be read whole, so what the volume says may be short of the disk.
 struct VolumeFault {
   uint32_t Owner;
   std::string What;
+  bool Unread = false;
 };
 using FaultReport = std::function<void(const VolumeFault& fault)>;
 
@@ -124,8 +126,9 @@ class FatVolume {
   bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
 
   // The path of owner from the root, "/" separated, each name escaped for a terminal
-  // (AppendEscaped); "-" for kNoOwner.
-  std::string PathOf(uint32_t owner) const;
+  // (AppendEscaped); "-" for kNoOwner. shiftJis: for a Shift_JIS stream, where each
+  // character of a long name that Shift_JIS lacks shows as '?'.
+  std::string PathOf(uint32_t owner, bool shiftJis = false) const;
   // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
   std::string NameOf(uint32_t owner) const;
   // The owner's parent directory, kNoOwner for the root.
@@ -163,7 +166,7 @@ class FatVolume {
  private:
   struct Owner {
     uint32_t Parent;
-    uint32_t NameAt;  // in names_, where the name runs up to the next owner's
+    uint32_t NameAt;  // in names_, where the name runs up to the next owner's; kLongName
     uint32_t Child;   // a walked directory: its first entry's owner; else kNoOwner
     uint32_t First;   // the first cluster its entry gives (0 for the fixed root)
   };
@@ -182,8 +185,13 @@ class FatVolume {
     bool operator<(const Head& other) const { return Cluster < other.Cluster; }
   };
 
-  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first);
-  void Report(uint32_t owner, const std::string& what);
+  static constexpr uint32_t kLongName = 0x80000000;  // in NameAt: the name is a long name
+  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first, bool longName);
+  void Report(uint32_t owner, const std::string& what, bool unread = false);
+  // Reads n sectors (n times the sector size at most kReadBytes) from at into piece, sector
+  // i at i times the sector size, each zero past the bytes that came; got[i] is how many of
+  // sector i's bytes came (the sector size when whole, 0 when its read failed).
+  void ReadPiece(uint64_t at, uint32_t n, uint8_t* piece, uint32_t* got) const;
   // Reads the first FAT into fat_; sectors that fail count as free, and are said.
   void ReadFat();
   uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
@@ -205,10 +213,11 @@ class FatVolume {
   // number claimed.
   uint32_t Claim(uint32_t owner, uint32_t first, Role role, uint64_t limit, uint64_t wanted);
   // Reads directory firstCluster (0: the fixed root) entry by entry, calling entry for
-  // each; badSector (when given) for each sector that cannot be read.
+  // each; badSector (when given) for each sector that is not read whole, with the bytes of
+  // it that came (0: none), of which the whole entries are read.
   void ReadDirectory(uint32_t firstCluster,
                      const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
-                     const std::function<void(uint32_t sector)>& badSector) const;
+                     const std::function<void(uint32_t sector, uint32_t got)>& badSector) const;
   void Walk(const Pending& dir);
   // Whether the walk gives e's entry an owner, and the entry as DirEntry.
   bool GetsOwner(const uint8_t* e) const;
@@ -224,6 +233,9 @@ class FatVolume {
   static constexpr uint32_t kCodeShift = 28;
   static constexpr uint32_t kCodeBits = 7;
   static constexpr uint32_t kMine = 0x80000000;
+  // The sectors read at once, at most, and as many of the smallest sectors.
+  static constexpr uint32_t kReadBytes = 64 * 1024;
+  static constexpr uint32_t kMostPerRead = kReadBytes / 128;
   static constexpr uint32_t kCodeNone = 0, kCodeDir = 1, kCodeFile = 2, kCodeCross = 3,
                             kCodeDeleted = 4;
 

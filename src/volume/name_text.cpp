@@ -24,16 +24,31 @@ uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 
 }  // namespace
 
-void AppendEscaped(std::string_view name, std::string& out, bool separators) {
+bool MustEscape(uint32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+void AppendEscaped(std::string_view name, std::string& out, bool separators, bool shiftJisOnly) {
   static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < name.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(name, i, length);
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) ||
-        (!separators && (c == '/' || c == '\\'))) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+    if (MustEscape(c) || (!separators && (c == '/' || c == '\\'))) {
+      // C0, DEL and C1 as their code (\x85 for U+0085), as before; the rest as their bytes.
+      std::string bytes;
+      if (c < 0x100) {
+        bytes += static_cast<char>(c);
+      } else {
+        AppendUtf8(bytes, c);
+      }
+      for (unsigned char b : bytes) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+      }
+    } else if (shiftJisOnly && c >= 0x80 && ShiftJisCodeOf(c) == 0) {
+      out += '?';
     } else {
       AppendUtf8(out, c);
     }

@@ -29,10 +29,17 @@ class ShiftJisCharset : public Charset {
   bool ToShiftJis(std::string_view utf8, std::string& out) override;
 };
 
-// Appends name (UTF-8) to out with every control character (C0, DEL, C1) and every '/' and
-// '\' as \xHH, so that a name can neither move the terminal nor split a path; a whole path
-// (separators true) keeps its '/' and '\'.
-void AppendEscaped(std::string_view name, std::string& out, bool separators = false);
+// Appends name (UTF-8) to out with every control character (C0, DEL, C1), every format or
+// separator character that changes how a terminal shows a line (bidirectional overrides and
+// isolates, zero-width characters, the line and paragraph separators, U+FEFF) and every '/'
+// and '\' as the \xHH of its bytes, so that a name can neither move the terminal nor split
+// a path; a whole path (separators true) keeps its '/' and '\'. shiftJisOnly: each other
+// character that Shift_JIS lacks becomes '?', as a Shift_JIS stream shows a long name.
+void AppendEscaped(std::string_view name, std::string& out, bool separators = false,
+                   bool shiftJisOnly = false);
+
+// Whether code point c is one that AppendEscaped escapes wherever it stands.
+bool MustEscape(uint32_t c);
 
 // Whether a name of the disk (UTF-8) is the word a user typed: the same, ASCII letters in
 // either case.

@@ -18,3 +18,17 @@ gzip -dc "$fixtures/map16.img.gz" >"$work/fat16.img"
 head -c $((0x50 * 512)) "$work/fat16.img" >"$out/fat16.img"
 mkfs.fat --invariant -C -F 32 -i 32AB34CD -n SEED32 -s 1 "$work/fat32.img" 600 >/dev/null 2>&1
 head -c $((0x60 * 512)) "$work/fat32.img" >"$out/fat32.img"
+# Hostile volumes that once crashed the map: a long-name part numbered 0 right after part 1
+# (where /DOC/SUB's short entry stood), and the same with the part's first byte 0x40.
+python3 - "$out/fat12.img" "$out" <<'PY'
+import sys
+image, out = bytearray(open(sys.argv[1], 'rb').read()), sys.argv[2]
+sub = 0x24 * 512
+at = image.index(b'ALONGF~1TXT', sub, sub + 512)
+for name, first in (('lfn_zero.img', 0x20), ('lfn_zero_first.img', 0x40)):
+    hostile = bytearray(image)
+    hostile[at] = first
+    hostile[at + 11] = 0x0F
+    hostile[at + 13] = hostile[at - 32 + 13]
+    open('%s/%s' % (out, name), 'wb').write(hostile)
+PY

@@ -78,9 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool hasTarget =
       map.Find({"DOC", "SUB"}, target) && target.Owner != zonpel::FatVolume::kNoOwner;
   NullOut out;
-  zonpel::DrawPicture(map, zonpel::FatVolume::kNoOwner, 0, 0xFFFFFFFF, out);
+  zonpel::DrawPicture(map, nullptr, "", 0, 0xFFFFFFFF, out);
   if (hasTarget) {
-    zonpel::DrawPicture(map, target.Owner, 0, 0xFFFFFFFF, out);
+    std::vector<zonpel::MapRun> runs;
+    zonpel::ForEachRunOf(map, target, 0, 0xFFFFFFFF, [&](const zonpel::MapRun& run) {
+      if (run.Last < run.First || (!runs.empty() && run.First <= runs.back().Last)) abort();
+      runs.push_back(run);
+    });
+    zonpel::DrawPicture(map, &runs, map.PathOf(target.Owner), 0, 0xFFFFFFFF, out);
   }
   size_t found = 0;
   zonpel::SearchSectors(

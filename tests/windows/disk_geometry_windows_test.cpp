@@ -177,7 +177,9 @@ class PlayedDriveHost : public zonpel::DriveHost {
     return {};
   }
   zonpel::FileFacts Facts(const std::string&) override { return zonpel::DeviceFacts(); }
-  bool IsBehind(const zonpel::FileFacts&, const zonpel::FileFacts&) override { return false; }
+  zonpel::Behind IsBehind(const zonpel::FileFacts&, const zonpel::FileFacts&) override {
+    return zonpel::Behind::No;
+  }
   zonpel::OpenedFile CopyStream(const std::string&, zonpel::OpenedFile&, uint64_t) override {
     return {};
   }

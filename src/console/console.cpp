@@ -1,0 +1,62 @@
+// What every host's console does alike: its output files, the first failure of a sink,
+// and the lines that say them.
+#include "console/console.h"
+
+#include <utility>
+
+#include "text/error_line.h"
+
+namespace zonpel {
+
+bool OutputFiles::Refused(const char* name, const FileFacts& file, const OwnStream& errors) const {
+  std::string why = Refusal(file);
+  if (why.empty()) return false;
+  SayCannotCreate(errors, name, why.c_str());
+  return true;
+}
+
+TextStream* OutputFiles::Add(std::unique_ptr<FileSink> sink) {
+  files_.push_back(std::make_unique<File>(std::move(sink)));
+  return &files_.back()->Stream;
+}
+
+bool OutputFiles::Close(TextStream* stream) {
+  for (auto it = files_.begin(); it != files_.end(); ++it) {
+    if (&(*it)->Stream != stream) continue;
+    (*it)->Stream.Flush();
+    bool ok = (*it)->Sink->Close();
+    files_.erase(it);
+    return ok;
+  }
+  return true;
+}
+
+bool OutputFiles::CloseAll() {
+  bool ok = true;
+  while (!files_.empty()) {
+    if (!Close(&files_.back()->Stream)) ok = false;
+  }
+  return ok;
+}
+
+void ReportingSink::Fail(int64_t error, bool closedPipe, const std::string& why) {
+  error_ = error;
+  if (standardOutput_ && closedPipe) return;
+  SayCannotWrite(errors_, standardOutput_ ? nullptr : name_.c_str(), why.c_str());
+}
+
+void SayCannotCreate(const OwnStream& errors, const char* name, const char* why) {
+  ErrorLine(errors).Path(name).Text(": cannot create the output file: ").Path(why).Send();
+}
+
+void SayCannotWrite(const OwnStream& errors, const char* name, const char* why) {
+  ErrorLine line(errors);
+  if (name == nullptr) {
+    line.Text("standard output");
+  } else {
+    line.Path(name);
+  }
+  line.Text(": cannot write: ").Path(why).Send();
+}
+
+}  // namespace zonpel

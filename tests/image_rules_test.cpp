@@ -1,0 +1,308 @@
+// The small rules under the images, each at the edges where a changed comparison shows: the
+// boot sector's validity, the 0x55 0xAA mark of an MBR, the automatic choice of a FAT
+// partition, NFD's sector size code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "host_drive_fixture.h"
+#include "images/boot_sector.h"
+#include "images/image_fields.h"
+#include "images/image_look.h"
+#include "images/pc98_images.h"
+
+namespace zonpel::testing {
+namespace {
+
+using Sector = std::vector<uint8_t>;
+
+// The parameter block of a 1.44 MB floppy: 2880 sectors, of which 33 before the data.
+Sector FloppyBootSector() {
+  Sector b(512, 0);
+  Put16(b, 0x0B, 512);
+  b[0x0D] = 1;
+  Put16(b, 0x0E, 1);
+  b[0x10] = 2;
+  Put16(b, 0x11, 224);
+  Put16(b, 0x13, 2880);
+  Put16(b, 0x16, 9);
+  b[510] = 0x55;
+  b[511] = 0xAA;
+  return b;
+}
+
+TEST(ImageRules, BootSectorValidityAtEachBound) {
+  using Change = std::function<void(Sector&)>;
+  const struct {
+    const char* what;
+    Change change;
+    bool valid;
+    uint32_t clusters;
+  } cases[] = {
+      {"a floppy's", [](Sector&) {}, true, 2847},
+      {"128-byte sectors", [](Sector& b) { Put16(b, 0x0B, 128); }, true, 2880 - 1 - 18 - 56},
+      {"256-byte sectors", [](Sector& b) { Put16(b, 0x0B, 256); }, true, 2880 - 1 - 18 - 28},
+      {"1024-byte sectors", [](Sector& b) { Put16(b, 0x0B, 1024); }, true, 2880 - 1 - 18 - 7},
+      {"2048-byte sectors", [](Sector& b) { Put16(b, 0x0B, 2048); }, true, 2880 - 1 - 18 - 4},
+      {"4096-byte sectors", [](Sector& b) { Put16(b, 0x0B, 4096); }, true, 2880 - 1 - 18 - 2},
+      {"0-byte sectors", [](Sector& b) { Put16(b, 0x0B, 0); }, false, 0},
+      {"64-byte sectors", [](Sector& b) { Put16(b, 0x0B, 64); }, false, 0},
+      {"513-byte sectors", [](Sector& b) { Put16(b, 0x0B, 513); }, false, 0},
+      {"3072-byte sectors", [](Sector& b) { Put16(b, 0x0B, 3072); }, false, 0},
+      {"8192-byte sectors", [](Sector& b) { Put16(b, 0x0B, 8192); }, false, 0},
+      {"2 sectors a cluster", [](Sector& b) { b[0x0D] = 2; }, true, 1423},
+      {"128 sectors a cluster", [](Sector& b) { b[0x0D] = 128; }, true, 22},
+      {"0 sectors a cluster", [](Sector& b) { b[0x0D] = 0; }, false, 0},
+      {"3 sectors a cluster", [](Sector& b) { b[0x0D] = 3; }, false, 0},
+      {"6 sectors a cluster", [](Sector& b) { b[0x0D] = 6; }, false, 0},
+      {"255 sectors a cluster", [](Sector& b) { b[0x0D] = 255; }, false, 0},
+      {"no reserved sector", [](Sector& b) { Put16(b, 0x0E, 0); }, false, 0},
+      {"no FAT", [](Sector& b) { b[0x10] = 0; }, false, 0},
+      {"one FAT", [](Sector& b) { b[0x10] = 1; }, true, 2856},
+      {"one root entry, still a sector", [](Sector& b) { Put16(b, 0x11, 1); }, true, 2860},
+      {"no root entry", [](Sector& b) { Put16(b, 0x11, 0); }, true, 2861},
+      {"room for one cluster", [](Sector& b) { Put16(b, 0x13, 34); }, true, 1},
+      {"room for none", [](Sector& b) { Put16(b, 0x13, 33); }, false, 0},
+      {"fewer sectors than the FATs", [](Sector& b) { Put16(b, 0x13, 10); }, false, 0},
+      {"one cluster of two sectors needs both",
+       [](Sector& b) {
+         b[0x0D] = 2;
+         Put16(b, 0x13, 34);
+       },
+       false, 0},
+      {"the 32-bit count when the 16-bit one is 0",
+       [](Sector& b) {
+         Put16(b, 0x13, 0);
+         Put32(b, 0x20, 70000);
+       },
+       true, 70000 - 33},
+      {"the 32-bit FAT size when the 16-bit one is 0",
+       [](Sector& b) {
+         Put16(b, 0x16, 0);
+         Put32(b, 0x24, 100);
+       },
+       true, 2880 - 1 - 200 - 14},
+      {"no sectors at all", [](Sector& b) { Put16(b, 0x13, 0); }, false, 0},
+  };
+  for (const auto& c : cases) {
+    Sector b = FloppyBootSector();
+    c.change(b);
+    BootSector boot;
+    boot.TotalSectors = 12345;  // left as it is when not valid
+    EXPECT_EQ(ParseBootSector(b.data(), b.size(), boot), c.valid) << c.what;
+    if (c.valid) {
+      EXPECT_EQ(DataClusters(boot), c.clusters) << c.what;
+    } else {
+      EXPECT_EQ(boot.TotalSectors, 12345u) << c.what;
+    }
+  }
+  // The fields end at byte 0x28: fewer bytes are no boot sector.
+  Sector b = FloppyBootSector();
+  BootSector boot;
+  EXPECT_TRUE(ParseBootSector(b.data(), kBootSectorFieldsSize, boot));
+  EXPECT_FALSE(ParseBootSector(b.data(), kBootSectorFieldsSize - 1, boot));
+}
+
+// A disk of 64 sectors whose MBR names partition 1 (type given) at sector 8 and partition 2
+// (FAT12) at sector 32, each holding a floppy's boot sector.
+Sector MbrDisk(uint8_t firstType, uint32_t firstStart = 8) {
+  Sector disk(64 * 512, 0);
+  const Sector boot = FloppyBootSector();
+  std::copy(boot.begin(), boot.end(), disk.begin() + 8 * 512);
+  std::copy(boot.begin(), boot.end(), disk.begin() + 32 * 512);
+  disk[kMbrTable + 4] = firstType;
+  Put32(disk, kMbrTable + 8, firstStart);
+  Put32(disk, kMbrTable + 12, 16);
+  disk[kMbrTable + 16 + 4] = 0x01;
+  Put32(disk, kMbrTable + 16 + 8, 32);
+  Put32(disk, kMbrTable + 16 + 12, 16);
+  disk[510] = 0x55;
+  disk[511] = 0xAA;
+  return disk;
+}
+
+TEST(ImageRules, AnMbrNeedsBothBytesOfItsMark) {
+  const struct {
+    const char* what;
+    uint8_t first, second;
+    bool mbr;
+  } cases[] = {
+      {"0x55 0xAA", 0x55, 0xAA, true},
+      {"0x55 0x00", 0x55, 0x00, false},
+      {"0x00 0xAA", 0x00, 0xAA, false},
+      {"0xAA 0x55", 0xAA, 0x55, false},
+  };
+  for (const auto& c : cases) {
+    Sector disk = MbrDisk(0x83);
+    disk[510] = c.first;
+    disk[511] = c.second;
+    MemoryByteSource source(disk.data(), disk.size());
+    EXPECT_EQ(HasMbr(source, 0), c.mbr) << c.what;
+    EXPECT_EQ(FindMbrPartition(source, 0, disk.size(), 512, 2).has_value(), c.mbr) << c.what;
+    // Only the table's own entries, not the FAT one behind it, say what the disk looks like.
+    disk[kMbrTable + 16 + 4] = 0x83;
+    ImageFile file;
+    file.Source = &source;
+    EXPECT_EQ(LookOfImage(file), c.mbr ? ImageLook::PartitionTableNoFat : ImageLook::Unknown)
+        << c.what;
+  }
+  // A FAT boot sector with the mark is a volume, not a partition table.
+  Sector volume = FloppyBootSector();
+  volume.resize(64 * 512, 0);
+  MemoryByteSource source(volume.data(), volume.size());
+  EXPECT_FALSE(HasMbr(source, 0));
+  ImageFile file;
+  file.Source = &source;
+  EXPECT_EQ(LookOfImage(file), ImageLook::Unknown);
+}
+
+// Without a number, the drive is the first entry that names a part of the disk AND has a
+// FAT type: an entry that has only one of the two is passed over.
+TEST(ImageRules, TheFatPartitionChosenIsOneThatExistsAndIsFat) {
+  const struct {
+    const char* what;
+    uint8_t type;
+    uint32_t start;
+    uint64_t chosen;  // the first byte of the partition taken
+  } cases[] = {
+      {"a FAT first entry", 0x06, 8, 8 * 512},
+      {"a first entry that is no FAT", 0x83, 8, 32 * 512},
+      {"a FAT type with no start", 0x06, 0, 32 * 512},
+      {"a FAT type past the disk", 0x06, 64, 32 * 512},
+  };
+  for (const auto& c : cases) {
+    Sector disk = MbrDisk(c.type, c.start);
+    MemoryByteSource source(disk.data(), disk.size());
+    std::optional<DiskPart> part = FindMbrPartition(source, 0, disk.size(), 512, 0);
+    ASSERT_TRUE(part) << c.what;
+    EXPECT_EQ(part->Start, c.chosen) << c.what;
+  }
+  // Each primary entry by its number, 1 to 4 (entry 4 a copy of entry 1); numbers no MBR
+  // has.
+  Sector disk = MbrDisk(0x06);
+  std::copy(disk.begin() + kMbrTable, disk.begin() + kMbrTable + 16,
+            disk.begin() + kMbrTable + 3 * 16);
+  MemoryByteSource source(disk.data(), disk.size());
+  const std::pair<int, uint64_t> numbered[] = {{1, 8 * 512}, {2, 32 * 512}, {4, 8 * 512}};
+  for (auto [number, start] : numbered) {
+    std::optional<DiskPart> part = FindMbrPartition(source, 0, disk.size(), 512, number);
+    ASSERT_TRUE(part) << number;
+    EXPECT_EQ(part->Start, start) << number;
+    EXPECT_EQ(part->Length, 16u * 512) << number;
+  }
+  for (int number : {-1, 3, 5, kMaxPartitionNumber, kMaxPartitionNumber + 1}) {
+    EXPECT_FALSE(FindMbrPartition(source, 0, disk.size(), 512, number)) << number;
+  }
+
+  // Entry 3 an extended partition of sectors 40 to 47: its record names drive 5 (sector 41)
+  // and links to a record just past its end (sector 48), which is not followed; its last
+  // sector (47) holds a record too.
+  Sector chained = MbrDisk(0x06);
+  chained[kMbrTable + 32 + 4] = 0x05;
+  Put32(chained, kMbrTable + 32 + 8, 40);
+  Put32(chained, kMbrTable + 32 + 12, 8);
+  for (uint32_t record : {40u, 47u, 48u}) {
+    uint8_t* ebr = chained.data() + record * 512;
+    ebr[kMbrTable + 4] = 0x01;
+    ebr[kMbrTable + 8] = 1;
+    ebr[kMbrTable + 12] = 4;
+    ebr[510] = 0x55;
+    ebr[511] = 0xAA;
+  }
+  Put32(chained, 40 * 512 + kMbrTable + 16 + 8, 8);
+  MemoryByteSource logical(chained.data(), chained.size());
+  std::optional<DiskPart> five = FindMbrPartition(logical, 0, chained.size(), 512, 5);
+  ASSERT_TRUE(five);
+  EXPECT_EQ(five->Start, 41u * 512);
+  EXPECT_FALSE(FindMbrPartition(logical, 0, chained.size(), 512, 6));
+  Put32(chained, 40 * 512 + kMbrTable + 16 + 8, 7);  // the last sector inside: followed
+  std::optional<DiskPart> six = FindMbrPartition(logical, 0, chained.size(), 512, 6);
+  ASSERT_TRUE(six);
+  EXPECT_EQ(six->Start, 48u * 512);
+  EXPECT_FALSE(FindMbrPartition(source, 0, disk.size(), 0, 1)) << "sectors of 0 bytes";
+}
+
+// The same for a PC-98 table: entry 1 has a FAT system but lies past the disk.
+TEST(ImageRules, ThePc98PartitionChosenIsOneThatExistsAndIsFat) {
+  std::vector<uint8_t> base = ReadWholeFile(FixturePath("pc98_hd.thd"));
+  const size_t entry1 = 256 + 256, entry2 = entry1 + 32;
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+    bool chosen2;  // partition 2 is the drive; else partition 1
+  } cases[] = {
+      {"a first entry that is no FAT", [](std::vector<uint8_t>&) {}, true},
+      {"a FAT first entry", [&](std::vector<uint8_t>& b) { b[entry1 + 1] = 0x81; }, false},
+      {"a FAT first entry past the disk",
+       [&](std::vector<uint8_t>& b) {
+         b[entry1 + 1] = 0x81;
+         Put16(b, entry1 + 10, 6);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = base;
+    c.change(bytes);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    std::optional<HardDisk> disk = FindThdDisk(source);
+    ASSERT_TRUE(disk) << c.what;
+    std::optional<DiskPart> chosen = FindPc98Partition(source, *disk, 0);
+    std::optional<DiskPart> two = FindPc98Partition(source, *disk, 2);
+    std::optional<DiskPart> one = FindPc98Partition(source, *disk, 1);
+    ASSERT_TRUE(chosen && two) << c.what;
+    EXPECT_EQ(chosen->Start, c.chosen2 ? two->Start : one->Start) << c.what;
+    EXPECT_NE(bytes[entry2 + 1], 0) << c.what;
+  }
+  MemoryByteSource source(base.data(), base.size());
+  std::optional<HardDisk> disk = FindThdDisk(source);
+  ASSERT_TRUE(disk);
+  EXPECT_FALSE(FindPc98Partition(source, *disk, -1));
+  // An entry that starts at the disk's very end names nothing, however far it claims to go.
+  const uint64_t sectors = disk->Length / disk->SectorSize;
+  const uint64_t cylinder = uint64_t{disk->Heads} * disk->SectorsPerTrack;
+  ASSERT_EQ(sectors % cylinder, 0u);
+  for (uint64_t start : {sectors - cylinder, sectors}) {
+    std::vector<uint8_t> bytes = base;
+    Put16(bytes, entry2 + 10, static_cast<uint32_t>(start / cylinder));
+    bytes[entry2 + 8] = bytes[entry2 + 9] = 0;
+    Put16(bytes, entry2 + 14, 0xFFFF);
+    MemoryByteSource at(bytes.data(), bytes.size());
+    std::optional<DiskPart> part = FindPc98Partition(at, *disk, 2);
+    EXPECT_EQ(part.has_value(), start < sectors) << start;
+    if (part) {
+      EXPECT_EQ(part->Length, cylinder * disk->SectorSize);
+    }
+  }
+  // A table of 256-byte sectors holds 8 entries: the ninth is none, whatever follows.
+  std::vector<uint8_t> bytes = base;
+  std::copy(bytes.begin() + entry2, bytes.begin() + entry2 + 32, bytes.begin() + entry1 + 8 * 32);
+  MemoryByteSource copied(bytes.data(), bytes.size());
+  EXPECT_FALSE(FindPc98Partition(copied, *disk, 9));
+}
+
+// An NFD sector ID's N gives 128 << N bytes, up to N = 7; a larger N is no NFD.
+TEST(ImageRules, NfdSizeCodesUpTo7) {
+  constexpr size_t kR0Id = 0x120 + 2 * 16, kR1Id = 0x3C0 + 16 + 2 * 16;  // logical sector 4
+  const struct {
+    const char* name;
+    size_t id;
+  } images[] = {{"pc98_2hd.nfd", kR0Id}, {"pc98_2hd_r1.nfd", kR1Id}};
+  for (const auto& image : images) {
+    for (uint8_t n : {0, 3, 6, 7, 8, 9, 255}) {
+      std::vector<uint8_t> bytes = ReadWholeFile(FixturePath(image.name));
+      ASSERT_EQ(bytes[image.id + 3], 3) << image.name;  // 1024 bytes
+      bytes[image.id + 3] = n;
+      MemoryByteSource source(bytes.data(), bytes.size());
+      auto disk = image.id == kR0Id ? MakeNfdR0Image(source) : MakeNfdR1Image(source);
+      EXPECT_EQ(disk != nullptr, n <= 7) << image.name << " N=" << int{n};
+      if (disk) {
+        EXPECT_EQ(disk->SectorSize(4), 128u << n) << image.name << " N=" << int{n};
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zonpel::testing
