@@ -16,8 +16,10 @@ using CommandSet = uint16_t;
 inline constexpr CommandSet kDump = 1u << 0;  // zonpel DRIVE [OPTION]...
 inline constexpr CommandSet kMap = 1u << 1;   // zonpel --map
 inline constexpr CommandSet kFind = 1u << 2;  // zonpel --find
-inline constexpr CommandSet kInfo = 1u << 3;  // zonpel --info
-inline constexpr CommandSet kRaw = 1u << 4;   // zonpel --raw
+inline constexpr CommandSet kList = 1u << 3;  // zonpel --list
+inline constexpr CommandSet kCopy = 1u << 4;  // zonpel --copy
+inline constexpr CommandSet kInfo = 1u << 5;  // zonpel --info
+inline constexpr CommandSet kRaw = 1u << 6;   // zonpel --raw
 
 enum class OptionId : uint8_t {
   Page,
@@ -32,6 +34,7 @@ enum class OptionId : uint8_t {
   Status,
   Forced,
   Picture,
+  All,
 };
 
 enum class ValueKind : uint8_t {
@@ -52,7 +55,7 @@ struct OptionRow {
   const char* MeaningUtf8;  // the usage line's meaning in UTF-8, or nullptr
 };
 
-inline constexpr size_t kOptionCount = 12;
+inline constexpr size_t kOptionCount = 13;
 extern const OptionRow kOptions[kOptionCount];
 
 // The usage's heading line (Shift_JIS), before the option lines.
