@@ -48,7 +48,8 @@ void Refuse(DosServices& dos, uint8_t drive) {
 // is; a long value goes out in pieces, none cut.
 void WriteInfoLine(const OwnStream& out, const std::string& name, const std::string& value) {
   if (out.Sink == nullptr) return;
-  const ErrorLine building = ErrorLine(OwnStream{nullptr, out.Encoding, out.BackslashPaths}).Blank();
+  const ErrorLine building =
+      ErrorLine(OwnStream{nullptr, out.Encoding, out.BackslashPaths}).Blank();
   auto put = [&out](const ErrorLine& piece) {
     const std::string_view text = piece.View();
     out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());

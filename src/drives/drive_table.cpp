@@ -335,6 +335,18 @@ Failure DriveTable::RefusalOf(const Drive* d, Refusal why, uint16_t bytesPerSect
   return f;
 }
 
+namespace {
+
+// A sentence of --info's values, worded as zonpel's own text in UTF-8 (escaped only where it
+// is shown, so every argument is zonpel's own or a number).
+std::string Worded(const char* sentence, std::initializer_list<Arg> args = {}) {
+  ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
+  line.Say(sentence, args);
+  return std::string(line.View());
+}
+
+}  // namespace
+
 bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   Drive* d = Open(drive);
   if (d == nullptr) return false;
@@ -344,14 +356,14 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   };
   add("drive", std::string(1, static_cast<char>('A' + drive)) + ":");
   add(d->Real ? "device" : "file", d->Path);
-  if (d->Piped) add("layer", Tr(N_("a pipe, copied whole")));
+  if (d->Piped) add("layer", Worded(N_("a pipe, copied whole")));
   for (const std::string& layer : d->Layers) add("layer", layer);
   if (d->File.BlockDevice) {
     add("block device",
-        Tr(N_("logical blocks of ")) + std::to_string(d->File.LogicalBlockSize) + Tr(N_(" bytes")));
+        Worded(N_("logical blocks of {0} bytes"), {Arg::Number(d->File.LogicalBlockSize)}));
   }
   if (d->SetDisks != 0) {
-    add("d88 disk", std::to_string(d->SetDisk) + Tr(N_(" of ")) + std::to_string(d->SetDisks));
+    add("d88 disk", Worded(N_("{0} of {1}"), {Arg::Number(d->SetDisk), Arg::Number(d->SetDisks)}));
   }
   if (d->Choice.HasOffset) add("offset", std::to_string(d->Choice.Offset));
   add("container", ImageKindName(image.Kind()));
@@ -367,7 +379,7 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   report.PlainSectors = image.PlainSectorCount(d->ForcedSectorSize);
   add("sectors", std::to_string(report.Sectors));
   if (report.PlainSectors != report.Sectors) {
-    add("plain image", std::to_string(report.PlainSectors) + Tr(N_(" sectors")));
+    add("plain image", Worded(N_("{0} sectors"), {Arg::Number(report.PlainSectors)}));
   }
   SizeLines(drive, *d, report);
   // Why a dump refuses it, worded as the dump's refusal is.
@@ -377,10 +389,10 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   queried_ = drive;
   if (!booted || boot.BytesPerSector > kMaxDumpSector) {
     ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
-    SayFailure(line,
-               RefusalOf(d, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive,
-                         boot.BytesPerSector),
-               HostWords());
+    SayFailure(
+        line,
+        RefusalOf(d, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive, boot.BytesPerSector),
+        HostWords());
     report.Refusal = std::string(line.View());
   }
   return true;
@@ -394,9 +406,10 @@ void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) c
   };
   if (report.Sectors == 0) return;
   if (d.ForcedSectorSize != 0) {
-    report.Lines.push_back({"sector size", std::to_string(d.ForcedSectorSize) + ", " +
-                                               Tr(N_("set by ZONPEL_SECTOR_SIZE_")) +
-                                               static_cast<char>('A' + index)});
+    const std::string variable = Variable("ZONPEL_SECTOR_SIZE_", index);
+    report.Lines.push_back(
+        {"sector size", Worded(N_("{0}, set by {1}"),
+                               {Arg::Number(d.ForcedSectorSize), Arg::Own(variable.c_str())})});
     return;
   }
   // Only a sector list has sectors of several sizes, and it holds at most kListed.

@@ -3,6 +3,7 @@
 #include "main/container_words.h"
 
 #include <cstring>
+#include <string>
 
 #include "main/options.h"
 #include "text/error_line.h"
@@ -14,28 +15,25 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
   const char* command = argv[1];
   request.Raw = std::strcmp(command, "--raw") == 0;
   const CommandSet self = request.Raw ? kRaw : kInfo;
-  auto wrong = [&](const char* why, const char* word = nullptr, const char* after = "") {
+  const std::string options = OptionList(self, false);
+  auto wrong = [&](const char* sentence, const char* word = "") {
     ErrorLine line(dos.OwnErrors());
-    line.Path(command).Text(": ").Text(Tr(why));
-    if (word != nullptr) line.Path(word).Text(Tr(after));
-    line.Text(Tr(N_("; see zonpel --help"))).Send();
+    line.Say(sentence, {Arg::Shown(command), Arg::Shown(word), Arg::Own(options.c_str())});
+    line.Send();
     return false;
   };
-  if (argc < 3) return wrong(N_("a drive is expected (such as A:)"));
+  if (argc < 3) return wrong(N_("{0}: a drive is expected (such as A:); see zonpel --help"));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kNoDriveIndex ? drive : kNoDriveIndex;
   for (int i = 3; i < argc; ++i) {
     const char* w = argv[i];
     const OptionRow* row = w[0] == '-' ? FindOption(w, self) : nullptr;
     if (row == nullptr && !request.Raw) {
-      return wrong(N_("nothing is expected after the drive, and "), w, N_(" follows it"));
+      return wrong(
+          N_("{0}: nothing is expected after the drive, and {1} follows it; see zonpel --help"), w);
     }
     if (row == nullptr) {
-      const std::string options = OptionList(self, false);
-      ErrorLine line(dos.OwnErrors());
-      line.Path(command).Text(Tr(N_(": unknown option "))).Path(w).Text(" (");
-      line.Text(options.c_str()).Text(Tr(N_(" are its options); see zonpel --help"))).Send();
-      return false;
+      return wrong(N_("{0}: unknown option {1} ({2} are its options); see zonpel --help"), w);
     }
     switch (row->Id) {
       case OptionId::First:
@@ -52,8 +50,8 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
       case OptionId::File:
         if (w[2] == '\0') {
           return wrong(
-              N_("-F takes the file's name right after it, as in -Fgame.hdm "
-                 "(-F- for standard output)"));
+              N_("{0}: -F takes the file's name right after it, as in -Fgame.hdm "
+                 "(-F- for standard output); see zonpel --help"));
         }
         request.File = w + 2;
         break;
@@ -63,8 +61,8 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
   }
   if (request.Raw && request.File == nullptr) {
     return wrong(
-        N_("the plain image's file is expected, as in -Fgame.hdm (-F- for standard "
-           "output)"));
+        N_("{0}: the plain image's file is expected, as in -Fgame.hdm (-F- for "
+           "standard output); see zonpel --help"));
   }
   return true;
 }

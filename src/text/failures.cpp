@@ -21,9 +21,9 @@ enum class Field : uint8_t {
   High,
   Sector,      // four hexadecimal digits, eight past FFFF
   LastSector,  // Number as a sector, as Sector
-  HostError,  // the host's text of Error, escaped
-  Read,       // why the read failed: SayReadFault's words
-  Look,       // " (it looks like ...)", or nothing
+  HostError,   // the host's text of Error, escaped
+  Read,        // why the read failed: SayReadFault's words
+  Look,        // " (it looks like ...)", or nothing
 };
 
 struct Row {
@@ -166,7 +166,8 @@ void SayFailure(ErrorLine& line, const Failure& failure, const ErrorWords& hostW
         args[i] = Arg::Number(failure.High);
         break;
       case Field::Sector:
-        args[i] = Arg::Hex(failure.Sector, failure.Number > 0xFFFF || failure.Sector > 0xFFFF ? 8 : 4);
+        args[i] =
+            Arg::Hex(failure.Sector, failure.Number > 0xFFFF || failure.Sector > 0xFFFF ? 8 : 4);
         break;
       case Field::LastSector:
         args[i] = Arg::Hex(static_cast<uint32_t>(failure.Number), failure.Number > 0xFFFF ? 8 : 4);
