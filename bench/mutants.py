@@ -99,11 +99,20 @@ def main():
                           text=True, check=True).stdout.strip()
     scratch = args.keep or tempfile.mkdtemp(prefix="zonpel-mutants-")
     tree = os.path.join(scratch, "tree")
-    if not os.path.isdir(tree):
-        os.makedirs(tree)
-        archive = subprocess.run(["git", "archive", "HEAD"], cwd=repo, capture_output=True,
-                                 check=True).stdout
-        subprocess.run(["tar", "-x", "-C", tree], input=archive, check=True)
+    # The tree is HEAD's; a kept one is brought to HEAD again (files gone from HEAD go
+    # too), its build kept.
+    os.makedirs(tree, exist_ok=True)
+    for name in os.listdir(tree):
+        if name == "build":
+            continue
+        path = os.path.join(tree, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
+    archive = subprocess.run(["git", "archive", "HEAD"], cwd=repo, capture_output=True,
+                             check=True).stdout
+    subprocess.run(["tar", "-x", "-C", tree], input=archive, check=True)
     build = os.path.join(tree, "build")
     launcher = ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"] if shutil.which("ccache") else []
     subprocess.run(["cmake", "-S", tree, "-B", build, "-DBUILD_TESTING=ON"] + launcher,
@@ -140,6 +149,7 @@ def main():
                 survived += 1
                 survivors.append("%s:%d: %s -> %s   %s" % (path, number + 1, old, new,
                                                            line.strip()))
+                print("survived: " + survivors[-1], file=sys.stderr, flush=True)
         finally:
             with open(full, "w", encoding="utf-8") as f:
                 f.write(original)

@@ -1,5 +1,5 @@
-# libarchive and the compression libraries it reads through, for zonpel.exe: static
-# libraries for x86_64-w64-mingw32 built from Debian's sources by
+# libarchive and the compression libraries it reads through, and libintl, for zonpel.exe:
+# static libraries for x86_64-w64-mingw32 built from Debian's sources by
 # packaging/build_windows_deps.sh, linked in whole so that zonpel.exe needs no DLL beyond
 # Windows' own. ZONPEL_WINDOWS_DEPS names the script's prefix; left empty, the script is run
 # here (it builds once per set of versions and afterwards only names its cached prefix).
@@ -32,6 +32,15 @@ foreach(lib archive lzma zstd bz2 z)
 endforeach()
 # libarchive's digests and random numbers (advapi32) stay within Windows' own DLLs.
 target_link_libraries(zonpel_windows_archive INTERFACE advapi32)
+
+# libintl, which the Windows host looks zonpel's own text up in (host_windows/catalog.cpp).
+if(NOT EXISTS ${ZONPEL_WINDOWS_DEPS}/lib/libintl.a)
+  message(FATAL_ERROR "${ZONPEL_WINDOWS_DEPS} holds no libintl.a: "
+    "run packaging/build_windows_deps.sh and pass the prefix it prints as ZONPEL_WINDOWS_DEPS")
+endif()
+add_library(zonpel_windows_intl INTERFACE)
+target_include_directories(zonpel_windows_intl SYSTEM INTERFACE ${ZONPEL_WINDOWS_DEPS}/include)
+target_link_libraries(zonpel_windows_intl INTERFACE ${ZONPEL_WINDOWS_DEPS}/lib/libintl.a)
 
 # The licence texts of what is linked in, for the zip.
 file(GLOB ZONPEL_WINDOWS_LICENSES ${ZONPEL_WINDOWS_DEPS}/licenses/*.txt)

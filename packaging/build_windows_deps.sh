@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Builds what zonpel.exe reads compressed and archived images with, as static libraries for
 # x86_64-w64-mingw32: libarchive with liblzma, bzip2 and zstd from Debian's source packages at
-# Debian's versions, and zlib from Debian's ready-made libz-mingw-w64-dev. The prefix is
+# Debian's versions, and zlib from Debian's ready-made libz-mingw-w64-dev; and libintl, which
+# zonpel.exe finds its own text in other languages with, from Debian's gettext. The prefix is
 # printed on the last line of standard output; CMake takes it as ZONPEL_WINDOWS_DEPS.
 #
 #   packaging/build_windows_deps.sh [CACHE_DIR]
 #
 # CACHE_DIR (default $ZONPEL_DEPS_CACHE, else ~/.cache/zonpel-windows-deps) holds one prefix
 # per set of versions; a prefix that is there already is used as it is, so the sources are
-# fetched and built once per version. The licence texts of what is linked in land in
-# <prefix>/licenses. Needs root only to add a deb-src entry and install build tools.
+# fetched and built once per version (libintl is added to a prefix of the same archive
+# libraries once per version of gettext). The licence texts of what is linked in land in
+# <prefix>/licenses. Needs root only to add a deb-src entry and install build tools. Runs of
+# the script at the same time wait for each other.
 set -euo pipefail
 
 cache=${1:-${ZONPEL_DEPS_CACHE:-$HOME/.cache/zonpel-windows-deps}}
 host=x86_64-w64-mingw32
 jobs=$(nproc)
-sources=(libarchive xz-utils bzip2 libzstd)
+sources=(libarchive xz-utils bzip2 libzstd gettext)
 log() { echo "build_windows_deps: $*" >&2; }
 
 # The tools: the cross-compiler, Debian's zlib for it, and what unpacks and builds the sources
@@ -63,6 +66,8 @@ newest_first() {
 }
 downloads=$cache/sources
 mkdir -p "$downloads"
+exec 9>"$cache/.lock"
+flock 9
 declare -A version
 for s in "${sources[@]}"; do
   for v in $(newest_first $(apt-cache showsrc "$s" | sed -n 's/^Version: //p')); do
@@ -80,26 +85,51 @@ key="libarchive-${version[libarchive]}_xz-${version[xz-utils]}_bzip2-${version[b
 key+="_zstd-${version[libzstd]}_zlib-${zlib_version}"
 key=${key//[:~+]/.}
 prefix=$cache/$key
-if [ -f "$prefix/.complete" ]; then
+intl_done=$prefix/.intl-${version[gettext]//[:~+]/.}
+if [ -f "$prefix/.complete" ] && [ -f "$intl_done" ]; then
   log "using $prefix"
+  echo "$prefix"
+  exit 0
+fi
+start=$SECONDS
+work=$(mktemp -d "${TMPDIR:-/tmp}/zonpel-windows-deps.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export CC=$host-gcc AR=$host-ar RANLIB=$host-ranlib
+cflags="-O2 -g0"
+
+# libintl: gettext's runtime library alone, static, with no iconv: zonpel's catalogs are UTF-8
+# and it asks for UTF-8, so nothing is converted.
+build_intl() {
+  dpkg-source --no-check -x "$downloads/gettext_${version[gettext]#*:}.dsc" "$work/gettext" >/dev/null
+  (
+    cd "$work/gettext/gettext-runtime"
+    ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared \
+      --disable-java --disable-csharp --disable-libasprintf --disable-openmp --disable-curses \
+      --without-libiconv-prefix --without-libintl-prefix am_cv_func_iconv=no \
+      CFLAGS="$cflags" >&2
+    make -s -j"$jobs" -C intl >&2
+    cp intl/.libs/libintl.a "$prefix/lib/"
+    cp intl/libintl.h "$prefix/include/"
+    cp intl/COPYING.LIB "$prefix/licenses/libintl.txt"
+  )
+  touch "$intl_done"
+}
+if [ -f "$prefix/.complete" ]; then
+  log "adding libintl to $prefix"
+  build_intl
+  log "built in $((SECONDS - start)) s"
   echo "$prefix"
   exit 0
 fi
 
 log "building into $prefix"
-start=$SECONDS
-work=$(mktemp -d "${TMPDIR:-/tmp}/zonpel-windows-deps.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include" "$prefix/licenses"
 
-# The sources, unpacked with Debian's patches applied.
-for s in "${sources[@]}"; do
+# The sources, unpacked with Debian's patches applied (gettext's by build_intl).
+for s in libarchive xz-utils bzip2 libzstd; do
   dpkg-source --no-check -x "$downloads/${s}_${version[$s]#*:}.dsc" "$work/$s" >/dev/null
 done
-
-export CC=$host-gcc AR=$host-ar RANLIB=$host-ranlib
-cflags="-O2 -g0"
 
 # zlib: Debian's build for mingw-w64, copied so that the prefix is whole in itself.
 cp /usr/$host/lib/libz.a "$prefix/lib/"
@@ -161,6 +191,7 @@ for pid in "${pids[@]}"; do wait "$pid"; done
   make -s -j"$jobs" install-libLTLIBRARIES install-includeHEADERS >&2
   cp COPYING "$prefix/licenses/libarchive.txt"
 )
+build_intl
 rm -rf "$prefix/lib/pkgconfig" "$prefix/lib"/*.la "$prefix/share" "$prefix/bin"
 touch "$prefix/.complete"
 log "built in $((SECONDS - start)) s"

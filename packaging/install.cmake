@@ -3,6 +3,7 @@
 #   bin/zonpel
 #   share/man/man1/zonpel.1, share/man/ja/man1/zonpel.1 (Japanese, UTF-8)
 #   share/bash-completion/completions/zonpel
+#   share/locale/ja/LC_MESSAGES/zonpel.mo (zonpel's own text in Japanese; cmake/catalogs.cmake)
 #   share/doc/zonpel/copyright, README.md
 #
 # cmake --build build --target uninstall removes them again (packaging/uninstall.cmake).

@@ -1,10 +1,12 @@
 # The Windows zip: cpack in the Windows build folder makes zonpel-VERSION-win64.zip with
 #
 #   zonpel-VERSION-win64/zonpel.exe
+#   zonpel-VERSION-win64/locale/ja/LC_MESSAGES/zonpel.mo   zonpel's own text in Japanese
 #   zonpel-VERSION-win64/zonpel.txt   the manual for Windows as plain text (UTF-8, CR LF)
 #   zonpel-VERSION-win64/README.md, LICENSE
 #   zonpel-VERSION-win64/licenses/    the licence texts of what zonpel.exe carries inside it:
-#                                     libarchive, bzip2, xz, zlib, zstd and mingw-w64's runtime
+#                                     libarchive, bzip2, xz, zlib, zstd, libintl and mingw-w64's
+#                                     runtime
 find_program(ZONPEL_GROFF groff)
 set(ZONPEL_MANUAL_TEXT ${PROJECT_BINARY_DIR}/zonpel.txt)
 if(ZONPEL_GROFF)

@@ -16,13 +16,15 @@
 
 # The commands of zonpel (src/main/commands.cpp) and the options that each takes
 # (src/main/options.cpp); a new command is one word here and its options.
-_zonpel_commands=(--map --find)
+_zonpel_commands=(--map --find --list --copy)
 declare -gA _zonpel_command_options=(
   [--map]="-B -E -L --picture"
   [--find]="-B -E -L -0 -1 -2"
+  [--list]="-A"
+  [--copy]="-F -A"
 )
 # The commands whose word after the drive is a PATH on the disk.
-declare -gA _zonpel_command_paths=([--map]=1)
+declare -gA _zonpel_command_paths=([--map]=1 [--list]=1 [--copy]=1)
 
 # The drive words whose variable is set and exported, as cur began to type them.
 _zonpel_drives() {

@@ -41,9 +41,17 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
   WriteFileText(devices + "/loop7/loop7p1/partition", "1\n");
   fs::create_directory_symlink(devices + "/loop7/loop7p1", devices + "/dm-0/slaves/loop7p1");
   fs::create_directory_symlink(devices + "/loop6", devices + "/dm-1/slaves/loop6");
+  // loop5 and loop4 cannot be asked (no rights to their nodes): sysfs's path of loop5's
+  // file is disk.img, loop4's names nothing.
+  fs::create_directories(devices + "/loop5/loop/");
+  fs::create_directories(devices + "/loop4/loop/");
+  WriteFileText(devices + "/loop5/loop/backing_file", dir.File("disk.img") + "\n");
+  WriteFileText(devices + "/loop4/loop/backing_file", dir.File("nothing") + "\n");
+  fs::create_directory_symlink(devices + "/loop5", sys + "/dev/block/7:5");
+  fs::create_directory_symlink(devices + "/loop4", sys + "/dev/block/7:4");
   // Each device's number, as sysfs keeps it in "dev".
-  for (const char* device :
-       {"loop7:7:7", "loop7/loop7p1:259:1", "loop6:7:6", "dm-0:253:0", "dm-1:253:1"}) {
+  for (const char* device : {"loop7:7:7", "loop7/loop7p1:259:1", "loop6:7:6", "dm-0:253:0",
+                             "dm-1:253:1", "loop5:7:5", "loop4:7:4"}) {
     std::string entry = device;
     size_t colon = entry.find(':');
     WriteFileText(devices + "/" + entry.substr(0, colon) + "/dev", entry.substr(colon + 1) + "\n");
@@ -86,6 +94,8 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
       {"another loop device", makedev(7, 6), Behind::No, Behind::No},
       {"a mapped device on that", makedev(253, 1), Behind::No, Behind::No},
       {"a device sysfs does not know", makedev(8, 0), Behind::Unknown, Behind::Unknown},
+      {"a loop device by sysfs's path of its file", makedev(7, 5), Behind::Yes, Behind::No},
+      {"a loop device whose file is not found", makedev(7, 4), Behind::Unknown, Behind::Unknown},
   };
   for (const Case& c : cases) {
     FileFacts device;

@@ -26,10 +26,10 @@ offers() {  # offers LINE EXPECTED: what completing at the end of LINE offers
 }
 # The drives whose variable is set and exported (not B, empty; not AB, no drive letter; not D,
 # not exported), then the two words.
-offers "zonpel "            "A: C: --help --version --map --find"
+offers "zonpel "            "A: C: --help --version --map --find --list --copy"
 offers "zonpel C"           "C:"
 offers "zonpel c"           "c:"
-offers "zonpel --"          "--help --version --map --find"
+offers "zonpel --"          "--help --version --map --find --list --copy"
 offers "zonpel --m"         "--map"
 offers "zonpel --help "     ""
 # The commands: the drive, then the options that each takes; --find'"'"'s TEXT is the user'"'"'s.

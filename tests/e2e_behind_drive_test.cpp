@@ -6,7 +6,9 @@
 // once nothing holds it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -263,6 +265,16 @@ TEST(BehindTheDrive, ABlockDeviceThatCannotBeSeenBehind) {
         << name << ": " << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
   }
+  // A loop device that reads nothing has nothing behind it, /sys or not.
+  int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  int free = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
+  if (control >= 0) close(control);
+  if (free < 0) GTEST_SKIP() << "no free loop device here";
+  WriteFileText(dir.File("full.txt"), "kept");
+  const std::string unbound = "/dev/loop" + std::to_string(free);
+  ProgramRun none = RunProgram({"A:", "-L1", "-F" + dir.File("full.txt")},
+                               {"ZONPEL_DRIVE_A=" + unbound}, dir.Path());
+  EXPECT_EQ(none.err.find("cannot create the output file"), std::string::npos) << none.err;
 }
 
 }  // namespace

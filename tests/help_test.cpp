@@ -50,7 +50,7 @@ struct HelpCase {
 
 const HelpCase kHelpCases[] = {
     {"ZONPEL_CONSOLE=sjis", {"ZONPEL_CONSOLE=sjis"}, HelpCase::ShiftJis},
-    {"a Shift_JIS locale", {"LC_ALL=ja_JP.SJIS"}, HelpCase::ShiftJis},
+    {"a Shift_JIS locale", {"LC_ALL=xx_ZONPEL.SJIS"}, HelpCase::ShiftJis},
     {"the C locale", {}, HelpCase::Utf8},
     {"no locale at all", {"LC_ALL="}, HelpCase::Utf8},
     {"a UTF-8 locale", {"LC_ALL=C.UTF-8"}, HelpCase::Utf8},

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/host_files.h"
 #include "core/services.h"
 
 namespace zonpel {
@@ -57,6 +58,8 @@ struct RunState {
   // Standard error has said already why the drive word is not what its user meant (an
   // option or a file given as the drive): a refused drive adds no reason of its own.
   bool DriveWordExplained = false;
+  // Where --copy writes its files (the host's, set by the program's entry); nullptr: nowhere.
+  HostFiles* Files = nullptr;
 };
 
 }  // namespace zonpel

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/text_stream.h"
 
@@ -133,6 +134,10 @@ class DosServices {
   // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
   // no colours.
   virtual int TerminalColumns() { return 0; }
+
+  // Why the file path may not be written by a command (--copy's files), "" when it may: the
+  // -F rule of the dump (a block device, a drive's own image or what lies behind one).
+  virtual std::string WriteRefusal(const char* /*path*/) { return ""; }
 
   // Whether word names a file or device that exists (not a directory): a first word that
   // is meant as an image rather than a drive letter.

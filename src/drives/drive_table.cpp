@@ -244,18 +244,20 @@ int DriveTable::DriveOfFile(const FileFacts& target, int* unknown) {
 
 std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   if (file.Kind == FileKind::BlockDevice) {
-    return "a block device, and zonpel never writes onto a disk";
+    return Piece(N_("a block device, and zonpel never writes onto a disk"));
   }
   int unknown = -1;
   int drive = DriveOfFile(file, &unknown);
   if (drive >= 0) {
-    return std::string("the image of drive ") + static_cast<char>('A' + drive) +
-           ":, which the dump would destroy";
+    const char letter[2] = {static_cast<char>('A' + drive), '\0'};
+    return Piece(N_("the image of drive {0}:, which the dump would destroy"), {Arg::Own(letter)});
   }
   // A file yet to be made, or an empty one, holds nothing a drive could read.
   if (unknown >= 0 && file.Size > 0) {
-    return std::string("it is not empty, and zonpel cannot work out what drive ") +
-           static_cast<char>('A' + unknown) + ":'s block device reads (is /sys mounted?)";
+    const char letter[2] = {static_cast<char>('A' + unknown), '\0'};
+    return Piece(N_("it is not empty, and zonpel cannot work out what drive {0}:'s block "
+                    "device reads (is /sys mounted?)"),
+                 {Arg::Own(letter)});
   }
   return "";
 }
@@ -431,11 +433,23 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     d.ReadAhead.reset();
     d.Source.reset();
     if (d.Choice.HasOffset) {
-      Report(index, d,
-             "offset " + std::to_string(d.Choice.Offset) + " is at or past the end of the image (" +
-                 std::to_string(size) + " bytes)");
+      ErrorLine(reasons_)
+          .Drive(index)
+          .Text(" ")
+          .Path(d.Path.c_str())
+          .Text(": ")
+          .Say(N_("offset {0} is at or past the end of the image ({1} bytes)"),
+               {Arg::Number(d.Choice.Offset), Arg::Number(size)})
+          .Send();
     } else if (d.Choice.Partition != 0) {
-      Report(index, d, "partition " + std::to_string(d.Choice.Partition) + " does not exist");
+      ErrorLine(reasons_)
+          .Drive(index)
+          .Text(" ")
+          .Path(d.Path.c_str())
+          .Text(": ")
+          .Say(N_("partition {0} does not exist"),
+               {Arg::Number(static_cast<uint32_t>(d.Choice.Partition))})
+          .Send();
     }
   }
 }
@@ -455,48 +469,52 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   };
   ErrorLine line(reasons_);
   line.Drive(index).Text(" ").Path(d.Path.c_str()).Text(": ");
+  const Arg name = Arg::Own(variable.c_str());
   if (set.What == D88SetKind::NotASet) {
     if (d.Disk <= 1) return false;
-    line.Text(Tr(N_("the image holds one disk, and "))).Text(variable.c_str()).Text("=");
-    line.Number(d.Disk).Text(Tr(N_(" names none")));
+    line.Say(N_("the image holds one disk, and {0}={1} names none"), {name, Arg::Number(d.Disk)});
     return refuse(line);
   }
   if (set.What == D88SetKind::Damaged) {
-    line.Text(Tr(N_("a D88 file of several disks that is damaged: disk "))).Number(set.BadDisk);
-    line.Text(set.Damage == D88Damage::CutShort ? Tr(N_(" is cut short by the end of the file"))
-                                                : Tr(N_(" starts with no valid D88 header")));
-    line.Text(Tr(N_(" (the disks before it end at byte ")));
-    line.Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
-    line.Text(")");
+    const Arg bad = Arg::Number(set.BadDisk);
+    const Arg end =
+        Arg::Number(set.Disks.empty() ? 0 : set.Disks.back().Offset + set.Disks.back().Size);
+    line.Say(set.Damage == D88Damage::CutShort
+                 ? N_("a D88 file of several disks that is damaged: disk {0} is cut short by the "
+                      "end of the file (the disks before it end at byte {1})")
+                 : N_("a D88 file of several disks that is damaged: disk {0} starts with no "
+                      "valid D88 header (the disks before it end at byte {1})"),
+             {bad, end});
     return refuse(line);
   }
   const size_t count = set.Disks.size();
   if (d.Disk > count) {
-    line.Text(Tr(N_("the image holds "))).Number(count).Text(Tr(N_(" disks, and ")));
-    line.Text(variable.c_str()).Text("=").Number(d.Disk).Text(Tr(N_(" names none of them")));
+    line.Say(N_("the image holds {0} disks, and {1}={2} names none of them"),
+             {Arg::Number(count), name, Arg::Number(d.Disk)});
     return refuse(line);
   }
   if (d.Choice.Partition != 0) {
     // A floppy has no partition table, so a partition asked of it is not there.
-    line.Text(Tr(N_("partition "))).Number(static_cast<uint32_t>(d.Choice.Partition));
-    line.Text(Tr(N_(" does not exist")));
+    line.Say(N_("partition {0} does not exist"),
+             {Arg::Number(static_cast<uint32_t>(d.Choice.Partition))});
     return refuse(line);
   }
   const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
   d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
   if (!d.Image) {
-    line.Text(Tr(N_("disk "))).Number(chosen).Text(Tr(N_(" cannot be read")));
+    line.Say(N_("disk {0} cannot be read"), {Arg::Number(chosen)});
     return refuse(line);
   }
   if (d.Disk == 0) {
     // Unasked, the user hears that the file holds more than the disk read.
-    line.Text(Tr(N_("a D88 file of "))).Number(count).Text(Tr(N_(" disks")));
+    ErrorLine disks = line.Blank();  // 1 "NAME", 2 "NAME"...
     for (size_t i = 0; i < count; ++i) {
-      line.Text(i == 0 ? " (" : ", ").Number(i + 1).Text(" \"");
-      line.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
+      disks.Text(i == 0 ? "" : ", ").Number(i + 1).Text(" \"");
+      disks.Path(Utf8Spelling(set.Disks[i].Name).c_str()).Text("\"");
     }
-    line.Text(Tr(N_("); disk 1 is read, "))).Text(variable.c_str());
-    line.Text(Tr(N_("=N picks another")));
+    const std::string list(disks.View());
+    line.Say(N_("a D88 file of {0} disks ({1}); disk 1 is read, {2}=N picks another"),
+             {Arg::Number(count), Arg::Own(list.c_str()), name});
     line.Send();
   }
   return true;
@@ -526,9 +544,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   if (members.size() > kMembersShown) {
     ErrorLine(reasons_)
         .Drive(index)
-        .Text("   and ")
-        .Number(members.size() - kMembersShown)
-        .Text(" more")
+        .Say(N_("   and {0} more"), {Arg::Number(members.size() - kMembersShown)})
         .Send();
   }
   // A member name that cmd ended with a blank matches no member, and the blank is unseen.
@@ -549,16 +565,17 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
   const std::string partition = Variable("ZONPEL_PARTITION_", index);
   const std::string offset = Variable("ZONPEL_OFFSET_", index);
   if (!d.PartitionText.empty() && d.Choice.Partition == 0) {
-    line.Text(" ").Text(partition.c_str()).Text("=").Path(d.PartitionText.c_str());
-    line.Text(": not a partition number from 1 to ").Number(kMaxPartitionNumber);
+    line.Say(N_(" {0}={1}: not a partition number from 1 to {2}"),
+             {Arg::Own(partition.c_str()), Arg::Shown(d.PartitionText.c_str()),
+              Arg::Number(kMaxPartitionNumber)});
     SayTrailingBlank(line, partition, d.PartitionText);
   } else if (!d.PartitionText.empty() && !d.OffsetText.empty()) {
-    line.Text(" ").Text(partition.c_str()).Text(" and ").Text(offset.c_str());
-    line.Text(" are both set: an offset takes the file from there on as a raw disk, with no ");
-    line.Text("partition table; set one of them");
+    line.Say(N_(" {0} and {1} are both set: an offset takes the file from there on as a raw "
+                "disk, with no partition table; set one of them"),
+             {Arg::Own(partition.c_str()), Arg::Own(offset.c_str())});
   } else {
-    line.Text(" ").Text(offset.c_str()).Text("=").Path(d.OffsetText.c_str());
-    line.Text(": not a byte offset in decimal digits");
+    line.Say(N_(" {0}={1}: not a byte offset in decimal digits"),
+             {Arg::Own(offset.c_str()), Arg::Shown(d.OffsetText.c_str())});
     SayTrailingBlank(line, offset, d.OffsetText);
   }
   line.Send();
@@ -569,11 +586,17 @@ void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
   // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
   const size_t end = value.find_last_not_of(" \t");
   if (value.empty() || end + 1 == value.size()) return;
-  line.Text(aside ? " (the value ends in a blank" : " the value ends in a blank");
   const std::string way =
       end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
-  if (!way.empty()) line.Text("; ").Path(way.c_str());
-  if (aside) line.Text(")");
+  const Arg shown = Arg::Shown(way.c_str());
+  if (aside) {
+    line.Say(
+        way.empty() ? N_(" (the value ends in a blank)") : N_(" (the value ends in a blank; {0})"),
+        {shown});
+  } else {
+    line.Say(way.empty() ? N_(" the value ends in a blank") : N_(" the value ends in a blank; {0}"),
+             {shown});
+  }
 }
 
 void DriveTable::Report(uint8_t index, const Drive& d, const std::string& reason) const {

@@ -158,7 +158,17 @@ Behind FromSysfs(DeviceProbe& probe, dev_t device, const FileFacts& file, int de
     if (!DeviceNumberOf(dir + "/..", disk) || disk == device) return Behind::Unknown;
     return Device(probe, disk, file, depth + 1);
   }
-  Behind behind = Exists(dir + "/loop") ? Behind::Unknown : Behind::No;  // a loop not asked
+  Behind behind = Behind::No;
+  if (Exists(dir + "/loop")) {
+    // A loop device whose node cannot be asked (no rights to it): the path that sysfs
+    // keeps of its file, taken for what stat finds there now.
+    const std::string name = SysfsBackingName(probe.SysRoot(), device);
+    struct stat st;
+    behind = !name.empty() && stat(name.c_str(), &st) == 0
+                 ? Reached(probe, FactsOf(st), file, depth + 1)
+                 : Behind::Unknown;
+    if (behind == Behind::Yes) return behind;
+  }
   DIR* slaves = opendir((dir + "/slaves").c_str());
   if (slaves == nullptr) return behind;
   while (dirent* entry = readdir(slaves)) {

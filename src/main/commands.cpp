@@ -1,30 +1,47 @@
 // The command table. A new command is one row here: its word, its bit (main/options.h),
-// its synopsis and help, and its run function in a file of its own.
+// its synopsis and help (each marked N_, for the catalogs), and its run function in a file
+// of its own.
 #include "main/commands.h"
 
 #include <cstring>
 #include <iterator>
 
+#include "main/files_words.h"
 #include "main/map_words.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
 const CommandRow kCommands[] = {
-    {"--map", kMap, "--map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]",
+    {"--map", kMap, N_("--map DRIVE [PATH] [--picture] [-Bhex] [-Ehex] [-Lhex]"),
+     N_("\n"
+        "--map: what each sector of a FAT volume is and whose, one line per run of sectors:\n"
+        "  SECTORS  ROLE  CLUSTERS  PATH   (roles: boot fsinfo backup reserved fat1 fat2\n"
+        "  root dir file free bad lost cross deleted tail); with PATH, that file's or\n"
+        "  directory's lines only; --picture draws the volume as a grid with a legend.\n"),
+     RunMapWords},
+    {"--find", kFind, N_("--find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]"),
+     N_("--find: where TEXT lies, as Shift_JIS (-1, the default), as JIS codes (-2) or as\n"
+        "  bytes (-0), also across sector boundaries: SECTOR:OFFSET  CODE  ROLE  PATH.\n"
+        "  Exit status as grep's: 0 found, 1 not found, 2 a refused drive or a wrong word.\n"
+        "Their sector numbers are 32-bit; a dump's -B reaches only sector FFFF.\n"
+        "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
+        "  zonpel A: -B26 -L6               dumps those 6 sectors\n"),
+     RunMapWords},
+    {"--list", kList, "--list DRIVE [PATH] [-a]",
      "\n"
-     "--map: what each sector of a FAT volume is and whose, one line per run of sectors:\n"
-     "  SECTORS  ROLE  CLUSTERS  PATH   (roles: boot fsinfo backup reserved fat1 fat2\n"
-     "  root dir file free bad lost cross deleted tail); with PATH, that file's or\n"
-     "  directory's lines only; --picture draws the volume as a grid with a legend.\n",
-     RunMapWords},
-    {"--find", kFind, "--find DRIVE TEXT [-Bhex] [-Ehex] [-Lhex] [-0|-1|-2]",
-     "--find: where TEXT lies, as Shift_JIS (-1, the default), as JIS codes (-2) or as\n"
-     "  bytes (-0), also across sector boundaries: SECTOR:OFFSET  CODE  ROLE  PATH.\n"
-     "  Exit status as grep's: 0 found, 1 not found, 2 a refused drive or a wrong word.\n"
-     "Their sector numbers are 32-bit; a dump's -B reaches only sector FFFF.\n"
-     "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
-     "  zonpel A: -B26 -L6               dumps those 6 sectors\n",
-     RunMapWords},
+     "--list: every file and directory under PATH (the whole disk without it), depth\n"
+     "  first: KIND  SIZE  DATE  ATTR  SECTORS  PATH   (kinds: file dir label, and\n"
+     "  deleted with -a); SECTORS is the first run, + when the file has more.\n",
+     RunFilesWords},
+    {"--copy", kCopy, "--copy DRIVE PATH... [-Fdir] [-a]",
+     "--copy: takes each PATH (a file, or a directory with all under it) off the disk\n"
+     "  into the folder -F names (default the current one), with its times; never\n"
+     "  over a file that is there. -F- writes one file to standard output; -a takes\n"
+     "  deleted files too, where their clusters are still free.\n"
+     "  zonpel --find A: MEMO              gives  0025:000  ascii  file  /DOC/MEMO.TXT\n"
+     "  zonpel --copy A: /DOC/MEMO.TXT -Fout  writes out/MEMO.TXT\n",
+     RunFilesWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 

@@ -4,8 +4,10 @@
 //
 //   -P        one screen page at a time, any key goes on  一画面ずつ表示
 //
-// The meaning is the usage's own Shift_JIS text where the stream is Shift_JIS, its UTF-8
-// form where it is UTF-8, and left out in ASCII, where the English says it all.
+// The meaning is the usage's own, in the stream's encoding (Shift_JIS or UTF-8), and left
+// out in ASCII, where the English says it all. Every sentence is looked up in the catalog
+// (text/translate.h): in Japanese each option line is the catalog's, which says the meaning
+// itself.
 #include "main/help.h"
 
 #include <cstring>
@@ -13,6 +15,8 @@
 
 #include "main/commands.h"
 #include "main/options.h"
+#include "text/own_text.h"
+#include "text/translate.h"
 
 #ifndef ZONPEL_VERSION
 #error "ZONPEL_VERSION is set by the build from the project's version"
@@ -26,98 +30,88 @@ constexpr char kHelpWord[] = "--help";
 constexpr char kVersionWord[] = "--version";
 
 // Before the synopsis line of each command of the command table.
-constexpr char kHelpUsage[] = "Usage: zonpel DRIVE [OPTION]...\n";
-constexpr char kSynopsisIndent[] = "       zonpel ";
+constexpr char kHelpUsage[] = N_("Usage: zonpel DRIVE [OPTION]...\n");
+// TRANSLATORS: as wide as "Usage: " of the line before, so that each "zonpel" stands under
+// the first.
+constexpr char kSynopsisIndent[] = N_("       zonpel ");
 
 constexpr char kHelpHead[] =
-    "       zonpel --help | --version\n"
-    "Dumps the logical sectors of an MS-DOS or PC-98 drive: hexadecimal cells and a\n"
-    "character column (Shift_JIS by default), one sector at a time.\n"
-    "\n"
-    "DRIVE is a letter (A:, a or A:\\); ZONPEL_DRIVE_A names the image or device of A:.\n"
-    "Each option is one word after the drive: any first character (- or /), the letter,\n"
-    "and the value at once, in hexadecimal. Later words win.\n"
-    "\n";
+    N_("       zonpel --help | --version\n"
+       "Dumps the logical sectors of an MS-DOS or PC-98 drive: hexadecimal cells and a\n"
+       "character column (Shift_JIS by default), one sector at a time.\n"
+       "\n"
+       "DRIVE is a letter (A:, a or A:\\); ZONPEL_DRIVE_A names the image or device of A:.\n"
+       "Each option is one word after the drive: any first character (- or /), the letter,\n"
+       "and the value at once, in hexadecimal. Later words win.\n"
+       "\n");
 
 // The tail of the help and the version speak of Windows in zonpel.exe, of Linux elsewhere: how a
 // variable is set there, what shows the dump, where the manual and the licences are.
 #ifdef _WIN32
 constexpr char kHelpTail[] =
-    "\n"
-    "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
-    "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
-    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMP.\n"
-    "With ZONPEL_DRIVE_X unset, X: is Windows' own drive \\\\.\\X:, which only an\n"
-    "elevated prompt (Run as administrator) may read.\n"
-    "A dump is Shift_JIS with CR LF line ends, shown in Unicode in a console window;\n"
-    "through a pipe the exact bytes: zonpel A: | more (in code page 932, chcp 932)\n"
-    "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
-    "output file that cannot be made or written, or Ctrl-C.\n"
-    "\n"
-    "Example in cmd:        set \"ZONPEL_DRIVE_A=floppy.img\"\n"
-    "                       zonpel A: -L2\n"
-    "Example in PowerShell: $env:ZONPEL_DRIVE_A = \"floppy.img\"; zonpel A: -L2\n"
-    "The manual: zonpel.txt, beside zonpel.exe\n";
+    N_("\n"
+       "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
+       "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
+       "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMP.\n"
+       "With ZONPEL_DRIVE_X unset, X: is Windows' own drive \\\\.\\X:, which only an\n"
+       "elevated prompt (Run as administrator) may read.\n"
+       "A dump is Shift_JIS with CR LF line ends, shown in Unicode in a console window;\n"
+       "through a pipe the exact bytes: zonpel A: | more (in code page 932, chcp 932)\n"
+       "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
+       "output file that cannot be made or written, or Ctrl-C.\n"
+       "\n"
+       "Example in cmd:        set \"ZONPEL_DRIVE_A=floppy.img\"\n"
+       "                       zonpel A: -L2\n"
+       "Example in PowerShell: $env:ZONPEL_DRIVE_A = \"floppy.img\"; zonpel A: -L2\n"
+       "The manual: zonpel.txt, beside zonpel.exe\n");
 
-constexpr char kVersionText[] =
-    "zonpel " ZONPEL_VERSION
-    " for Windows (x64)\n"
-    "MIT License (LICENSE, beside zonpel.exe; the licences of the libraries inside it\n"
-    "in its licenses folder)\n";
+constexpr char kVersionText[] = "zonpel " ZONPEL_VERSION " for Windows (x64)\n";
+constexpr char kLicenceText[] =
+    N_("MIT License (LICENSE, beside zonpel.exe; the licences of the libraries inside it\n"
+       "in its licenses folder)\n");
 #else
 constexpr char kHelpTail[] =
-    "\n"
-    "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
-    "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
-    "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMPDIR.\n"
-    "A dump is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal;\n"
-    "through a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"
-    "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
-    "output file that cannot be made or written, or Ctrl-C.\n"
-    "\n"
-    "Example: ZONPEL_DRIVE_A=floppy.img zonpel A: -L2\n"
-    "The manual: man zonpel\n";
+    N_("\n"
+       "Environment: ZONPEL_DRIVE_X, ZONPEL_CURRENT_DRIVE, ZONPEL_SECTOR_SIZE_X,\n"
+       "ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X, ZONPEL_CONSOLE (utf8 or sjis),\n"
+       "ZONPEL_AMBIGUOUS (wide: ambiguous characters two columns), TMPDIR.\n"
+       "A dump is Shift_JIS with CR LF line ends, converted to UTF-8 at a UTF-8 terminal;\n"
+       "through a pipe: ZONPEL_CONSOLE=utf8 zonpel A: | less\n"
+       "Exit status: 0 after a dump or a summary, 1 after the usage, a refused drive, an\n"
+       "output file that cannot be made or written, or Ctrl-C.\n"
+       "\n"
+       "Example: ZONPEL_DRIVE_A=floppy.img zonpel A: -L2\n"
+       "The manual: man zonpel\n");
 
-constexpr char kVersionText[] =
-    "zonpel " ZONPEL_VERSION
-    "\n"
-    "MIT License (the LICENSE file; share/doc/zonpel/copyright once installed)\n";
+constexpr char kVersionText[] = "zonpel " ZONPEL_VERSION "\n";
+constexpr char kLicenceText[] =
+    N_("MIT License (the LICENSE file; share/doc/zonpel/copyright once installed)\n");
 #endif
 
-// ・・・, which stands between an option and its meaning in every option line of the usage.
-constexpr char kMeaningMark[] = "\x81\x45\x81\x45\x81\x45";
-
-// The meaning of one usage line: the text after its marks, line end included.
-const char* MeaningOf(const char* usageLine) {
-  const char* mark = std::strstr(usageLine, kMeaningMark);
-  return mark == nullptr ? "\n" : mark + std::strlen(kMeaningMark);
-}
-
-// The help as the stream's encoding has it: the synopses, the dump's options from the
-// option table (each with the usage's meaning), each command's paragraph, the tail.
+// The help, in UTF-8: the synopses, the dump's options from the option table, each
+// command's paragraph, the tail. A translated option line says its meaning itself; an
+// English one is followed by the usage's, but in ASCII, where the English says it all.
 std::string HelpText(OwnEncoding encoding) {
-  std::string text = kHelpUsage;
+  std::string text = Tr(kHelpUsage);
   for (const CommandRow& command : kCommands) {
-    text += kSynopsisIndent;
-    text += command.Synopsis;
+    text += Tr(kSynopsisIndent);
+    text += Tr(command.Synopsis);
     text += '\n';
   }
-  text += kHelpHead;
+  text += Tr(kHelpHead);
   for (const OptionRow& row : kOptions) {
     if ((row.Commands & kDump) == 0 || row.Help == nullptr) continue;
-    text += row.Help;
-    if (encoding == OwnEncoding::Utf8) {
+    const char* line = Tr(row.Help);
+    text += line;
+    if (line == row.Help && encoding != OwnEncoding::Ascii) {
       text += row.MeaningUtf8;
-      text += '\n';
-    } else if (encoding == OwnEncoding::ShiftJis) {
-      text += MeaningOf(row.Usage);
     } else {
       while (text.back() == ' ') text.pop_back();
-      text += '\n';
     }
+    text += '\n';
   }
-  for (const CommandRow& command : kCommands) text += command.Help;
-  text += kHelpTail;
+  for (const CommandRow& command : kCommands) text += Tr(command.Help);
+  text += Tr(kHelpTail);
   return text;
 }
 
@@ -130,10 +124,9 @@ bool IsInfoWord(const char* firstWord) {
 int PrintInfo(RunState& run, const char* firstWord) {
   OwnStream out = run.Dos.OwnOutput();
   if (out.Sink == nullptr) return 0;
-  // Both texts are plain ASCII but for the meanings, which HelpText writes in the encoding.
-  const std::string text = std::strcmp(firstWord, kVersionWord) == 0 ? std::string(kVersionText)
-                                                                     : HelpText(out.Encoding);
-  out.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const bool version = std::strcmp(firstWord, kVersionWord) == 0;
+  WriteOwnText(out,
+               version ? std::string(kVersionText) + Tr(kLicenceText) : HelpText(out.Encoding));
   return 0;
 }
 

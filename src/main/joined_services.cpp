@@ -51,6 +51,7 @@ ByteSink* JoinedServices::OutputBytes() { return console_->OutputBytes(); }
 bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
+std::string JoinedServices::WriteRefusal(const char* path) { return drives_->PathRefusal(path); }
 bool JoinedServices::Finish() { return console_->Finish(); }
 
 }  // namespace zonpel

@@ -43,6 +43,7 @@ class JoinedServices : public DosServices {
   bool ErrorsAtTerminal() override;
   bool NamesFile(const char* word) override;
   bool NamesDirectory(const char* word) override;
+  std::string WriteRefusal(const char* path) override;
 
   // The normal end of the process: flushes every stream and closes open files. Returns
   // false when some output did not go out (standard error has said why).

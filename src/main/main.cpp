@@ -1,5 +1,6 @@
 // zonpel: a disk sector dump tool for MS-DOS and PC-98 disks, over images and drives.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,16 +8,46 @@
 #include "core/settings.h"
 #include "main/joined_services.h"
 #ifdef _WIN32
+#include "host_windows/catalog.h"
 #include "host_windows/console.h"
+#include "host_windows/copy_files.h"
 #include "host_windows/drives.h"
 #include "host_windows/wide_text.h"
 #else
 #include <cstdlib>
 
+#include "host/catalog.h"
 #include "host/console.h"
+#include "host/copy_files.h"
 #include "host/drives.h"
 #endif
 #include "main/command_line.h"
+#include "text/own_text.h"
+#include "text/translate.h"
+
+namespace {
+
+// The catalog of zonpel's own text in the language that the settings ask for, where both
+// streams can show it; nullptr for English.
+std::unique_ptr<zonpel::Catalog> OpenCatalog(const zonpel::Settings& settings,
+                                             zonpel::JoinedServices& host) {
+  zonpel::LanguageNames names;
+  names.LcAll = settings.LcAll;
+  names.LcMessages = settings.LcMessages;
+  names.Lang = settings.Lang;
+  names.Language = settings.Language;
+#ifdef _WIN32
+  names.SystemJapanese = zonpel::SystemIsJapanese();
+#endif
+  if (zonpel::ChooseLanguage(names) != zonpel::Language::Japanese) return nullptr;
+  if (!zonpel::ShowsJapanese(host.OwnOutput().Encoding) ||
+      !zonpel::ShowsJapanese(host.OwnErrors().Encoding)) {
+    return nullptr;
+  }
+  return zonpel::OpenJapaneseCatalog();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The environment is read here and nowhere else: each variable once, into the settings.
@@ -31,9 +62,17 @@ int main(int argc, char** argv) {
   const zonpel::Settings settings =
       zonpel::ReadSettings([](const char* name) -> const char* { return std::getenv(name); });
 #endif
-  // The console installs the interrupt handler.
+  // The console installs the interrupt handler. The catalog outlives the host, which may
+  // still word a failure as it ends.
+  std::unique_ptr<zonpel::Catalog> catalog;
   zonpel::JoinedServices host(zonpel::MakeHostDrives(settings), zonpel::MakeHostConsole(settings));
+  catalog = OpenCatalog(settings, host);
+  zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);
+  // --copy writes its files under the dump's -F rule, which the drives know.
+  std::unique_ptr<zonpel::HostFiles> files = zonpel::MakeHostFiles(
+      [&host](const std::string& path) { return host.WriteRefusal(path.c_str()); });
+  run.Files = files.get();
 #ifdef _WIN32
   // Windows hands the command line over as UTF-16: the words as UTF-8.
   std::vector<std::string> words = zonpel::CommandLineUtf8();

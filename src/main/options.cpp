@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "text/translate.h"
+
 namespace zonpel {
 
 // \n  ＺＯＮＰＥＬ ドライブ名 [オプション]\n\n\tオプション\n
@@ -21,62 +23,63 @@ const OptionRow kOptions[] = {
      // \t  −Ｐ      ・・・一画面ずつ表示\n
      "\t  \x81\x7C\x82\x6F      \x81\x45\x81\x45\x81\x45\x88\xEA\x89\xE6\x96\xCA\x82\xB8\x82"
      "\xC2\x95\x5C\x8E\xA6\n",
-     "  -P        one screen page at a time, any key goes on  ", "一画面ずつ表示"},
+     N_("  -P        one screen page at a time, any key goes on  "), "一画面ずつ表示"},
     {OptionId::First, 'B', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
      // \t  −Ｂ16進数・・・開始セクタ番号\n
      "\t  \x81\x7C\x82\x61"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8A\x4A\x8E\x6E\x83\x5A\x83\x4E\x83\x5E\x94"
      "\xD4\x8D\x86\n",
-     "  -Bhex     first sector (default 0)                    ", "開始セクタ番号"},
+     N_("  -Bhex     first sector (default 0)                    "), "開始セクタ番号"},
     {OptionId::Last, 'E', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
      // \t  −Ｅ16進数・・・終了セクタ番号\n
      "\t  \x81\x7C\x82\x64"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8F\x49\x97\xB9\x83\x5A\x83\x4E\x83\x5E\x94"
      "\xD4\x8D\x86\n",
-     "  -Ehex     last sector, included                       ", "終了セクタ番号"},
+     N_("  -Ehex     last sector, included                       "), "終了セクタ番号"},
     {OptionId::Count, 'L', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
      // \t  −Ｌ16進数・・・表示セクタ数\n
      "\t  \x81\x7C\x82\x6B"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x95\x5C\x8E\xA6\x83\x5A\x83\x4E\x83\x5E\x90"
      "\x94\n",
-     "  -Lhex     number of sectors (wins over -E)            ", "表示セクタ数"},
+     N_("  -Lhex     number of sectors (wins over -E)            "), "表示セクタ数"},
     {OptionId::Chars, 'C', "", nullptr, ValueKind::None, kDump,
      // \t  −Ｃ      ・・・文字のみ表示\n
      "\t  \x81\x7C\x82\x62      \x81\x45\x81\x45\x81\x45\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x95"
      "\x5C\x8E\xA6\n",
-     "  -C        characters only, 64 to a line               ", "文字のみ表示"},
+     N_("  -C        characters only, 64 to a line               "), "文字のみ表示"},
     {OptionId::Ascii, '0', "O", nullptr, ValueKind::None, kDump | kFind,
      // \t  −０      ・・・アスキ−文字表示\n
      "\t  \x81\x7C\x82\x4F      \x81\x45\x81\x45\x81\x45\x83\x41\x83\x58\x83\x4C\x81\x7C\x95"
      "\xB6\x8E\x9A\x95\x5C\x8E\xA6\n",
-     "  -0, -O    ASCII character column                      ", "アスキ－文字表示"},
+     N_("  -0, -O    ASCII character column                      "), "アスキ－文字表示"},
     {OptionId::ShiftJis, '1', "", nullptr, ValueKind::None, kDump | kFind,
      // \t  −１      ・・・シフトＪＩＳコードで表示\n
      "\t  \x81\x7C\x82\x50      \x81\x45\x81\x45\x81\x45\x83\x56\x83\x74\x83\x67\x82\x69\x82"
      "\x68\x82\x72\x83\x52\x81\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
-     "  -1        Shift_JIS character column (the default)    ", "シフトＪＩＳコードで表示"},
+     N_("  -1        Shift_JIS character column (the default)    "), "シフトＪＩＳコードで表示"},
     {OptionId::Jis, '2', "", nullptr, ValueKind::None, kDump | kFind,
      // \t  −２      ・・・ＪＩＳコードで表示\n
      "\t  \x81\x7C\x82\x51      \x81\x45\x81\x45\x81\x45\x82\x69\x82\x68\x82\x72\x83\x52\x81"
      "\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
-     "  -2        JIS character column, shown as Shift_JIS    ", "ＪＩＳコードで表示"},
-    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump,
+     N_("  -2        JIS character column, shown as Shift_JIS    "), "ＪＩＳコードで表示"},
+    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump | kCopy,
      // \t  −ＦFile名・・・ファイルに出力\n
      "\t  \x81\x7C\x82\x65"
      "File\x96\xBC\x81\x45\x81\x45\x81\x45\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x6F\x97"
      "\xCD\n",
-     "  -Fname    dump into a file (-F alone: A_DRIVE.DMP)    ", "ファイルに出力"},
+     N_("  -Fname    dump into a file (-F alone: A_DRIVE.DMP)    "), "ファイルに出力"},
     {OptionId::Status, 'D', "", nullptr, ValueKind::None, kDump,
      // \t  −Ｄ      ・・・ディスク状況表示\n
      "\t  \x81\x7C\x82\x63      \x81\x45\x81\x45\x81\x45\x83\x66\x83\x42\x83\x58\x83\x4E\x8F"
      "\xF3\x8B\xB5\x95\x5C\x8E\xA6\n",
-     "  -D        a summary of the drive instead of a dump    ", "ディスク状況表示"},
+     N_("  -D        a summary of the drive instead of a dump    "), "ディスク状況表示"},
     {OptionId::Forced, 'G', "", nullptr, ValueKind::None, kDump,
      // \t  −Ｇ      ・・・強引にダンプ表示\n
      "\t  \x81\x7C\x82\x66      \x81\x45\x81\x45\x81\x45\x8B\xAD\x88\xF8\x82\xC9\x83\x5F\x83"
      "\x93\x83\x76\x95\x5C\x8E\xA6\n",
-     "  -G        forced: dump what reads, errors or not      ", "強引にダンプ表示"},
+     N_("  -G        forced: dump what reads, errors or not      "), "強引にダンプ表示"},
     {OptionId::Picture, '\0', "", "--picture", ValueKind::None, kMap, nullptr, nullptr, nullptr},
+    {OptionId::All, 'A', "", nullptr, ValueKind::None, kList | kCopy, nullptr, nullptr, nullptr},
 };
 static_assert(std::size(kOptions) == kOptionCount);
 

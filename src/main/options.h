@@ -16,6 +16,8 @@ using CommandSet = uint16_t;
 inline constexpr CommandSet kDump = 1u << 0;  // zonpel DRIVE [OPTION]...
 inline constexpr CommandSet kMap = 1u << 1;   // zonpel --map
 inline constexpr CommandSet kFind = 1u << 2;  // zonpel --find
+inline constexpr CommandSet kList = 1u << 3;  // zonpel --list
+inline constexpr CommandSet kCopy = 1u << 4;  // zonpel --copy
 
 enum class OptionId : uint8_t {
   Page,
@@ -30,6 +32,7 @@ enum class OptionId : uint8_t {
   Status,
   Forced,
   Picture,
+  All,
 };
 
 enum class ValueKind : uint8_t {
@@ -50,7 +53,7 @@ struct OptionRow {
   const char* MeaningUtf8;  // the usage line's meaning in UTF-8, or nullptr
 };
 
-inline constexpr size_t kOptionCount = 12;
+inline constexpr size_t kOptionCount = 13;
 extern const OptionRow kOptions[kOptionCount];
 
 // The usage's heading line (Shift_JIS), before the option lines.

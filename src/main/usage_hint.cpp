@@ -15,8 +15,6 @@ namespace zonpel {
 
 namespace {
 
-constexpr char kSeeHelp[] = "; see zonpel --help";
-
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsOneOf(const char* word, std::initializer_list<const char*> words) {
@@ -44,7 +42,7 @@ bool IsValueLetterAlone(const char* word) {
 void SayLetterDrive(ErrorLine& line, const char* word) {
   if (!IsLetter(word[0])) return;
   const char drive[3] = {static_cast<char>(word[0] & ~0x20), ':', '\0'};
-  line.Text(" (the word names drive ").Text(drive).Text(" by its first letter)");
+  line.Say(N_(" (the word names drive {0} by its first letter)"), {Arg::Own(drive)});
 }
 
 #ifndef _WIN32
@@ -95,45 +93,56 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
   // A grave accent is the letter before A: the word names the current drive (HintCurrentDrive).
   if (IsDriveForm(first) || first[0] == '`') return false;
   ErrorLine line(run.Dos.OwnErrors());
-  if (AsksForHelp(first) || AsksForVersion(first)) {
-    line.Path(first).Text(" is not a drive; for ");
-    line.Text(AsksForHelp(first) ? "help: zonpel --help" : "the version: zonpel --version");
+  const Arg word = Arg::Shown(first);
+  if (AsksForHelp(first)) {
+    line.Say(N_("{0} is not a drive; for help: zonpel --help"), {word});
+  } else if (AsksForVersion(first)) {
+    line.Say(N_("{0} is not a drive; for the version: zonpel --version"), {word});
   } else if (run.Dos.NamesFile(first)) {
-    line.Path(first).Text(" is a file, not a drive");
-    SayLetterDrive(line, first);
+    ErrorLine letter = line.Blank();
+    SayLetterDrive(letter, first);
+    const std::string aside(letter.View());
     // How a variable is set for one command where zonpel runs.
 #ifdef _WIN32
-    line.Text("; name the file in ZONPEL_DRIVE_A: set \"ZONPEL_DRIVE_A=").Path(first);
-    line.Text("\" (cmd) or $env:ZONPEL_DRIVE_A = \"").Path(first);
-    line.Text("\" (PowerShell), then zonpel A:");
+    line.Say(N_("{0} is a file, not a drive{1}; name the file in ZONPEL_DRIVE_A: set "
+                "\"ZONPEL_DRIVE_A={0}\" (cmd) or $env:ZONPEL_DRIVE_A = \"{0}\" (PowerShell), "
+                "then zonpel A:"),
+             {word, Arg::Own(aside.c_str())});
 #else
-    line.Text("; name the file in ZONPEL_DRIVE_A: ZONPEL_DRIVE_A=");
-    ShellWord(line, first);
-    line.Text(" zonpel A:");
+    ErrorLine quoted = line.Blank();
+    ShellWord(quoted, first);
+    const std::string shell(quoted.View());
+    line.Say(N_("{0} is a file, not a drive{1}; name the file in ZONPEL_DRIVE_A: "
+                "ZONPEL_DRIVE_A={2} zonpel A:"),
+             {word, Arg::Own(aside.c_str()), Arg::Own(shell.c_str())});
 #endif
   } else if (run.Dos.NamesDirectory(first)) {
-    line.Path(first).Text(" is a directory, neither a drive nor a disk image");
-    SayLetterDrive(line, first);
-    line.Text(": expected a drive letter, as in zonpel A:, with ZONPEL_DRIVE_A naming an image ");
-    line.Text("file").Text(kSeeHelp);
+    ErrorLine letter = line.Blank();
+    SayLetterDrive(letter, first);
+    const std::string aside(letter.View());
+    line.Say(N_("{0} is a directory, neither a drive nor a disk image{1}: expected a drive "
+                "letter, as in zonpel A:, with ZONPEL_DRIVE_A naming an image file; see zonpel "
+                "--help"),
+             {word, Arg::Own(aside.c_str())});
   } else if (!IsLetter(first[0])) {
     const char* drive = nullptr;
     for (int i = 2; i < argc && drive == nullptr; ++i) {
       if (IsDriveForm(argv[i])) drive = argv[i];
     }
     if (first[0] == '\0') {
-      line.Text("an empty word");
-      drive = nullptr;  // there is no word to move after it
+      // There is no word to move after the drive.
+      line.Say(
+          N_("an empty word is not a drive: expected a drive letter, as in zonpel A:; see "
+             "zonpel --help"));
+    } else if (drive != nullptr) {
+      line.Say(N_("{0} is not a drive; the drive comes first, as in zonpel {1} {0}; see zonpel "
+                  "--help"),
+               {word, Arg::Shown(drive)});
     } else {
-      line.Path(first);
+      line.Say(N_("{0} is not a drive: expected a drive letter, as in zonpel A:; see zonpel "
+                  "--help"),
+               {word});
     }
-    line.Text(" is not a drive");
-    if (drive != nullptr) {
-      line.Text("; the drive comes first, as in zonpel ").Path(drive).Text(" ").Path(first);
-    } else {
-      line.Text(": expected a drive letter, as in zonpel A:");
-    }
-    line.Text(kSeeHelp);
   } else {
     return false;  // a letter: the drive that the word names by its first character
   }
@@ -144,7 +153,8 @@ bool HintFirstWord(RunState& run, int argc, char** argv) {
 void HintUsage(RunState& run, int argc, char** argv) {
   ErrorLine line(run.Dos.OwnErrors());
   if (argc < 2) {
-    line.Text("no drive given: expected a drive letter, as in zonpel A:").Text(kSeeHelp).Send();
+    line.Say(N_("no drive given: expected a drive letter, as in zonpel A:; see zonpel --help"))
+        .Send();
     return;
   }
   if (HintFirstWord(run, argc, argv)) return;
@@ -152,27 +162,36 @@ void HintUsage(RunState& run, int argc, char** argv) {
     DumpSettings scratch;
     if (ApplyOptionWord(scratch, argv[i], argv[1])) continue;
     const char* word = argv[i];
+    const Arg shown = Arg::Shown(word);
     if (word[0] == '\0') {
-      line.Text("an empty word is not an option");
-    } else {
-      line.Path(word).Text(" is not an option");
-    }
-    if (IsValueLetterAlone(argv[i - 1]) && word[0] != '\0') {
-      line.Text(": ");
+      const std::string list = OptionList(kDump, true);
+      line.Say(N_("an empty word is not an option: expected {0}; see zonpel --help"),
+               {Arg::Own(list.c_str())});
+    } else if (IsValueLetterAlone(argv[i - 1])) {
       const bool name = FindOption(argv[i - 1], kDump)->Value == ValueKind::Name;
-      line.Text(name ? "a file name" : "a value");
-      line.Text(" goes right after its letter, as in ").Path(argv[i - 1]).Path(word);
+      line.Say(name ? N_("{0} is not an option: a file name goes right after its letter, as in "
+                         "{1}{0}; see zonpel --help")
+                    : N_("{0} is not an option: a value goes right after its letter, as in "
+                         "{1}{0}; see zonpel --help"),
+               {shown, Arg::Shown(argv[i - 1])});
     } else if (IsOneOf(word, {"--help", "--version"})) {
-      line.Text(": it counts only as the first word, as in zonpel ").Path(word);
+      line.Say(N_("{0} is not an option: it counts only as the first word, as in zonpel {0}; see "
+                  "zonpel --help"),
+               {shown});
     } else if (FindCommand(word) != nullptr) {
-      line.Text(N_(": it comes first, before the drive, as in zonpel ")).Path(word);
-      line.Text(" ").Path(argv[1]);
+      line.Say(N_("{0} is not an option: it comes first, before the drive, as in zonpel {0} {1}; "
+                  "see zonpel --help"),
+               {shown, Arg::Shown(argv[1])});
     } else if (word[0] == '-' && word[1] == '-') {
-      line.Text(": an option is one letter after - or /, its value right after it, as in -L2");
+      line.Say(N_("{0} is not an option: an option is one letter after - or /, its value right "
+                  "after it, as in -L2; see zonpel --help"),
+               {shown});
     } else {
-      line.Text(": expected ").Text(OptionList(kDump, true).c_str());
+      const std::string list = OptionList(kDump, true);
+      line.Say(N_("{0} is not an option: expected {1}; see zonpel --help"),
+               {shown, Arg::Own(list.c_str())});
     }
-    line.Text(kSeeHelp).Send();
+    line.Send();
     return;
   }
 }
@@ -180,10 +199,10 @@ void HintUsage(RunState& run, int argc, char** argv) {
 void HintCurrentDrive(RunState& run, int argc, char** argv) {
   if (argc < 2 || argv[1][0] != '`' || run.Settings.StatusMode) return;
   ErrorLine line(run.Dos.OwnErrors());
-  line.Path(argv[1]).Text(
-      N_(" names the current drive only for its summary (-D): a dump reads "
-         "drive index 255, which does not exist, so nothing is dumped"));
-  line.Text(kSeeHelp).Send();
+  line.Say(N_("{0} names the current drive only for its summary (-D): a dump reads drive index "
+              "255, which does not exist, so nothing is dumped; see zonpel --help"),
+           {Arg::Shown(argv[1])});
+  line.Send();
 }
 
 void HintValueApart(RunState& run, int argc, char** argv) {
@@ -198,11 +217,12 @@ void HintValueApart(RunState& run, int argc, char** argv) {
     const char option[3] = {'-', row->Letter, '\0'};
     const bool name = FindOption(argv[i - 1], kDump)->Value == ValueKind::Name;
     ErrorLine line(run.Dos.OwnErrors());
-    line.Path(word).Text(N_(" is read as the option ")).Text(option);
-    line.Text(N_(", not as the value of ")).Path(argv[i - 1]).Text(": ");
-    line.Text(name ? N_("a file name") : N_("a value"));
-    line.Text(N_(" goes right after its letter, as in ")).Path(argv[i - 1]).Path(word);
-    line.Text(kSeeHelp).Send();
+    line.Say(name ? N_("{0} is read as the option {1}, not as the value of {2}: a file name goes "
+                       "right after its letter, as in {2}{0}; see zonpel --help")
+                  : N_("{0} is read as the option {1}, not as the value of {2}: a value goes "
+                       "right after its letter, as in {2}{0}; see zonpel --help"),
+             {Arg::Shown(word), Arg::Own(option), Arg::Shown(argv[i - 1])});
+    line.Send();
   }
 }
 

@@ -35,6 +35,12 @@ size_t ShiftJisCharLength(const uint8_t* p, size_t left) {
 
 }  // namespace
 
+std::string Piece(const char* sentence, std::initializer_list<Arg> args) {
+  ErrorLine piece = ErrorLine(OwnEncoding::Ascii).Blank();
+  piece.Say(sentence, args);
+  return std::string(piece.View());
+}
+
 ErrorLine::ErrorLine(const OwnStream& to) : ErrorLine(to, true) {}
 
 ErrorLine::ErrorLine(const OwnStream& to, bool prefixed) : to_(to) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "core/services.h"
@@ -39,6 +40,10 @@ struct Arg {
   static Arg Hex(uint32_t value, int digits) { return {Kind::Hex, "", value, digits}; }
   static Arg Errno(int error) { return {Kind::Errno, "", static_cast<uint64_t>(error), 0}; }
 };
+
+// A sentence worded as Say words it, with no "zonpel: ", for a piece of text that a line
+// shows later as a value (the args must be printable ASCII).
+std::string Piece(const char* sentence, std::initializer_list<Arg> args = {});
 
 class ErrorLine {
  public:

@@ -35,6 +35,10 @@ inline bool CountsAsUtf8(LocaleCharset locale) {
   return locale == LocaleCharset::Utf8 || locale == LocaleCharset::Posix;
 }
 
+// Whether a stream of zonpel's own text shows Japanese (text/translate.h): UTF-8 and
+// Shift_JIS do; ASCII, which would escape every character of it, does not, and stays English.
+inline bool ShowsJapanese(OwnEncoding encoding) { return encoding != OwnEncoding::Ascii; }
+
 // The most that one character of UTF-8 becomes in Shift_JIS: four bytes as \xHH.
 inline constexpr size_t kMaxShiftJisOfChar = 16;
 

@@ -1,0 +1,108 @@
+// The words after --list or --copy: the drive, the PATHs (every word after "--" is one),
+// and the options of the option table that the command takes; the text of both goes out as
+// zonpel's own, as the map's does.
+#include "main/files_words.h"
+
+#include <cstring>
+#include <string>
+
+#include "main/options.h"
+#include "text/own_text.h"
+#include "text/translate.h"
+#include "volume/name_text.h"
+
+namespace zonpel {
+
+namespace {
+
+class OwnFilesOut : public FilesOut {
+ public:
+  explicit OwnFilesOut(DosServices& dos) : out_(dos.OwnOutput()), err_(dos.OwnErrors()) {}
+
+  // The lines are gathered and written in pieces of at most kPiece bytes.
+  void Write(std::string_view utf8) override {
+    if (pending_.size() + utf8.size() > kPiece) Flush();
+    if (pending_.capacity() < kPiece) pending_.reserve(kPiece);
+    pending_ += utf8;
+  }
+  void Flush() {
+    if (!pending_.empty()) WriteOwnText(out_, pending_);
+    pending_.clear();
+  }
+  void Error(const std::string& line) override { WriteOwnText(err_, "zonpel: " + line + "\n"); }
+  void Progress(std::string_view utf8) override { WriteOwnText(err_, utf8); }
+  bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
+  OwnEncoding ErrorEncoding() const { return err_.Encoding; }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  OwnStream out_, err_;
+  std::string pending_;
+};
+
+}  // namespace
+
+bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& request) {
+  const char* command = argv[1];
+  request.Copy = std::strcmp(command, "--copy") == 0;
+  const CommandSet self = request.Copy ? kCopy : kList;
+  auto wrong = [&](const std::string& why) {
+    out.Error(Worded(N_("{0}: {1}; see zonpel --help"), {command, why}));
+    return false;
+  };
+  if (argc < 3) return wrong(Worded(N_("a drive is expected (such as A:)")));
+  const uint8_t drive = DriveIndexOf(argv[2]);
+  request.Drive = drive < kFilesDriveLetters ? drive : kFilesDriveLetters;
+  bool words = false;  // after --, every word is a PATH
+  for (int i = 3; i < argc; ++i) {
+    const char* w = argv[i];
+    if (!words && std::strcmp(w, "--") == 0) {
+      words = true;
+      continue;
+    }
+    if (words || w[0] != '-') {
+      if (!request.Copy && !request.Paths.empty()) {
+        return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {w}));
+      }
+      request.Paths.push_back(w);
+      continue;
+    }
+    const OptionRow* row = FindOption(w, self);
+    if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
+      return wrong(
+          Worded(N_("unknown option {0} ({1} are its options)"), {w, OptionList(self, false)}));
+    }
+    if (row->Id == OptionId::All) request.All = true;
+    if (row->Id == OptionId::File) request.Folder = w[2] == '\0' ? "." : w + 2;
+  }
+  if (request.Copy && request.Paths.empty()) {
+    return wrong(Worded(N_("a PATH to copy is expected after the drive (/ for the whole disk)")));
+  }
+  return true;
+}
+
+int RunFilesWords(RunState& run, int argc, char** argv) {
+  ShiftJisCharset charset;
+  OwnFilesOut out(run.Dos);
+  FilesRequest request;
+  int status = 2;  // a wrong command line
+  if (ReadFilesRequest(out, argc, argv, request)) {
+    if (request.Copy) {
+      const NameEncoding names = out.ErrorEncoding() == OwnEncoding::ShiftJis
+                                     ? NameEncoding::ShiftJis
+                                     : NameEncoding::Utf8;
+      if (run.Files == nullptr) {
+        out.Error(Worded(N_("--copy: this build of zonpel writes no files")));
+      } else {
+        status = RunCopy(run.Dos, out, charset, *run.Files, names, request);
+      }
+    } else {
+      status = RunList(run.Dos, out, charset, request);
+    }
+  }
+  out.Flush();
+  if (out.Failed() && status == 0) status = 1;
+  return status;
+}
+
+}  // namespace zonpel
