@@ -73,7 +73,10 @@ offers "zonpel --map a: /d"          "/DOC/"
 offers "zonpel --map A: /doc/"       "/DOC/SUB/ /DOC/MEMO.TXT"
 offers "zonpel --map A: /DOC/SUB/A"  "/DOC/SUB/A\\ long\\ file\\ name.txt"
 offers "zonpel --map A: /X"          ""
+SECONDS=0
 offers "zonpel --map F: "            ""
+# zonpel on the FIFO would wait for a writer that never comes, until the completion gives up.
+if ((SECONDS > 3)); then echo "FAILED: the FIFO was opened (${SECONDS}s)"; failed=1; fi
 offers "zonpel --find A: /"          ""
 exit $failed
 ' completion "$completion" || status=1

@@ -46,7 +46,7 @@ class OwnTextOut : public TextOut {
   bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
 
  private:
-  static constexpr size_t kPiece = 64 * 1024;
+  static constexpr size_t kPiece = 16 * 1024;
   OwnStream out_, err_;
   std::string pending_;
   int columns_ = 0;
