@@ -26,10 +26,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"map", {"volume", "images", "text", "core"}},
     {"view", {"map", "volume", "render", "text", "core"}},
     {"files", {"volume", "text", "core"}},
+    {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"console", "drives", "archives", "images", "text", "core"}},
     {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "console", "map", "files", "view", "volume", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "console", "map", "files", "container", "view", "volume", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {
