@@ -25,10 +25,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"volume", {"images", "text", "core"}},
     {"map", {"volume", "images", "text", "core"}},
     {"files", {"volume", "text", "core"}},
+    {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"console", "drives", "archives", "images", "text", "core"}},
     {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "console", "map", "files", "volume", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "console", "map", "files", "container", "volume", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

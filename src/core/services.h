@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/text_stream.h"
 
@@ -56,6 +57,31 @@ struct SectorsRead {
   SectorStatus Status = SectorStatus::NoDrive;
   size_t Delivered = 0;  // bytes at the start of the buffer, also when the read failed
   uint32_t Whole = 0;    // the sectors read without fault (before the one that failed)
+  // Failed: the bytes that the sector which failed holds, and which failure it was (the
+  // same number for the same reason, so that a run of them is told once).
+  uint32_t FailedSize = 0;
+  uint32_t Reason = 0;
+};
+
+// One line of what a drive is (--info): a name that a script can pick, and its value.
+struct InfoLine {
+  std::string Name;
+  std::string Value;  // as the disk or the command line has it: escaped when shown
+};
+
+// What the drive table found a drive to be, for --info and --raw.
+struct DriveReport {
+  // How it was opened, outermost first, its container's own header, its partition table,
+  // its logical sectors and their sizes.
+  std::vector<InfoLine> Lines;
+  // One line a track, for a container that stores sector IDs.
+  std::vector<InfoLine> Tracks;
+  uint64_t Sectors = 0;  // its logical sectors
+  // The logical sectors that a plain image of it holds: all of them, but for the tracks
+  // after a DIM's last stored one, which no disk of its media has.
+  uint64_t PlainSectors = 0;
+  // Why a dump refuses it, "" when it does not.
+  std::string Refusal;
 };
 
 // An output file that takes its name only when whole: its bytes go to a temporary file in
@@ -109,6 +135,16 @@ class DosServices {
                                   uint8_t* /*buffer*/, size_t /*bufferSize*/) {
     return {};
   }
+
+  // Reads of count sectors from sector on by ReadSectors failed alike (reason: the Reason
+  // that they gave), and zeros take their place in a plain image: standard error names
+  // them and says why.
+  virtual void ExplainZeroedSectors(uint8_t /*drive*/, uint32_t /*sector*/, uint32_t /*count*/,
+                                    uint32_t /*reason*/) {}
+
+  // Fills report with what drive (0 = A:) is. False when there is no such drive (nothing
+  // said yet: ExplainRefusal says why).
+  virtual bool DescribeDrive(uint8_t /*drive*/, DriveReport& /*report*/) { return false; }
 
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.

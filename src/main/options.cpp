@@ -24,19 +24,19 @@ const OptionRow kOptions[] = {
      "\t  \x81\x7C\x82\x6F      \x81\x45\x81\x45\x81\x45\x88\xEA\x89\xE6\x96\xCA\x82\xB8\x82"
      "\xC2\x95\x5C\x8E\xA6\n",
      N_("  -P        one screen page at a time, any key goes on  "), "一画面ずつ表示"},
-    {OptionId::First, 'B', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
+    {OptionId::First, 'B', "", nullptr, ValueKind::Hex, kDump | kMap | kFind | kRaw,
      // \t  −Ｂ16進数・・・開始セクタ番号\n
      "\t  \x81\x7C\x82\x61"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8A\x4A\x8E\x6E\x83\x5A\x83\x4E\x83\x5E\x94"
      "\xD4\x8D\x86\n",
      N_("  -Bhex     first sector (default 0)                    "), "開始セクタ番号"},
-    {OptionId::Last, 'E', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
+    {OptionId::Last, 'E', "", nullptr, ValueKind::Hex, kDump | kMap | kFind | kRaw,
      // \t  −Ｅ16進数・・・終了セクタ番号\n
      "\t  \x81\x7C\x82\x64"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8F\x49\x97\xB9\x83\x5A\x83\x4E\x83\x5E\x94"
      "\xD4\x8D\x86\n",
      N_("  -Ehex     last sector, included                       "), "終了セクタ番号"},
-    {OptionId::Count, 'L', "", nullptr, ValueKind::Hex, kDump | kMap | kFind,
+    {OptionId::Count, 'L', "", nullptr, ValueKind::Hex, kDump | kMap | kFind | kRaw,
      // \t  −Ｌ16進数・・・表示セクタ数\n
      "\t  \x81\x7C\x82\x6B"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x95\x5C\x8E\xA6\x83\x5A\x83\x4E\x83\x5E\x90"
@@ -62,7 +62,7 @@ const OptionRow kOptions[] = {
      "\t  \x81\x7C\x82\x51      \x81\x45\x81\x45\x81\x45\x82\x69\x82\x68\x82\x72\x83\x52\x81"
      "\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
      N_("  -2        JIS character column, shown as Shift_JIS    "), "ＪＩＳコードで表示"},
-    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump | kCopy,
+    {OptionId::File, 'F', "", nullptr, ValueKind::Name, kDump | kCopy | kRaw,
      // \t  −ＦFile名・・・ファイルに出力\n
      "\t  \x81\x7C\x82\x65"
      "File\x96\xBC\x81\x45\x81\x45\x81\x45\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x6F\x97"
