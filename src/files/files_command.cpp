@@ -687,7 +687,11 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
     copier.ToStandardOutput(tops[0], paths[0]);
     return copier.Finish();
   }
-  for (const DirEntry& top : tops) copier.Count(top);
+  // The totals of the progress line cost a second walk of the directories: only for a
+  // terminal, where the line is drawn.
+  if (host.ErrorsAtTerminal()) {
+    for (const DirEntry& top : tops) copier.Count(top);
+  }
   copier.StartProgress();
   NamesInDirectory folderNames(NameRules{host.WindowsNames(), host.FoldsCase()});
   for (size_t i = 0; i < tops.size(); ++i) {
