@@ -99,8 +99,17 @@ def main():
                           text=True, check=True).stdout.strip()
     scratch = args.keep or tempfile.mkdtemp(prefix="zonpel-mutants-")
     tree = os.path.join(scratch, "tree")
-    # The tree is HEAD's; a kept one is brought to HEAD again, its build kept.
+    # The tree is HEAD's; a kept one is brought to HEAD again (files gone from HEAD go
+    # too), its build kept.
     os.makedirs(tree, exist_ok=True)
+    for name in os.listdir(tree):
+        if name == "build":
+            continue
+        path = os.path.join(tree, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
     archive = subprocess.run(["git", "archive", "HEAD"], cwd=repo, capture_output=True,
                              check=True).stdout
     subprocess.run(["tar", "-x", "-C", tree], input=archive, check=True)

@@ -1,6 +1,6 @@
 // The small rules under the images, each at the edges where a changed comparison shows: the
 // boot sector's validity, the 0x55 0xAA mark of an MBR, the automatic choice of a FAT
-// partition, NFD's sector size code.
+// partition, NFD's sector size code, the decimal settings of a drive.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "host_drive_fixture.h"
 #include "images/boot_sector.h"
+#include "images/drive_settings.h"
 #include "images/image_fields.h"
 #include "images/image_look.h"
 #include "images/pc98_images.h"
@@ -300,6 +301,110 @@ TEST(ImageRules, NfdSizeCodesUpTo7) {
       if (disk) {
         EXPECT_EQ(disk->SectorSize(4), 128u << n) << image.name << " N=" << int{n};
       }
+    }
+  }
+}
+
+// A refused image is called a PC-98 hard disk when its sector 1 (of 512 or 256 bytes)
+// starts with an entry such disks hold: a boot byte, a FAT system, sector and head numbers
+// below 64, an end not before the start, a printable name that is not all blanks.
+TEST(ImageRules, APc98TableEntryIsKnownByEachOfItsFields) {
+  using Entry = std::function<void(uint8_t*)>;
+  const struct {
+    const char* what;
+    Entry change;
+    bool table;
+  } cases[] = {
+      {"as such disks hold it", [](uint8_t*) {}, true},
+      {"no boot byte", [](uint8_t* e) { e[0] = 0; }, false},
+      {"a system that is no FAT", [](uint8_t* e) { e[1] = 0x84; }, false},
+      {"start sector 63", [](uint8_t* e) { e[8] = 63; }, true},
+      {"start sector 64", [](uint8_t* e) { e[8] = 64; }, false},
+      {"start head 64", [](uint8_t* e) { e[9] = 64; }, false},
+      {"end sector 64", [](uint8_t* e) { e[12] = 64; }, false},
+      {"end head 64", [](uint8_t* e) { e[13] = 64; }, false},
+      {"end head 63", [](uint8_t* e) { e[13] = 63; }, true},
+      {"ending in its first cylinder", [](uint8_t* e) { e[14] = 2; }, true},
+      {"ending before it starts", [](uint8_t* e) { e[14] = 1; }, false},
+      {"a control character in the name", [](uint8_t* e) { e[20] = 0x1F; }, false},
+      {"a DEL in the name", [](uint8_t* e) { e[31] = 0x7F; }, false},
+      {"a name of blanks", [](uint8_t* e) { std::memset(e + 16, ' ', 16); }, false},
+      {"a name of one letter", [](uint8_t* e) { std::memset(e + 17, ' ', 15); }, true},
+  };
+  for (size_t sector : {512, 256}) {
+    for (const auto& c : cases) {
+      std::vector<uint8_t> image(4096, 0);
+      uint8_t* e = image.data() + sector;
+      e[0] = 0x80;
+      e[1] = 0x81;
+      e[8] = 0, e[9] = 1, e[10] = 2;  // sector, head, cylinder of the start
+      e[12] = 32, e[13] = 7, e[14] = 9;
+      std::memcpy(e + 16, "MS-DOS 6.20     ", 16);
+      c.change(e);
+      MemoryByteSource source(image.data(), image.size());
+      ImageFile file;
+      file.Source = &source;
+      EXPECT_EQ(LookOfImage(file) == ImageLook::Pc98PartitionTable, c.table)
+          << c.what << ", sectors of " << sector;
+    }
+  }
+}
+
+// Digits only, within the bounds; numbers past 32 bits never wrap round into them.
+TEST(ImageRules, DecimalSettingsTakeEveryDigitAndNothingElse) {
+  const struct {
+    const char* text;
+    uint32_t value;
+    bool bad;
+  } cases[] = {
+      {nullptr, 0, false},
+      {"", 0, false},
+      {"1", 1, false},
+      {"9", 9, false},
+      {"19", 19, false},
+      {"0090", 90, false},
+      {"0", 0, true},
+      {"65535", 65535, false},
+      {"65536", 0, true},
+      {"4294967296", 0, true},
+      {"4294967297", 0, true},
+      {"4295032831", 0, true},
+      {"99999999999999999999", 0, true},
+      {"1a", 0, true},
+      {" 1", 0, true},
+      {"1 ", 0, true},
+      {"/", 0, true},
+      {":", 0, true},
+      {"-1", 0, true},
+      {"+1", 0, true},
+  };
+  for (const auto& c : cases) {
+    Setting s = ReadSetting(c.text, 1, 65535);
+    const char* shown = c.text == nullptr ? "unset" : c.text;
+    EXPECT_EQ(s.Value, c.value) << shown;
+    EXPECT_EQ(s.Bad, c.bad) << shown;
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  } offsets[] = {
+      {"", false, 0},
+      {"0", true, 0},
+      {"9", true, 9},
+      {"1909", true, 1909},
+      {"18446744073709551615", true, UINT64_MAX},
+      {"18446744073709551616", false, 0},
+      {"99999999999999999999", false, 0},
+      {"1x", false, 0},
+      {"/", false, 0},
+      {":", false, 0},
+  };
+  for (const auto& o : offsets) {
+    uint64_t value = 7;
+    EXPECT_EQ(ParseOffset(o.text, value), o.ok) << o.text;
+    if (o.ok) {
+      EXPECT_EQ(value, o.value) << o.text;
     }
   }
 }

@@ -275,6 +275,46 @@ TEST(TextColumns, AmbiguousIsWideOnlyWhenSetToWide) {
   EXPECT_EQ(ReadAmbiguousWidth(nullptr), AmbiguousWidth::Narrow);
 }
 
+// Reading a character at each bound of UTF-8: the first and last code point of every
+// length, the surrogates, overlong forms, lead and continuation bytes out of place.
+TEST(TextUtf8, ReadsEachCharacterAtTheBoundsOfItsLength) {
+  const struct {
+    std::string bytes;
+    size_t length;  // 0: not a character
+    uint32_t codePoint;
+  } cases[] = {
+      {"\x7F", 1, 0x7F},
+      {"\xC2\x80", 2, 0x80},
+      {"\xDF\xBF", 2, 0x7FF},
+      {"\xC1\xBF", 0, 0},  // U+007F, overlong
+      {"\xE0\xA0\x80", 3, 0x800},
+      {"\xE0\x9F\xBF", 0, 0},  // overlong
+      {"\xED\x9F\xBF", 3, 0xD7FF},
+      {"\xED\xA0\x80", 0, 0},  // U+D800
+      {"\xED\xBF\xBF", 0, 0},  // U+DFFF
+      {"\xEE\x80\x80", 3, 0xE000},
+      {"\xEF\xBF\xBF", 3, 0xFFFF},
+      {"\xF0\x90\x80\x80", 4, 0x10000},
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
+      {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},
+      {"\x80", 0, 0},
+      {"\xC2\x41", 0, 0},
+      {"\xC2\xC0", 0, 0},
+      {"\xE3\x81", 0, 0},  // cut
+  };
+  for (const auto& c : cases) {
+    uint32_t cp = 0xABCD;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_EQ(Utf8CharAt(p, c.bytes.size(), cp), c.length) << ::testing::PrintToString(c.bytes);
+    if (c.length != 0) {
+      EXPECT_EQ(cp, c.codePoint) << ::testing::PrintToString(c.bytes);
+    }
+    EXPECT_EQ(IsUtf8Text(p, c.bytes.size()), c.length != 0) << ::testing::PrintToString(c.bytes);
+  }
+}
+
 }  // namespace
 // Each size of UTF-8 at both of its bounds, and the values with no UTF-8 form, which come out
 // as U+FFFD: compared with iconv's UTF-32 to UTF-8.

@@ -15,6 +15,7 @@
 #include "archives/member_names.h"
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
+#include "text/error_line.h"
 #include "text/size_text.h"
 #include "text/translate.h"
 
@@ -514,7 +515,7 @@ class MemberStream : public ByteSource {
   uint64_t lastOffset_ = 0;
 };
 
-ArchiveResult Refusal(std::string reason) {
+ArchiveResult Refused(std::string reason) {
   ArchiveResult r;
   r.What = Unpacked::Refused;
   r.Reason = std::move(reason);
@@ -576,7 +577,7 @@ class Unpacking {
       std::string reason;
       if (!level.Open(reason)) {
         if (kind->What == Layer::SelfExtracting) return Bottom(depth, member);
-        return Refusal(reason);
+        return Refused(reason);
       }
       Choice choice = Choose(level, member);
       if (choice.NoArchive) return Bottom(depth, member);
@@ -594,7 +595,7 @@ class Unpacking {
         unconfirmed_.push_back({levels_.size() - 1, choice.Name});
       }
       if (c_.Api->archive_entry_is_encrypted(e)) {
-        return Refusal("member " + choice.Name +
+        return Refused("member " + choice.Name +
                        " is encrypted, and zonpel reads no encrypted members");
       }
       const uint64_t declared = c_.Api->archive_entry_size_is_set(e)
@@ -606,14 +607,16 @@ class Unpacking {
       streams_.push_back(std::make_unique<MemberStream>(level, what, declared));
       MemberStream& stream = *streams_.back();
       const Kind* inner = PackedKind(stream);
-      if (!c_.Failure.empty()) return Refusal(c_.Failure);
+      if (!c_.Failure.empty()) return Refused(c_.Failure);
       if (inner == nullptr) return Copied(stream, member);
       // A program at the bottom may be the image it looks like.
       if (depth + 1 >= kMaxLevels) {
         if (inner->What == Layer::SelfExtracting) return Copied(stream, member);
-        return Refusal(std::string(N_("cannot read ")) + what + N_(": it holds a ") + inner->Name +
-                       N_(" at level ") + std::to_string(depth + 2) + N_(", and zonpel unpacks ") +
-                       std::to_string(kMaxLevels) + N_(" levels at most"));
+        // The values go as they are: the reason is shown escaped as a whole.
+        return Refused(Piece(N_("cannot read {0}: it holds a {1} at level {2}, and zonpel "
+                                "unpacks {3} levels at most"),
+                             {Arg::Own(what.c_str()), Arg::Own(inner->Name), Arg::Number(depth + 2),
+                              Arg::Number(kMaxLevels)}));
       }
       current = &stream;
       kind = inner;
@@ -638,7 +641,7 @@ class Unpacking {
     levels_.pop_back();
     if (depth == 0) {
       if (member == nullptr) return {};
-      return Refusal(std::string(c_.Request->MemberVariable) +
+      return Refused(std::string(c_.Request->MemberVariable) +
                      " names a member, but the image is not an archive");
     }
     return Copied(*streams_.back(), member);
@@ -646,7 +649,7 @@ class Unpacking {
 
   Choice Refuse(std::string reason) {
     Choice choice;
-    choice.Refused = Refusal(std::move(reason));
+    choice.Refused = Refused(std::move(reason));
     return choice;
   }
 
@@ -747,23 +750,23 @@ class Unpacking {
       // No level took the name.
       if (passedDown_ < levels_.size()) {
         ArchiveResult r =
-            Refusal("the " + std::string(levels_[passedDown_]->Name()) +
+            Refused("the " + std::string(levels_[passedDown_]->Name()) +
                     " holds no file named by " + c_.Request->MemberVariable + "; it holds:");
         r.Members = {passedDownName_};
         return r;
       }
-      return Refusal(std::string(c_.Request->MemberVariable) + " names a member, but the " +
+      return Refused(std::string(c_.Request->MemberVariable) + " names a member, but the " +
                      (lastStream_ != nullptr ? lastStream_ : "archive") +
                      " holds one file without a name");
     }
     const uint64_t limit = c_.Request->Limit;
     if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > limit) {
-      return Refusal(stream.What() + " is larger than " + SizeText(limit) +
+      return Refused(stream.What() + " is larger than " + SizeText(limit) +
                      ", more than zonpel copies");
     }
     std::string reason;
     std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
-    if (!copy) return Refusal(reason);
+    if (!copy) return Refused(reason);
     // What the stream delivered already (its first bytes, read to judge them) comes
     // first, then the rest as it is unpacked.
     std::array<uint8_t, kReadBlock> buffer;
@@ -771,10 +774,10 @@ class Unpacking {
     while (end < stream.Delivered()) {
       const uint64_t left = stream.Delivered() - end;
       ByteRead got = stream.ReadAt(end, buffer.data(), left < buffer.size() ? left : buffer.size());
-      if (got.Error != 0 || got.Got == 0) return Refusal(Failure());
+      if (got.Error != 0 || got.Got == 0) return Refused(Failure());
       if (end + got.Got > limit) return TooLarge(stream);
       if (!copy->Write(end, buffer.data(), got.Got)) {
-        return Refusal(copy->Reason() + " of " + stream.What());
+        return Refused(copy->Reason() + " of " + stream.What());
       }
       end += got.Got;
     }
@@ -785,10 +788,10 @@ class Unpacking {
     while (stream.Next(data, size, offset)) {
       if (offset > limit || size > limit - offset) return TooLarge(stream);
       if (size == 0) continue;
-      if (!copy->Write(offset, data, size)) return Refusal(copy->Reason() + " of " + stream.What());
+      if (!copy->Write(offset, data, size)) return Refused(copy->Reason() + " of " + stream.What());
       end = offset + size;
     }
-    if (!c_.Failure.empty()) return Refusal(c_.Failure);
+    if (!c_.Failure.empty()) return Refused(c_.Failure);
     uint64_t total = stream.Delivered();
     // A sparse member ends in a hole.
     if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > total) {
@@ -796,7 +799,7 @@ class Unpacking {
     }
     if (total > limit) return TooLarge(stream);
     std::unique_ptr<ByteSource> image = copy->Finish(total);
-    if (!image) return Refusal(copy->Reason() + " of " + stream.What());
+    if (!image) return Refused(copy->Reason() + " of " + stream.What());
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
     more = NamedOnce();
@@ -805,7 +808,7 @@ class Unpacking {
     // the image's bytes are covered by every check there is (the CRC of a gzip stream around
     // a tar, of a zip member around a .gz).
     for (size_t i = streams_.size() - 1; i-- > 0;) {
-      if (!streams_[i]->ReadToEnd()) return Refusal(Failure());
+      if (!streams_[i]->ReadToEnd()) return Refused(Failure());
     }
     ArchiveResult r;
     r.What = Unpacked::Copied;
@@ -818,7 +821,7 @@ class Unpacking {
   }
 
   ArchiveResult TooLarge(const MemberStream& stream) const {
-    return Refusal(stream.What() + " is larger than " + SizeText(c_.Request->Limit) +
+    return Refused(stream.What() + " is larger than " + SizeText(c_.Request->Limit) +
                    ", more than zonpel copies; its copy is removed");
   }
 
@@ -834,7 +837,7 @@ class Unpacking {
       }
       if (names.size() == 1) continue;
       ArchiveResult refused =
-          Refusal("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
+          Refused("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
                   " files; " + c_.Request->MemberVariable + " picks one:");
       refused.Members = ListedNames(names);
       return refused;
@@ -860,10 +863,11 @@ class Unpacking {
       }
       if (same == 1) continue;
       const std::string variable = c_.Request->MemberVariable;
-      ArchiveResult refused =
-          Refusal("the " + std::string(level.Name()) + N_(" holds ") + std::to_string(same) +
-                  N_(" files named ") + names[picked] + "; " + variable + "=" + names[picked] +
-                  N_("#2 picks the second of them, and so on; it holds:"));
+      ArchiveResult refused = Refused(
+          Piece(N_("the {0} holds {1} files named {2}; {3}={2}#2 picks the second of them, and "
+                   "so on; it holds:"),
+                {Arg::Own(level.Name()), Arg::Number(same), Arg::Own(names[picked].c_str()),
+                 Arg::Own(variable.c_str())}));
       refused.Members = ListedNames(names);
       return refused;
     }
@@ -898,7 +902,7 @@ ArchiveResult UnpackArchive(ByteSource& source, const ArchiveRequest& request, A
   const Kind* kind = PackedKind(source);
   if (kind == nullptr) {
     if (request.Member == nullptr) return {};
-    return Refusal(std::string(request.MemberVariable) +
+    return Refused(std::string(request.MemberVariable) +
                    " names a member, but the image is not an archive");
   }
   std::string reason;
@@ -907,7 +911,7 @@ ArchiveResult UnpackArchive(ByteSource& source, const ArchiveRequest& request, A
     // Without libarchive a program cannot be told from a self-extracting archive: it is
     // taken as the image it may be.
     if (kind->What == Layer::SelfExtracting && request.Member == nullptr) return {};
-    return Refusal(reason);
+    return Refused(reason);
   }
   host.NamesInUtf8(true);
   Unpacking unpacking(c);

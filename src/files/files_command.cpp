@@ -97,7 +97,7 @@ class OpenVolume {
     if (volume_.Find(PathWords(path), entry, true)) return true;
     std::string shown;
     AppendEscaped(path, shown, true);
-    out_.Error(prefix_ + shown + Tr(N_(": no such file or directory on the drive")));
+    out_.Error(prefix_ + Worded(N_("{0}: no such file or directory on the drive"), {shown}));
     return false;
   }
 
@@ -193,6 +193,21 @@ ListRow RowOf(const FatVolume& volume, const DirEntry& e, const std::string& pat
 
 }  // namespace
 
+std::string Worded(const char* sentence, std::initializer_list<std::string> args) {
+  const char* text = Tr(sentence);
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '{' && p[1] >= '0' && p[1] <= '9' && p[2] == '}') {
+      const size_t n = static_cast<size_t>(p[1] - '0');
+      if (n < args.size()) out += args.begin()[n];
+      p += 2;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 int RunList(DosServices& dos, FilesOut& out, Charset& charset, const FilesRequest& request) {
   OpenVolume open(dos, out, request.Drive);
   if (!open.Open(charset)) return 2;
@@ -284,9 +299,10 @@ class Copier {
               const std::function<bool(const uint8_t*, size_t)>& put);
   bool Directory(const DirEntry& e, const std::string& path, const std::string& hostPath,
                  Level& level);
-  void Skip(const std::string& path, const std::string& why) {
+  // A line on an entry that is not copied.
+  void Skip(const std::string& line) {
     ++skipped_;
-    Say(path + ": " + why);
+    Say(line);
   }
   void Say(const std::string& line) {
     ClearProgress();
@@ -295,9 +311,9 @@ class Copier {
   std::string HostError(const HostResult& r) const {
     switch (r.What) {
       case HostWrite::Exists:
-        return Tr(N_("a file of that name is there already, and is left as it is"));
+        return Worded(N_("a file of that name is there already, and is left as it is"));
       case HostWrite::Full:
-        return Tr(N_("the host's disk is full"));
+        return Worded(N_("the host's disk is full"));
       default:
         return host_.ErrorText(r.Error);
     }
@@ -337,9 +353,10 @@ std::string Copier::HostName(const DirEntry& e, const std::string& path, NamesIn
     ++renamed_;
     std::string shown;
     AppendEscaped(taken, shown);
-    Say(path + Tr(N_(": written as ")) + shown +
-        (changed ? Tr(N_(" (its name holds what the host's names may not)"))
-                 : Tr(N_(" (another entry of the directory has its name)"))));
+    Say(changed ? Worded(N_("{0}: written as {1} (its name holds what the host's names may not)"),
+                         {path, shown})
+                : Worded(N_("{0}: written as {1} (another entry of the directory has its name)"),
+                         {path, shown}));
   }
   if (encoding_ == NameEncoding::ShiftJis) {
     std::string sjis;
@@ -391,9 +408,9 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
         fillZeros(size);
         bytes_ += size;
         filledAny = true;
-        Say(path + Tr(N_(": bytes ")) + std::to_string(from) + "-" +
-            std::to_string(from + size - 1) + Tr(N_(" (sector ")) + HexText(sector + good, 4) +
-            Tr(N_(") cannot be read; they are written as zeros")));
+        Say(Worded(N_("{0}: bytes {1}-{2} (sector {3}) cannot be read; they are written as zeros"),
+                   {path, std::to_string(from), std::to_string(from + size - 1),
+                    HexText(sector + good, 4)}));
         ++good;
       }
       sector += good;
@@ -406,8 +423,8 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
     fillZeros(left);
     bytes_ += size;
     filledAny = true;
-    Say(path + Tr(N_(": bytes ")) + std::to_string(from) + "-" + std::to_string(from + size - 1) +
-        Tr(N_(" lie past the end of its chain; they are written as zeros")));
+    Say(Worded(N_("{0}: bytes {1}-{2} lie past the end of its chain; they are written as zeros"),
+               {path, std::to_string(from), std::to_string(from + size - 1)}));
   }
   if (filledAny) ++filled_;
   return ok;
@@ -417,23 +434,24 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
   if (e.What == DirEntry::Kind::Deleted) {
     uint64_t clusters = volume_.ForEachDataRun(e, [](uint32_t, uint32_t) {});
     if (clusters == 0 && e.Size != 0) {
-      Skip(path, Tr(N_("deleted, and its clusters are no longer all free; not recovered")));
+      Skip(Worded(N_("{0}: deleted, and its clusters are no longer all free; not recovered"),
+                  {path}));
       return true;
     }
   }
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
-    Skip(path, Tr(N_("not written to ")) + hostPath + ", " + refusal);
+    Skip(Worded(N_("{0}: not written to {1}, {2}"), {path, hostPath, refusal}));
     return true;
   }
   HostResult result;
   std::unique_ptr<NewHostFile> file = host_.Create(hostPath, result);
   if (!file) {
     if (result.What == HostWrite::Exists || result.What == HostWrite::Refused) {
-      Skip(path, HostError(result));
+      Skip(path + ": " + HostError(result));
       return true;
     }
-    Say(path + Tr(N_(": cannot be written: ")) + HostError(result));
+    Say(Worded(N_("{0}: cannot be written: {1}"), {path, HostError(result)}));
     return false;
   }
   HostResult failed;
@@ -444,20 +462,20 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
     return r.Ok();
   });
   if (!ok) {
-    Say(path + Tr(N_(": cannot be written: ")) + HostError(failed) +
-        Tr(N_("; the copy stops, and no part of the file is left")));
+    Say(Worded(N_("{0}: cannot be written: {1}; the copy stops, and no part of the file is left"),
+               {path, HostError(failed)}));
     return false;
   }
   LocalTime time;
   const bool dated = DosLocalTime(e.Date, e.Time, time);
   HostResult committed = file->Commit(dated ? &time : nullptr, (e.Attributes & 0x01) != 0);
   if (committed.What == HostWrite::Exists) {
-    Skip(path, HostError(committed));
+    Skip(path + ": " + HostError(committed));
     return true;
   }
   if (!committed.Ok()) {
-    Say(path + Tr(N_(": cannot be written: ")) + HostError(committed) +
-        Tr(N_("; the copy stops, and no part of the file is left")));
+    Say(Worded(N_("{0}: cannot be written: {1}; the copy stops, and no part of the file is left"),
+               {path, HostError(committed)}));
     return false;
   }
   ++files_;
@@ -476,17 +494,17 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
   if (hostPath.empty() || hostPath == ".") return walked;
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
-    Skip(path, Tr(N_("not written to ")) + hostPath + ", " + refusal);
+    Skip(Worded(N_("{0}: not written to {1}, {2}"), {path, hostPath, refusal}));
     return false;
   }
   HostResult made = host_.MakeDirectory(hostPath);
   if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) return walked;  // merged
   if (!made.Ok()) {
     if (made.What == HostWrite::Exists) {
-      Skip(path, HostError(made));
+      Skip(path + ": " + HostError(made));
       return false;
     }
-    Say(path + Tr(N_(": cannot be written: ")) + HostError(made));
+    Say(Worded(N_("{0}: cannot be written: {1}"), {path, HostError(made)}));
     stopped_ = true;
     return false;
   }
@@ -520,7 +538,7 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
     if (e.What == DirEntry::Kind::Deleted && !request_.All) continue;
     const std::string entryPath = open_.PathIn(level.Path, e);
     if (e.What == DirEntry::Kind::Deleted && (e.Attributes & 0x10) != 0) {
-      Skip(entryPath, Tr(N_("a deleted directory, which is not recovered")));
+      Skip(Worded(N_("{0}: a deleted directory, which is not recovered"), {entryPath}));
       continue;
     }
     const std::string hostPath = Join(level.HostPath, HostName(e, entryPath, level.Names));
@@ -547,7 +565,7 @@ bool Copier::ToStandardOutput(const DirEntry& e, const std::string& path) {
     return r.Ok();
   });
   if (!ok) {
-    Say(path + Tr(N_(": cannot be written to standard output: ")) + HostError(failed));
+    Say(Worded(N_("{0}: cannot be written to standard output: {1}"), {path, HostError(failed)}));
     stopped_ = true;
     return false;
   }
@@ -583,9 +601,9 @@ void Copier::ShowProgress() {
   const uint64_t now = host_.NowMs();
   if (now - started_ < kProgressAfterMs || (shown_ && now - drawn_ < kProgressEveryMs)) return;
   drawn_ = now;
-  std::string text = Tr(N_("copying: ")) + std::to_string(files_) + Tr(N_(" of ")) +
-                     std::to_string(totalFiles_) + Tr(N_(" files, ")) + std::to_string(bytes_) +
-                     Tr(N_(" of ")) + std::to_string(totalBytes_) + Tr(N_(" bytes"));
+  std::string text = Worded(N_("copying: {0} of {1} files, {2} of {3} bytes"),
+                            {std::to_string(files_), std::to_string(totalFiles_),
+                             std::to_string(bytes_), std::to_string(totalBytes_)});
   std::string line = "\r" + text;
   if (text.size() < shownWidth_) line += std::string(shownWidth_ - text.size(), ' ');
   shownWidth_ = std::max(shownWidth_, text.size());
@@ -596,13 +614,13 @@ void Copier::ShowProgress() {
 int Copier::Finish() {
   ClearProgress();
   if (skipped_ != 0 || filled_ != 0 || renamed_ != 0 || stopped_) {
-    std::string line = Tr(N_("copied ")) + std::to_string(files_) + Tr(N_(" files (")) +
-                       std::to_string(bytes_) + Tr(N_(" bytes)"));
-    if (skipped_ != 0) line += "; " + std::to_string(skipped_) + Tr(N_(" skipped"));
+    std::string line = Worded(N_("copied {0} files ({1} bytes)"),
+                              {std::to_string(files_), std::to_string(bytes_)});
+    if (skipped_ != 0) line += Worded(N_("; {0} skipped"), {std::to_string(skipped_)});
     if (filled_ != 0)
-      line += "; " + std::to_string(filled_) + Tr(N_(" with bytes written as zeros"));
-    if (renamed_ != 0) line += "; " + std::to_string(renamed_) + Tr(N_(" renamed"));
-    if (stopped_) line += Tr(N_("; the copy stopped before its end"));
+      line += Worded(N_("; {0} with bytes written as zeros"), {std::to_string(filled_)});
+    if (renamed_ != 0) line += Worded(N_("; {0} renamed"), {std::to_string(renamed_)});
+    if (stopped_) line += Worded(N_("; the copy stopped before its end"));
     Say(line);
   }
   return skipped_ != 0 || filled_ != 0 || stopped_ || open_.Faults() != 0 ? 1 : 0;
@@ -616,21 +634,23 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
   if (!open.Open(charset)) return 2;
   const bool toOutput = request.Folder == "-";
   if (toOutput && request.Paths.size() != 1) {
-    out.Error(Tr(N_("--copy: -F- writes one file to standard output, and one PATH is expected")));
+    out.Error(
+        Worded(N_("--copy: -F- writes one file to standard output, and one PATH is expected")));
     return 2;
   }
   if (!toOutput) {
     const std::string refusal = host.Refusal(request.Folder);
     if (!refusal.empty()) {
-      out.Error(Tr(N_("--copy: -F")) + request.Folder + ": " + refusal);
+      out.Error(Worded(N_("--copy: -F{0}: {1}"), {request.Folder, refusal}));
       return 2;
     }
     if (!host.IsDirectory(request.Folder)) {
       HostResult made = host.MakeDirectory(request.Folder);
       if (!made.Ok()) {
-        out.Error(Tr(N_("--copy: -F")) + request.Folder +
-                  (made.What == HostWrite::Exists ? Tr(N_(": not a directory"))
-                                                  : ": " + host.ErrorText(made.Error)));
+        out.Error(
+            made.What == HostWrite::Exists
+                ? Worded(N_("--copy: -F{0}: not a directory"), {request.Folder})
+                : Worded(N_("--copy: -F{0}: {1}"), {request.Folder, host.ErrorText(made.Error)}));
         return 2;
       }
     }
@@ -648,8 +668,9 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
     std::string shown = top.Owner == FatVolume::kRoot ? "/" : open.PathOfFound(top);
     if (shown.empty()) AppendEscaped(path, shown, true);
     if (toOutput && IsDirectory(top)) {
-      out.Error(open.Prefix() + shown +
-                Tr(N_(": a directory; -F- writes the bytes of one file to standard output")));
+      out.Error(open.Prefix() +
+                Worded(N_("{0}: a directory; -F- writes the bytes of one file to standard output"),
+                       {shown}));
       return 2;
     }
     tops.push_back(top);

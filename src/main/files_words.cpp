@@ -47,10 +47,10 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
   request.Copy = std::strcmp(command, "--copy") == 0;
   const CommandSet self = request.Copy ? kCopy : kList;
   auto wrong = [&](const std::string& why) {
-    out.Error(std::string(command) + ": " + why + Tr(N_("; see zonpel --help")));
+    out.Error(Worded(N_("{0}: {1}; see zonpel --help"), {command, why}));
     return false;
   };
-  if (argc < 3) return wrong(Tr(N_("a drive is expected (such as A:)")));
+  if (argc < 3) return wrong(Worded(N_("a drive is expected (such as A:)")));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kFilesDriveLetters ? drive : kFilesDriveLetters;
   bool words = false;  // after --, every word is a PATH
@@ -62,22 +62,21 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
     }
     if (words || w[0] != '-') {
       if (!request.Copy && !request.Paths.empty()) {
-        return wrong(std::string(Tr(N_("one PATH is expected, and "))) + w +
-                     Tr(N_(" is a second")));
+        return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {w}));
       }
       request.Paths.push_back(w);
       continue;
     }
     const OptionRow* row = FindOption(w, self);
     if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      return wrong(std::string(Tr(N_("unknown option "))) + w + " (" + OptionList(self, false) +
-                   Tr(N_(" are its options)")));
+      return wrong(
+          Worded(N_("unknown option {0} ({1} are its options)"), {w, OptionList(self, false)}));
     }
     if (row->Id == OptionId::All) request.All = true;
     if (row->Id == OptionId::File) request.Folder = w[2] == '\0' ? "." : w + 2;
   }
   if (request.Copy && request.Paths.empty()) {
-    return wrong(Tr(N_("a PATH to copy is expected after the drive (/ for the whole disk)")));
+    return wrong(Worded(N_("a PATH to copy is expected after the drive (/ for the whole disk)")));
   }
   return true;
 }
@@ -93,7 +92,7 @@ int RunFilesWords(RunState& run, int argc, char** argv) {
                                      ? NameEncoding::ShiftJis
                                      : NameEncoding::Utf8;
       if (run.Files == nullptr) {
-        out.Error(Tr(N_("--copy: this build of zonpel writes no files")));
+        out.Error(Worded(N_("--copy: this build of zonpel writes no files")));
       } else {
         status = RunCopy(run.Dos, out, charset, *run.Files, names, request);
       }

@@ -9,6 +9,7 @@
 #include "main/options.h"
 #include "main/usage_hint.h"
 #include "map/map_host.h"
+#include "text/error_line.h"
 #include "text/translate.h"
 #include "volume/name_text.h"
 
@@ -26,16 +27,22 @@ void HintDriveAfter(TextOut& out, int argc, char** argv, const char* expected) {
     AppendEscaped(argv[2], word, true);
     AppendEscaped(argv[i], drive, true);
     const uint8_t index = DriveIndexOf(argv[2]);
-    std::string line = std::string(argv[1]) + ": " + word;
+    const char letter[2] = {static_cast<char>('A' + index), '\0'};
+    // The words are escaped already, for the map's stream.
+    ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
+    const std::initializer_list<Arg> args = {Arg::Own(argv[1]), Arg::Own(word.c_str()),
+                                             Arg::Own(expected), Arg::Own(drive.c_str()),
+                                             Arg::Own(letter)};
     if (index < kDriveLetters) {
-      line += N_(" names drive ") + std::string(1, static_cast<char>('A' + index)) +
-              N_(": by its first letter");
+      line.Say(N_("{0}: {1} names drive {4}: by its first letter; the drive comes before the "
+                  "{2}, as in zonpel {0} {3} {1}; see zonpel --help"),
+               args);
     } else {
-      line += N_(" is not a drive");
+      line.Say(N_("{0}: {1} is not a drive; the drive comes before the {2}, as in zonpel {0} {3} "
+                  "{1}; see zonpel --help"),
+               args);
     }
-    line += std::string(N_("; the drive comes before the ")) + expected + N_(", as in zonpel ") +
-            argv[1] + " " + drive + " " + word + N_("; see zonpel --help");
-    out.Error(line);
+    out.Error(std::string(line.View()));
     return;
   }
 }

@@ -215,7 +215,14 @@ char* CopyCharCells(RunState& run, uint16_t page, uint16_t slot, char* out, uint
   // than showing what an earlier, larger read left in the buffer.
   size_t end = SectorEnd(run);
   size_t n = end - first < kLineChars ? end - first : kLineChars;
-  std::memcpy(run.Text.data(), run.Buffer.data() + first, n);
+  // A whole line is copied in moves of 16 bytes, the size that the filter then loads: a
+  // copy of a length known only at run time may be one wide store, and a narrower load from
+  // inside it waits for it on some processors.
+  if (n == kLineChars) {
+    std::memcpy(run.Text.data(), run.Buffer.data() + first, kLineChars);
+  } else {
+    std::memcpy(run.Text.data(), run.Buffer.data() + first, n);
+  }
   count = static_cast<uint16_t>(n);
   out[0] = ' ';
   return out + kCharCellsChars;
