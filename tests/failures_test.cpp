@@ -63,6 +63,10 @@ TEST(Failures, EveryCodeIsWorded) {
        "the first FAT partition of /d/a.img holds no valid FAT boot sector; -G dumps it anyway"},
       {Fault::DumpStops, "the dump stops at sector 002A: the image stores a CRC error in its data"},
       {Fault::DumpStopsNoDrive, "the dump stops at sector 002A: there is no such drive"},
+      {Fault::SectorZeroed,
+       "sector 002A is written as zeros: the image stores a CRC error in its data"},
+      {Fault::SectorsZeroed,
+       "sectors 002A-1000 are written as zeros: the image stores a CRC error in its data"},
   };
   std::set<Fault> seen;
   for (const auto& c : cases) {
@@ -70,7 +74,7 @@ TEST(Failures, EveryCodeIsWorded) {
     seen.insert(c.code);
   }
   // Every code but None has its case here.
-  EXPECT_EQ(seen.size(), static_cast<size_t>(Fault::DumpStopsNoDrive));
+  EXPECT_EQ(seen.size(), static_cast<size_t>(Fault::SectorsZeroed));
   EXPECT_STREQ(FailureSentence(Fault::BadNumber), "{0}={1}: not a number from {2} to {3}");
 }
 

@@ -813,6 +813,7 @@ class Unpacking {
     ArchiveResult r;
     r.What = Unpacked::Copied;
     r.Image = std::move(image);
+    for (const auto& level : streams_) r.Layers.push_back(level->What());
     return r;
   }
 

@@ -115,6 +115,9 @@ struct ArchiveResult {
   std::unique_ptr<ByteSource> Image;  // Copied: the copy of the image, from NewImageCopy
   std::string Reason;
   std::vector<std::string> Members;  // Refused for several members: their names, in UTF-8
+  // Copied: each level that the image was read through, outermost first ("the gzip
+  // stream", "member DISK.D88 of the zip archive"), names in UTF-8.
+  std::vector<std::string> Layers;
 };
 
 // Judges source by its first bytes and, when they say so, unpacks it level by level down

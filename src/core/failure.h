@@ -53,6 +53,8 @@ enum class Fault : uint8_t {
   NoFatBootFirst,      // the first FAT partition of Path holds none; Look
   DumpStops,           // the dump stops at Sector: Read
   DumpStopsNoDrive,    // the dump stops at Sector: the drive is gone
+  SectorZeroed,        // sector Sector of a plain image is written as zeros: Read
+  SectorsZeroed,       // sectors Sector to Number of a plain image are zeros: Read
 };
 
 // How a read failed, as a failure names it.

@@ -3,6 +3,7 @@
 // reads about a drive.
 #include "drives/drive_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -24,6 +25,12 @@ namespace zonpel {
 namespace {
 
 inline constexpr uint16_t kCap = 0xFFFF;
+// The largest sector that a dump takes.
+inline constexpr uint16_t kMaxDumpSector = 2048;
+// A drive with more sectors is no sector list, and has one size throughout.
+inline constexpr uint64_t kListed = 65536;
+// The runs of sector sizes that --info shows at most.
+inline constexpr size_t kRunsShown = 32;
 // The members listed when an archive holds several and none is named.
 inline constexpr size_t kMembersShown = 40;
 uint16_t Capped(uint32_t n) { return n > kCap ? kCap : static_cast<uint16_t>(n); }
@@ -86,6 +93,11 @@ struct DriveTable::Drive {
   bool BootRead = false;
   SectorRead Boot;
   SectorRead LastFailure;
+  // What --info shows of how it was opened: the levels of an archive, a pipe copied, the
+  // disk of a D88 set.
+  std::vector<std::string> Layers;
+  bool Piped = false;
+  uint32_t SetDisk = 0, SetDisks = 0;
 };
 
 DriveTable::DriveTable(std::unique_ptr<DriveHost> host, const EnvironmentLookup& lookup,
@@ -177,6 +189,10 @@ SectorsRead DriveTable::ReadSectors(uint8_t drive, uint32_t first, uint32_t coun
     if (!read.Ok) {
       d->LastFailure = read;
       result.Whole = i;
+      result.FailedSize =
+          d->ForcedSectorSize != 0 ? d->ForcedSectorSize : d->Image->SectorSize(first + i);
+      result.Reason = static_cast<uint32_t>(read.Why) | uint32_t{read.Status} << 8 |
+                      static_cast<uint32_t>(read.Error) << 16;
       result.Status =
           read.Why == ReadFailure::PastEnd ? SectorStatus::PastEnd : SectorStatus::Failed;
       break;
@@ -281,16 +297,23 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
   line.Drive(index).Text(" ");
   const Drive* d = index < kDriveLetters ? drives_[index].get() : nullptr;
   if (d != nullptr && d->Why == Problem::Reported && why != Refusal::SectorTooLarge) return;
+  if (why != Refusal::SectorTooLarge && why != Refusal::NoSectorSize &&
+      (d == nullptr || d->Why != Problem::None)) {
+    SayProblem(line, index);
+    line.Send();
+    return;
+  }
+  SayFailure(line, RefusalOf(d, why, bytesPerSector), HostWords());
+  line.Send();
+}
+
+Failure DriveTable::RefusalOf(const Drive* d, Refusal why, uint16_t bytesPerSector) const {
   Failure f;
   if (why == Refusal::SectorTooLarge) {
     f.Code = Fault::SectorTooLarge;
     f.Number = bytesPerSector;
   } else if (why == Refusal::NoSectorSize) {
     f.Code = Fault::NoSectorSize;
-  } else if (d == nullptr || d->Why != Problem::None) {
-    SayProblem(line, index);
-    line.Send();
-    return;
   } else if (why == Refusal::NothingRead) {
     f.Code = Fault::NothingRead;
     f.Path = d->Path;
@@ -309,8 +332,106 @@ void DriveTable::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSec
              : d->Image->IsPartition()          ? ImageLook::Unknown
                                                 : LookOfHardDisk(d->File, d->Image->Kind());
   }
-  SayFailure(line, f, HostWords());
-  line.Send();
+  return f;
+}
+
+namespace {
+
+// A sentence of --info's values, worded as zonpel's own text in UTF-8 (escaped only where it
+// is shown, so every argument is zonpel's own or a number).
+std::string Worded(const char* sentence, std::initializer_list<Arg> args = {}) {
+  ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
+  line.Say(sentence, args);
+  return std::string(line.View());
+}
+
+}  // namespace
+
+bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
+  Drive* d = Open(drive);
+  if (d == nullptr) return false;
+  DiskImage& image = *d->Image;
+  auto add = [&report](std::string name, std::string value) {
+    report.Lines.push_back({std::move(name), std::move(value)});
+  };
+  add("drive", std::string(1, static_cast<char>('A' + drive)) + ":");
+  add(d->Real ? "device" : "file", d->Path);
+  if (d->Piped) add("layer", Worded(N_("a pipe, copied whole")));
+  for (const std::string& layer : d->Layers) add("layer", layer);
+  if (d->File.BlockDevice) {
+    add("block device",
+        Worded(N_("logical blocks of {0} bytes"), {Arg::Number(d->File.LogicalBlockSize)}));
+  }
+  if (d->SetDisks != 0) {
+    add("d88 disk", Worded(N_("{0} of {1}"), {Arg::Number(d->SetDisk), Arg::Number(d->SetDisks)}));
+  }
+  if (d->Choice.HasOffset) add("offset", std::to_string(d->Choice.Offset));
+  add("container", ImageKindName(image.Kind()));
+  for (const ImageNote& note : image.Notes()) {
+    std::string value = note.ShiftJis ? Utf8Spelling(note.Value) : note.Value;
+    if (note.Name.rfind("track ", 0) == 0) {
+      report.Tracks.push_back({note.Name, std::move(value)});
+    } else {
+      add(note.Name, std::move(value));
+    }
+  }
+  report.Sectors = image.SectorCount(d->ForcedSectorSize);
+  report.PlainSectors = image.PlainSectorCount(d->ForcedSectorSize);
+  add("sectors", std::to_string(report.Sectors));
+  if (report.PlainSectors != report.Sectors) {
+    add("plain image", Worded(N_("{0} sectors"), {Arg::Number(report.PlainSectors)}));
+  }
+  SizeLines(drive, *d, report);
+  // Why a dump refuses it, worded as the dump's refusal is.
+  BootSector boot;
+  const bool booted = ReadDriveBootSector(image, d->ForcedSectorSize, boot, &d->Boot);
+  d->BootRead = true;
+  queried_ = drive;
+  if (!booted || boot.BytesPerSector > kMaxDumpSector) {
+    ErrorLine line = ErrorLine(OwnEncoding::Utf8).Blank();
+    SayFailure(
+        line,
+        RefusalOf(d, booted ? Refusal::SectorTooLarge : Refusal::NoSuchDrive, boot.BytesPerSector),
+        HostWords());
+    report.Refusal = std::string(line.View());
+  }
+  return true;
+}
+
+void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) const {
+  auto hex = [](uint64_t n) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(n));
+    return std::string(text);
+  };
+  if (report.Sectors == 0) return;
+  if (d.ForcedSectorSize != 0) {
+    const std::string variable = Variable("ZONPEL_SECTOR_SIZE_", index);
+    report.Lines.push_back(
+        {"sector size", Worded(N_("{0}, set by {1}"),
+                               {Arg::Number(d.ForcedSectorSize), Arg::Own(variable.c_str())})});
+    return;
+  }
+  // Only a sector list has sectors of several sizes, and it holds at most kListed.
+  const uint64_t listed = report.Sectors > kListed ? 1 : report.Sectors;
+  std::string runs;
+  size_t shown = 0;
+  for (uint64_t first = 0; first < listed && shown < kRunsShown;) {
+    const uint32_t size = d.Image->SectorSize(static_cast<uint32_t>(first));
+    uint64_t last = first;
+    while (last + 1 < listed && d.Image->SectorSize(static_cast<uint32_t>(last + 1)) == size) {
+      ++last;
+    }
+    if (listed == 1) last = report.Sectors - 1;
+    if (!runs.empty()) runs += ", ";
+    runs += std::to_string(size) + " (" + hex(first);
+    if (last != first) runs += "-" + hex(last);
+    runs += ")";
+    ++shown;
+    first = last + 1;
+    if (shown == kRunsShown && first < listed) runs += ", ...";
+  }
+  report.Lines.push_back({shown == 1 ? "sector size" : "sector sizes", runs});
 }
 
 void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
@@ -321,6 +442,21 @@ void DriveTable::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   f.Code = drives_[drive]->Why != Problem::None ? Fault::DumpStopsNoDrive : Fault::DumpStops;
   f.Sector = sector;
   f.Read = FaultOf(drives_[drive]->LastFailure);
+  SayFailure(line.Drive(drive).Text(" "), f, HostWords());
+  line.Send();
+}
+
+void DriveTable::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count,
+                                      uint32_t reason) {
+  if (drive >= kDriveLetters || count == 0) return;
+  ErrorLine line(reasons_);
+  Failure f;
+  f.Code = count == 1 ? Fault::SectorZeroed : Fault::SectorsZeroed;
+  f.Sector = sector;
+  f.Number = sector + (count - 1);
+  f.Read.Why = static_cast<ReadFailure>(reason & 0xFF);
+  f.Read.Status = static_cast<uint8_t>(reason >> 8);
+  f.Read.Error = static_cast<int>(reason >> 16);
   SayFailure(line.Drive(drive).Text(" "), f, HostWords());
   line.Send();
 }
@@ -406,6 +542,7 @@ void DriveTable::OpenImage(uint8_t index, Drive& d) {
     return;
   }
   if (file.Facts.Kind == FileKind::Fifo) {
+    d.Piped = true;
     file = host_->CopyStream(d.Path, file, copyLimit_);
     if (!file.Source) {
       Report(index, d, file.Reason);
@@ -501,6 +638,8 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   }
   const uint32_t chosen = d.Disk == 0 ? 1 : d.Disk;
   d.Image = OpenD88SetDisk(d.File, set.Disks[chosen - 1]);
+  d.SetDisk = chosen;
+  d.SetDisks = static_cast<uint32_t>(count);
   if (!d.Image) {
     line.Say(N_("disk {0} cannot be read"), {Arg::Number(chosen)});
     return refuse(line);
@@ -530,6 +669,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
   if (unpacked.What == Unpacked::NotPacked) return true;
   file.Source.reset();
   if (unpacked.What == Unpacked::Copied) {
+    d.Layers = std::move(unpacked.Layers);
     file.Source = std::move(unpacked.Image);
     file.Facts = FileFacts();
     file.Facts.Kind = FileKind::Regular;

@@ -60,6 +60,11 @@ class DriveTable {
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector);
   // One line on standard error naming the sector whose failed read ended the dump, and why.
   void ExplainEndOfDump(uint8_t drive, uint16_t sector);
+  // One line on standard error naming the count sectors from sector on that a plain image
+  // has as zeros, and why the last of them failed (see DosServices).
+  void ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count, uint32_t reason);
+  // What the drive is (see DosServices).
+  bool DescribeDrive(uint8_t drive, DriveReport& report);
 
   // The reasons go to errors, standard error's own stream, written as it calls for (its
   // encoding, how its paths are shown). Until told, they go nowhere.
@@ -108,6 +113,10 @@ class DriveTable {
   void SayProblem(ErrorLine& line, uint8_t index) const;
   // The host's words for its error numbers.
   ErrorWords HostWords() const;
+  // Why a dump refuses the drive d (see ExplainRefusal), when it is no problem of ProblemOf.
+  Failure RefusalOf(const Drive* d, Refusal why, uint16_t bytesPerSector) const;
+  // The lines of the drive's sector sizes and where each runs.
+  void SizeLines(uint8_t index, const Drive& d, DriveReport& report) const;
 
   std::unique_ptr<DriveHost> host_;
   std::array<std::unique_ptr<Drive>, kDriveLetters> drives_;

@@ -15,11 +15,12 @@ uint32_t BootSectorSizeAt(ByteSource& source, uint64_t offset, uint32_t fallback
   return ParseBootSector(first, read.Got, boot) ? boot.BytesPerSector : fallback;
 }
 
-}  // namespace
-
-std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition) {
+// The drive on the disk, as OpenHardDisk says; part gets the partition that it is.
+std::unique_ptr<DiskImage> ChooseOnDisk(ByteSource& source, const HardDisk& disk, int partition,
+                                        std::optional<DiskPart>& part) {
   auto whole = [&]() -> std::unique_ptr<DiskImage> {
     if (partition != 0) return nullptr;  // a partition was named, and there is none
+    part.reset();
     return MakeRangeImage(source, disk.Base, disk.Length, disk.SectorSize, disk.Kind, false);
   };
   uint8_t first[512] = {};
@@ -29,7 +30,6 @@ std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk
   BootSector boot;
   if (ParseBootSector(first, read.Got, boot)) return whole();
 
-  std::optional<DiskPart> part;
   if (HasPc98Table(source, disk)) {
     part = FindPc98Partition(source, disk, partition);
   } else if (HasMbr(source, disk.Base)) {
@@ -41,6 +41,17 @@ std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk
   uint64_t base = disk.Base + part->Start;
   return MakeRangeImage(source, base, part->Length, BootSectorSizeAt(source, base, disk.SectorSize),
                         disk.Kind, true);
+}
+
+}  // namespace
+
+std::unique_ptr<DiskImage> OpenHardDisk(ByteSource& source, const HardDisk& disk, int partition) {
+  std::optional<DiskPart> part;
+  std::unique_ptr<DiskImage> image = ChooseOnDisk(source, disk, partition, part);
+  if (!image) return image;
+  image->AddNotes(disk.Notes);
+  NotePartitions(source, disk, disk.SectorSize, part, *image);
+  return image;
 }
 
 }  // namespace zonpel

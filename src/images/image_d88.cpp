@@ -3,6 +3,7 @@
 // of its track, its FDC status and its data size. Logical sectors are the sectors of the
 // tracks in table order, within a track by ascending sector number R, read as a sector list
 // (sector_list.h). A file may hold several such disks back to back (d88_set.h).
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,41 @@ inline constexpr int kTracks = 164;
 inline constexpr int kShortTracks = 160;
 inline constexpr uint64_t kShortHeaderSize = kTrackTable + 4 * kShortTracks;
 inline constexpr uint64_t kSectorHeaderSize = 16;
+inline constexpr uint8_t kSingleDensity = 0x40;
+inline constexpr uint8_t kDeletedMark = 0x10;
+inline constexpr uint8_t kWriteProtected = 0x10;
+
+const char* D88MediaName(uint8_t media) {
+  switch (media) {
+    case 0x00:
+      return "2D";
+    case 0x10:
+      return "2DD";
+    case 0x20:
+      return "2HD";
+    case 0x30:
+      return "1D";
+    case 0x40:
+      return "1DD";
+    default:
+      return "unknown";
+  }
+}
+
+std::string HexByte(uint8_t value) {
+  const char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[value >> 4] + digits[value & 15];
+}
+
+// The header's own fields as --info shows them.
+void NoteD88Header(DiskImage& image, const uint8_t* header) {
+  size_t n = 0;
+  while (n < kD88NameSize && header[n] != 0) ++n;
+  image.AddNote("d88 name", std::string(reinterpret_cast<const char*>(header), n), true);
+  image.AddNote("d88 write protect", header[0x1A] == kWriteProtected ? "yes" : "no");
+  image.AddNote("d88 media",
+                std::string(D88MediaName(header[0x1B])) + " (" + HexByte(header[0x1B]) + ")");
+}
 
 // The number of tracks that the table of a disk of size bytes holds (160 to 164), or 0 when
 // the header lies: an offset into the table itself or at or past the disk's end.
@@ -66,7 +102,13 @@ std::unique_ptr<DiskImage> ListD88Disk(ByteSource& source, const uint8_t* header
       if (k == 0) inTrack = le16(h + 4);
       if (inTrack == 0) break;
       ListedSector s;
+      s.Cylinder = h[0];
+      s.Head = h[1];
       s.Number = h[2];
+      s.SizeCode = h[3];
+      s.SingleDensity = h[6] == kSingleDensity;
+      s.Deleted = h[7] == kDeletedMark;
+      s.Track = static_cast<uint16_t>(t);
       s.Status = h[8];
       s.DataSize = le16(h + 0x0E);
       s.DataOffset = at + kSectorHeaderSize;
@@ -77,7 +119,9 @@ std::unique_ptr<DiskImage> ListD88Disk(ByteSource& source, const uint8_t* header
     }
     SortTrack(sectors, trackStart);
   }
-  return std::make_unique<SectorListImage>(source, ImageKind::D88, std::move(sectors));
+  auto image = std::make_unique<SectorListImage>(source, ImageKind::D88, std::move(sectors));
+  NoteD88Header(*image, header);
+  return image;
 }
 
 }  // namespace

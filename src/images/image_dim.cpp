@@ -2,6 +2,7 @@
 // flags say which of 170 tracks are stored; the stored tracks follow in order. Logical
 // sectors run over every track, so a sector of a track left out fails.
 #include <cstring>
+#include <string>
 
 #include "images/image_fields.h"
 #include "images/image_formats.h"
@@ -48,10 +49,18 @@ class DimImage : public DiskImage {
     for (int t = 0; t < kTracks; ++t) {
       // The stored tracks before this one place it in the file.
       storedIndex_[t] = flags[t] == kStored ? static_cast<int>(stored++) : -1;
+      if (flags[t] == kStored) storedEnd_ = t + 1;
     }
   }
 
   ImageKind Kind() const override { return ImageKind::Dim; }
+
+  uint64_t SectorCount(uint32_t) const override {
+    return uint64_t{kTracks} * layout_.SectorsPerTrack;
+  }
+  uint64_t PlainSectorCount(uint32_t) const override {
+    return uint64_t{storedEnd_} * layout_.SectorsPerTrack;
+  }
 
   uint32_t SectorSize(uint32_t sector) const override {
     return sector < kTracks * layout_.SectorsPerTrack ? layout_.SectorSize : 0;
@@ -81,7 +90,40 @@ class DimImage : public DiskImage {
   ByteSource& source_;
   Layout layout_;
   int storedIndex_[kTracks];
+  int storedEnd_ = 0;  // the track after the last stored one
 };
+
+const char* MediaName(uint8_t media) {
+  switch (media) {
+    case 0:
+      return "2HD";
+    case 1:
+      return "2HS";
+    case 2:
+      return "2HC";
+    case 3:
+      return "2HDE";
+    case 9:
+      return "2HQ";
+    default:
+      return "unknown";
+  }
+}
+
+// The runs of the end tracks that flags leave out, "3, 154-169"; "none".
+std::string TracksNotStored(const uint8_t* flags, int end) {
+  std::string text;
+  for (int t = 0; t < end; ++t) {
+    if (flags[t] == kStored) continue;
+    int last = t;
+    while (last + 1 < end && flags[last + 1] != kStored) ++last;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(t);
+    if (last != t) text += "-" + std::to_string(last);
+    t = last;
+  }
+  return text.empty() ? "none" : text;
+}
 
 }  // namespace
 
@@ -91,7 +133,12 @@ std::unique_ptr<DiskImage> MakeDimImage(ByteSource& source) {
   if (std::memcmp(header + kMarkAt, kMark, sizeof kMark - 1) != 0) return nullptr;
   Layout layout = LayoutOf(header[0]);
   if (layout.SectorsPerTrack == 0) return nullptr;
-  return std::make_unique<DimImage>(source, layout, header + 1);
+  auto image = std::make_unique<DimImage>(source, layout, header + 1);
+  image->AddNote("dim media", std::string(MediaName(header[0])) + " (" + std::to_string(header[0]) +
+                                  "): " + std::to_string(layout.SectorsPerTrack) + " sectors of " +
+                                  std::to_string(layout.SectorSize) + " bytes a track");
+  image->AddNote("dim tracks not stored", TracksNotStored(header + 1, kTracks));
+  return image;
 }
 
 extern const ImageFormat kDimFormat = {

@@ -1,4 +1,6 @@
 // FDI floppy images: a 32-byte header (the shape that HDI shares) then raw sectors.
+#include <string>
+
 #include "images/image_fields.h"
 #include "images/image_formats.h"
 #include "images/pc98_images.h"
@@ -9,6 +11,7 @@ std::optional<FdiHeader> ReadFdiHeader(ByteSource& source) {
   uint8_t h[FdiHeader::kSize];
   if (source.Size() < sizeof h || !ReadExactly(source, 0, h, sizeof h)) return std::nullopt;
   FdiHeader header;
+  header.Type = le32(h + 4);
   header.HeaderSize = le32(h + 8);
   header.DataSize = le32(h + 12);
   header.SectorSize = le32(h + 16);
@@ -31,12 +34,41 @@ std::optional<FdiHeader> ReadFdiHeader(ByteSource& source) {
   return header;
 }
 
+namespace {
+
+std::string HexText(uint64_t value) {
+  const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return "0x" + (text.size() % 2 == 1 ? "0" + text : text);
+}
+
+}  // namespace
+
+std::vector<ImageNote> FdiNotes(const std::string& prefix, const FdiHeader& header) {
+  return {
+      {prefix + " type", HexText(header.Type)},
+      {prefix + " data offset", std::to_string(header.HeaderSize)},
+      {prefix + " data size", std::to_string(header.DataSize)},
+      {prefix + " sector size", std::to_string(header.SectorSize)},
+      {prefix + " sectors per track", std::to_string(header.Sectors)},
+      {prefix + " heads", std::to_string(header.Heads)},
+      {prefix + " cylinders", std::to_string(header.Cylinders)},
+  };
+}
+
 std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file) {
   if (file.BlockDevice) return nullptr;
   std::optional<FdiHeader> header = ReadFdiHeader(*file.Source);
   if (!header || header->SectorSize > 0xFFFF) return nullptr;
-  return MakeRangeImage(*file.Source, header->HeaderSize, header->DataSize,
-                        static_cast<uint32_t>(header->SectorSize), ImageKind::Fdi, false);
+  std::unique_ptr<DiskImage> image =
+      MakeRangeImage(*file.Source, header->HeaderSize, header->DataSize,
+                     static_cast<uint32_t>(header->SectorSize), ImageKind::Fdi, false);
+  image->AddNotes(FdiNotes("fdi", *header));
+  return image;
 }
 
 extern const ImageFormat kFdiFormat = {ImageKind::Fdi, MakeFdiImage, nullptr};

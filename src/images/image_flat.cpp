@@ -24,6 +24,10 @@ class RangeImage : public DiskImage {
   ImageKind Kind() const override { return kind_; }
   bool IsPartition() const override { return partition_; }
   uint32_t SectorSize(uint32_t) const override { return sectorSize_; }
+  uint64_t SectorCount(uint32_t forcedSize) const override {
+    uint64_t size = forcedSize != 0 ? forcedSize : sectorSize_;
+    return size == 0 ? 0 : (length_ + size - 1) / size;  // a short last sector counts
+  }
 
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
                         size_t bufferSize) override {

@@ -21,7 +21,8 @@ std::optional<HardDisk> FindHdiDisk(ByteSource& source) {
                   h->DataSize,
                   static_cast<uint32_t>(h->SectorSize),
                   static_cast<uint32_t>(h->Heads),
-                  static_cast<uint32_t>(h->Sectors)};
+                  static_cast<uint32_t>(h->Sectors),
+                  FdiNotes("hdi", *h)};
 }
 
 extern const ImageFormat kHdiFormat = {ImageKind::Hdi, nullptr, FindHdiDisk};

@@ -58,11 +58,43 @@ std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoic
     // Table sectors count in the device's blocks; 512 bytes for an image file.
     uint32_t unit = file.BlockDevice && file.LogicalBlockSize != 0 ? file.LogicalBlockSize : 512;
     if (auto part = FindMbrPartition(*file.Source, 0, fileSize, unit, partition)) {
-      return MakeFlatImage(file, part->Start, part->Length, ImageKind::Partition);
+      std::unique_ptr<DiskImage> image =
+          MakeFlatImage(file, part->Start, part->Length, ImageKind::Partition);
+      HardDisk disk;
+      disk.Length = fileSize;
+      disk.SectorSize = unit;
+      NotePartitions(*file.Source, disk, unit, part, *image);
+      return image;
     }
   }
   if (partition != 0) return nullptr;
   return MakeFlatImage(file, 0, fileSize, ImageKind::Raw);
+}
+
+const char* ImageKindName(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::Raw:
+      return "raw";
+    case ImageKind::Partition:
+      return "raw, partitioned";
+    case ImageKind::D88:
+      return "D88";
+    case ImageKind::Fdi:
+      return "FDI";
+    case ImageKind::NfdR0:
+      return "NFD r0";
+    case ImageKind::NfdR1:
+      return "NFD r1";
+    case ImageKind::Dim:
+      return "DIM";
+    case ImageKind::Nhd:
+      return "NHD";
+    case ImageKind::Hdi:
+      return "HDI";
+    case ImageKind::Thd:
+      return "THD";
+  }
+  return "unknown";
 }
 
 std::span<const ImageFormat* const> ImageFormats() { return kFormats; }

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/failure.h"
 #include "images/byte_source.h"
@@ -40,11 +43,41 @@ struct SectorRead {
 // buffer too small, or an image that holds only part of the sector.
 SectorRead FailedRead(size_t got, size_t want, uint32_t size, size_t bufferSize, int error);
 
+// One thing that a container says of its disk beyond the sectors (--info): a name that a
+// script can pick ("d88 write protect") and its value ("no"), which may hold bytes of the
+// file (a disk name), to be escaped when shown.
+struct ImageNote {
+  std::string Name;
+  std::string Value;
+  bool ShiftJis = false;  // the value is Shift_JIS bytes of the file, not zonpel's own text
+};
+
+// The words of a kind, as --info names it: "raw", "D88", "NFD r0" and so on.
+const char* ImageKindName(ImageKind kind);
+
 class DiskImage {
  public:
   virtual ~DiskImage() = default;
 
   virtual ImageKind Kind() const = 0;
+
+  // The logical sectors of the image when each is read as forcedSize bytes (0: its own
+  // size).
+  virtual uint64_t SectorCount(uint32_t forcedSize) const = 0;
+  // The logical sectors that a plain image of the disk holds: all of them, but where the
+  // container keeps more than a disk of its media has (a DIM's tracks after its last stored
+  // one).
+  virtual uint64_t PlainSectorCount(uint32_t forcedSize) const { return SectorCount(forcedSize); }
+
+  // What the container says of the disk, in the order --info shows it: its header's
+  // fields, its partition table, its tracks.
+  virtual std::vector<ImageNote> Notes() const { return notes_; }
+  void AddNote(std::string name, std::string value, bool shiftJis = false) {
+    notes_.push_back({std::move(name), std::move(value), shiftJis});
+  }
+  void AddNotes(const std::vector<ImageNote>& notes) {
+    notes_.insert(notes_.end(), notes.begin(), notes.end());
+  }
 
   // Whether the drive is a partition of the disk that the image holds, not all of it.
   virtual bool IsPartition() const { return Kind() == ImageKind::Partition; }
@@ -57,6 +90,9 @@ class DiskImage {
   // at or past bufferSize and nothing when the sector is not there at all.
   virtual SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,
                                 size_t bufferSize) = 0;
+
+ private:
+  std::vector<ImageNote> notes_;
 };
 
 // Raw sectors of the source's bytes [base, base + length) as drive kind, sectorSize bytes

@@ -1,6 +1,7 @@
 // NFD floppy images, revision 0: after the header's fields a fixed table of 163 tracks of
 // 26 sector IDs (C 0xFF: no sector), then the data of the IDs in table order. Logical
 // sectors are the tracks in order, within a track by ascending R.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ std::unique_ptr<DiskImage> MakeNfdR0Image(ByteSource& source) {
   if (!ReadExactly(source, kNfdTableStart, table.data(), table.size())) return nullptr;
 
   std::vector<ListedSector> sectors;
+  std::optional<uint8_t> pda;  // the drive type of the first sector
   uint64_t data = headerSize;
   for (int t = 0; t < kTracks; ++t) {
     size_t trackStart = sectors.size();
@@ -39,7 +41,14 @@ std::unique_ptr<DiskImage> MakeNfdR0Image(ByteSource& source) {
       if (id[0] == kNoSector) continue;
       if (id[3] > kNfdMaxSizeCode) return nullptr;
       ListedSector s;
+      s.Cylinder = id[0];
+      s.Head = id[1];
       s.Number = id[2];
+      s.SizeCode = id[3];
+      s.SingleDensity = id[4] == 0;
+      s.Deleted = id[5] != 0;
+      s.Track = static_cast<uint16_t>(t);
+      if (!pda) pda = id[10];
       s.DataSize = uint32_t{128} << id[3];
       s.Status = id[6];
       s.DataOffset = data;
@@ -48,7 +57,9 @@ std::unique_ptr<DiskImage> MakeNfdR0Image(ByteSource& source) {
     }
     SortTrack(sectors, trackStart);
   }
-  return std::make_unique<SectorListImage>(source, ImageKind::NfdR0, std::move(sectors));
+  auto image = std::make_unique<SectorListImage>(source, ImageKind::NfdR0, std::move(sectors));
+  NoteNfdHeader(source, *image, pda);
+  return image;
 }
 
 extern const ImageFormat kNfdR0Format = {

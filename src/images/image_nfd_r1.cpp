@@ -2,6 +2,7 @@
 // track's sector IDs, the copies of each sector's data stored for its retries, and special
 // reads whose data is skipped. Logical sectors are the tracks in order, within a track by
 // ascending R.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
   // Every block and its entries lie inside the file, or the header lies; this is checked
   // for all tracks before any sector is kept.
   std::vector<ListedSector> sectors;
+  std::optional<uint8_t> pda;  // the drive type of the first sector
   uint64_t data = headerSize;
   std::vector<uint8_t> entries;
   for (int t = 0; t < kTracks; ++t) {
@@ -59,7 +61,15 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
       const uint8_t* id = entries.data() + k * kNfdEntrySize;
       if (id[3] > kNfdMaxSizeCode) return nullptr;
       ListedSector s;
+      s.Cylinder = id[0];
+      s.Head = id[1];
       s.Number = id[2];
+      s.SizeCode = id[3];
+      s.SingleDensity = id[4] == 0;
+      s.Deleted = id[5] != 0;
+      s.Track = static_cast<uint16_t>(t);
+      if (!pda) pda = id[11];
+      s.Copies = static_cast<uint16_t>(id[kRetry] + 1);
       s.DataSize = uint32_t{128} << id[3];
       s.Status = id[6];
       s.DataOffset = data;  // the first of its copies
@@ -72,7 +82,9 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
     }
     SortTrack(sectors, trackStart);
   }
-  return std::make_unique<SectorListImage>(source, ImageKind::NfdR1, std::move(sectors));
+  auto image = std::make_unique<SectorListImage>(source, ImageKind::NfdR1, std::move(sectors));
+  NoteNfdHeader(source, *image, pda);
+  return image;
 }
 
 extern const ImageFormat kNfdR1Format = {

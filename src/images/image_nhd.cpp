@@ -1,6 +1,7 @@
 // NHD hard-disk images: "T98HDDIMAGE.R0", the header's size and the disk's geometry, then
 // the disk.
 #include <cstring>
+#include <string>
 
 #include "images/image_fields.h"
 #include "images/image_formats.h"
@@ -12,6 +13,15 @@ namespace {
 
 inline constexpr char kId[] = "T98HDDIMAGE.R0";  // with its NUL
 inline constexpr uint64_t kFieldsEnd = 0x11E;
+inline constexpr size_t kCommentAt = 0x10;
+inline constexpr size_t kCommentSize = 0x100;
+
+// The comment of the header h, up to its first NUL.
+std::string Comment(const uint8_t* h) {
+  size_t n = 0;
+  while (n < kCommentSize && h[kCommentAt + n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(h + kCommentAt), n);
+}
 
 }  // namespace
 
@@ -41,7 +51,13 @@ std::optional<HardDisk> FindNhdDisk(ByteSource& source) {
                   length,
                   static_cast<uint32_t>(sectorSize),
                   static_cast<uint32_t>(heads),
-                  static_cast<uint32_t>(sectors)};
+                  static_cast<uint32_t>(sectors),
+                  {{"nhd comment", Comment(h), true},
+                   {"nhd data offset", std::to_string(headerSize)},
+                   {"nhd cylinders", std::to_string(cylinders)},
+                   {"nhd heads", std::to_string(heads)},
+                   {"nhd sectors per track", std::to_string(sectors)},
+                   {"nhd sector size", std::to_string(sectorSize)}}};
 }
 
 extern const ImageFormat kNhdFormat = {ImageKind::Nhd, nullptr, FindNhdDisk};

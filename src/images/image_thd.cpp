@@ -1,5 +1,7 @@
 // THD hard-disk images: a 256-byte header with the cylinders, then a disk of 8 heads and 33
 // sectors of 256 bytes a track, exactly as long as they say.
+#include <string>
+
 #include "images/image_fields.h"
 #include "images/image_formats.h"
 #include "images/pc98_images.h"
@@ -21,7 +23,14 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source) {
   uint64_t cylinders = le16(h);
   uint64_t length = cylinders * kHeads * kSectorsPerTrack * kSectorSize;
   if (cylinders == 0 || kHeaderSize + length != source.Size()) return std::nullopt;
-  return HardDisk{ImageKind::Thd, kHeaderSize, length, kSectorSize, kHeads, kSectorsPerTrack};
+  return HardDisk{ImageKind::Thd,
+                  kHeaderSize,
+                  length,
+                  kSectorSize,
+                  kHeads,
+                  kSectorsPerTrack,
+                  {{"thd cylinders", std::to_string(cylinders)},
+                   {"thd data offset", std::to_string(kHeaderSize)}}};
 }
 
 extern const ImageFormat kThdFormat = {ImageKind::Thd, nullptr, FindThdDisk};

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "images/byte_source.h"
 #include "images/image_fields.h"
+#include "images/image_kinds.h"
 
 namespace zonpel {
 
@@ -27,6 +30,42 @@ inline bool ReadNfdHeaderSize(ByteSource& source, const char* id, uint64_t minim
   if (std::memcmp(head, id, kNfdIdSize) != 0) return false;
   headerSize = le32(head + kNfdHeaderSizeField);
   return headerSize >= minimum && headerSize <= source.Size();
+}
+
+inline constexpr uint64_t kNfdComment = 0x10;
+inline constexpr size_t kNfdCommentSize = 0x100;
+inline constexpr uint64_t kNfdProtect = 0x114;
+inline constexpr uint64_t kNfdHeads = 0x115;
+
+// The drive type that a sector ID's PDA byte names.
+inline const char* NfdDriveTypeName(uint8_t pda) {
+  switch (pda) {
+    case 0x10:
+      return "640 KB 2DD";
+    case 0x30:
+      return "1.44 MB 2HD";
+    case 0x90:
+      return "1.2 MB 2HD";
+    default:
+      return "unknown";
+  }
+}
+
+// The header's own fields as --info shows them; pda: the drive type of the first sector.
+inline void NoteNfdHeader(ByteSource& source, DiskImage& image, std::optional<uint8_t> pda) {
+  uint8_t head[kNfdTableStart] = {};
+  if (!ReadExactly(source, 0, head, sizeof head)) return;
+  size_t n = 0;
+  while (n < kNfdCommentSize && head[kNfdComment + n] != 0) ++n;
+  image.AddNote("nfd comment", std::string(reinterpret_cast<const char*>(head + kNfdComment), n),
+                true);
+  image.AddNote("nfd write protect", head[kNfdProtect] != 0 ? "yes" : "no");
+  image.AddNote("nfd heads", std::to_string(head[kNfdHeads]));
+  if (pda) {
+    const char digits[] = "0123456789ABCDEF";
+    image.AddNote("nfd drive type", std::string("0x") + digits[*pda >> 4] + digits[*pda & 15] +
+                                        " (" + NfdDriveTypeName(*pda) + ")");
+  }
 }
 
 }  // namespace zonpel

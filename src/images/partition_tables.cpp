@@ -1,5 +1,7 @@
 // Partition tables: the PC-98 table in a hard disk's sector 1, and the MBR with the logical
 // drives of its first extended partition.
+#include <string>
+
 #include "images/boot_sector.h"
 #include "images/image_fields.h"
 #include "images/pc98_images.h"
@@ -136,6 +138,83 @@ std::optional<DiskPart> FindMbrPartition(ByteSource& source, uint64_t base, uint
     record = extendedStart + link;
   }
   return std::nullopt;
+}
+
+namespace {
+
+std::string Hex2(uint8_t value) {
+  const char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[value >> 4] + digits[value & 15];
+}
+
+// "sectors 528-1055 (528 sectors)" of part in units of unit bytes.
+std::string Extent(const DiskPart& part, uint64_t unit) {
+  uint64_t first = part.Start / unit, count = part.Length / unit;
+  std::string text = "sectors " + std::to_string(first);
+  if (count > 1) text += "-" + std::to_string(first + count - 1);
+  return text + " (" + std::to_string(count) + (count == 1 ? " sector)" : " sectors)");
+}
+
+bool Same(const std::optional<DiskPart>& a, const DiskPart& b) {
+  return a && a->Start == b.Start && a->Length == b.Length;
+}
+
+void NoteMbr(ByteSource& source, const HardDisk& disk, uint32_t unit,
+             const std::optional<DiskPart>& chosen, DiskImage& image) {
+  uint8_t mbr[kMbrSize];
+  if (unit == 0 || !ReadMbr(source, disk.Base, mbr)) return;
+  image.AddNote("partition table", "MBR");
+  std::optional<DiskPart> extended;
+  for (int i = 0; i < kPrimaryEntries; ++i) {
+    const uint8_t* e = mbr + kMbrTable + kMbrEntrySize * i;
+    auto part = MbrEntry(e, 0, disk.Length, unit);
+    if (!part) continue;
+    if (IsExtendedType(e[4]) && !extended) extended = part;
+    image.AddNote("partition " + std::to_string(i + 1),
+                  "type " + Hex2(e[4]) + (e[0] == 0x80 ? ", active" : "") + ", " +
+                      Extent(*part, unit) + (Same(chosen, *part) ? ", the drive" : ""));
+  }
+  if (!extended) return;
+  const uint64_t extendedStart = extended->Start / unit;
+  const uint64_t extendedUnits = extended->Length / unit;
+  uint64_t record = extendedStart;
+  uint8_t ebr[kMbrSize];
+  for (int k = 0; k < kMaxLogicalDrives; ++k) {
+    if (!ReadMbr(source, disk.Base + record * unit, ebr)) return;
+    const uint8_t* drive = ebr + kMbrTable;
+    if (auto part = MbrEntry(drive, record, disk.Length, unit)) {
+      image.AddNote("partition " + std::to_string(kPrimaryEntries + 1 + k),
+                    "type " + Hex2(drive[4]) + ", logical, " + Extent(*part, unit) +
+                        (Same(chosen, *part) ? ", the drive" : ""));
+    }
+    uint64_t link = le32(ebr + kMbrTable + kMbrEntrySize + 8);
+    if (link == 0 || link >= extendedUnits) return;
+    record = extendedStart + link;
+  }
+}
+
+}  // namespace
+
+void NotePartitions(ByteSource& source, const HardDisk& disk, uint32_t unit,
+                    const std::optional<DiskPart>& chosen, DiskImage& image) {
+  Pc98Table table;
+  if (!HasPc98Table(source, disk) || !ReadPc98Table(source, disk, table)) {
+    NoteMbr(source, disk, unit, chosen, image);
+    return;
+  }
+  image.AddNote("partition table", "PC-98");
+  for (size_t i = 0; i < table.Entries; ++i) {
+    auto part = Pc98Entry(table, disk, i);
+    if (!part) continue;
+    const uint8_t* e = table.Bytes + i * kPc98EntrySize;
+    size_t n = 16;
+    while (n > 0 && (e[16 + n - 1] == ' ' || e[16 + n - 1] == 0)) --n;
+    image.AddNote("partition " + std::to_string(i + 1),
+                  "mid " + Hex2(e[0]) + ", sid " + Hex2(e[1]) + ", " +
+                      Extent(*part, disk.SectorSize) + (Same(chosen, *part) ? ", the drive" : ""));
+    image.AddNote("partition " + std::to_string(i + 1) + " name",
+                  std::string(reinterpret_cast<const char*>(e + 16), n), true);
+  }
 }
 
 }  // namespace zonpel

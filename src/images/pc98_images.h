@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "images/byte_source.h"
 #include "images/image_kinds.h"
@@ -31,12 +33,14 @@ struct HardDisk {
   uint32_t SectorSize = 0;
   uint32_t Heads = 0;
   uint32_t SectorsPerTrack = 0;
+  std::vector<ImageNote> Notes;  // the container header's fields, as --info shows them
 };
 
 // The 32-byte header of FDI and HDI images: the header's size, the data's size after it
 // (together the file's), and the geometry.
 struct FdiHeader {
   static constexpr uint64_t kSize = 32;
+  uint64_t Type = 0;  // the drive type (FDI) or disk type (HDI) at 4
   uint64_t HeaderSize = 0;
   uint64_t DataSize = 0;
   uint64_t SectorSize = 0;
@@ -48,6 +52,9 @@ struct FdiHeader {
 // The header when the source starts with one whose sizes add up to the source's, with no
 // factor of the geometry 0 and their product the data's size.
 std::optional<FdiHeader> ReadFdiHeader(ByteSource& source);
+
+// The header's fields as --info shows them, each name starting with prefix ("fdi").
+std::vector<ImageNote> FdiNotes(const std::string& prefix, const FdiHeader& header);
 
 // The sector sizes of a hard disk.
 inline constexpr bool IsHardDiskSectorSize(uint64_t n) {
@@ -76,6 +83,13 @@ struct DiskPart {
   uint64_t Start = 0;
   uint64_t Length = 0;
 };
+
+// Notes on image (--info) for every entry of the disk's PC-98 table, or when it has none
+// of its MBR (primary entries, then the logical drives), numbered as ZONPEL_PARTITION_X
+// counts them; chosen: the part that is the drive, when one is. unit: the bytes an MBR
+// counts in.
+void NotePartitions(ByteSource& source, const HardDisk& disk, uint32_t unit,
+                    const std::optional<DiskPart>& chosen, DiskImage& image);
 
 // The highest partition number that any table can have: 16 of a PC-98 table, and for an
 // MBR 4 primary entries and 64 logical drives.

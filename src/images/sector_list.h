@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "images/byte_source.h"
@@ -23,6 +24,12 @@ struct ListedSector {
   uint32_t DataSize = 0;
   uint8_t Status = 0;
   uint8_t Number = 0;  // R, which orders the sectors of a track
+  // What --info shows of it: the rest of its ID, how it was recorded, how often stored.
+  uint8_t Cylinder = 0, Head = 0, SizeCode = 0;
+  bool SingleDensity = false;  // FM rather than MFM
+  bool Deleted = false;        // a deleted data mark
+  uint16_t Copies = 1;
+  uint16_t Track = 0;  // its track's place in the container's table
 };
 
 // Sorts the sectors from first on (one track) by ascending R, ties kept in stored order.
@@ -36,6 +43,10 @@ class SectorListImage : public DiskImage {
 
   ImageKind Kind() const override { return kind_; }
   uint32_t SectorSize(uint32_t sector) const override;
+  uint64_t SectorCount(uint32_t) const override { return sectors_.size(); }
+  // The header's notes, then one line a track: "track 0/1: 8 sectors, R 1-8, size 1024",
+  // and every sector that differs from the rest of its track named after it.
+  std::vector<ImageNote> Notes() const override;
   // Status 0 reads; 0xB0 delivers the data and fails; any other status, no data, or data
   // that runs past the end of the source fails with the buffer untouched.
   SectorRead ReadSector(uint32_t sector, uint32_t size, uint8_t* buffer,

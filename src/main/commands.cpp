@@ -6,8 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "main/container_words.h"
 #include "main/files_words.h"
 #include "main/map_words.h"
+#include "main/view_words.h"
 #include "text/translate.h"
 
 namespace zonpel {
@@ -42,6 +44,26 @@ const CommandRow kCommands[] = {
      "  zonpel --find A: MEMO              gives  0025:000  ascii  file  /DOC/MEMO.TXT\n"
      "  zonpel --copy A: /DOC/MEMO.TXT -Fout  writes out/MEMO.TXT\n",
      RunFilesWords},
+    {"--info", kInfo, N_("--info DRIVE"),
+     N_("\n"
+        "--info: what the drive is: how it was opened (archive, pipe, partition, offset),\n"
+        "  its container's header (D88, NFD, DIM, FDI, HDI, NHD, THD), its partition table,\n"
+        "  its sectors and their sizes, the boot sector, and one line a track of a D88 or\n"
+        "  NFD with every odd sector named (deleted, CRC error, another size, stored twice).\n"),
+     RunContainerWords},
+    {"--raw", kRaw, N_("--raw DRIVE -Fname [-Bhex] [-Ehex] [-Lhex]"),
+     N_("--raw: the drive's sectors as a plain image into the file (-F- standard output),\n"
+        "  the file replaced only when whole; a sector that cannot be read is written as\n"
+        "  zeros and named on standard error (exit status 1). For a floppy emulator:\n"
+        "  ZONPEL_DRIVE_A=game.d88 zonpel --raw A: -Fgame.hdm\n"),
+     RunContainerWords},
+    {"--view", kView, N_("--view DRIVE [PATH] [-Bhex] [-0|-1|-2|-C]"),
+     N_("--view: walk the drive at the terminal, read-only, a sector at a time: its dump\n"
+        "  lines under a top line with the sector, its role and owner (as --map says) and\n"
+        "  the mode; keys as in less: j k, Space b, ] [ (sector), g G, : (to a sector),\n"
+        "  c (cluster), f (file, Tab completes), > < (same owner), / n N (search), m (map),\n"
+        "  t (mode), ? (keys), q. Starts at PATH's first sector, or at -B.\n"),
+     RunViewWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 

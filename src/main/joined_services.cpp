@@ -44,11 +44,19 @@ void JoinedServices::ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPe
 void JoinedServices::ExplainEndOfDump(uint8_t drive, uint16_t sector) {
   drives_->ExplainEndOfDump(drive, sector);
 }
+void JoinedServices::ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count,
+                                          uint32_t reason) {
+  drives_->ExplainZeroedSectors(drive, sector, count, reason);
+}
+bool JoinedServices::DescribeDrive(uint8_t drive, DriveReport& report) {
+  return drives_->DescribeDrive(drive, report);
+}
 OwnStream JoinedServices::OwnOutput() { return console_->OwnOutput(); }
 OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
 ByteSink* JoinedServices::OutputBytes() { return console_->OutputBytes(); }
 bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
+Terminal* JoinedServices::ScreenTerminal() { return console_->ScreenTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
 std::string JoinedServices::WriteRefusal(const char* path) { return drives_->PathRefusal(path); }

@@ -36,11 +36,15 @@ class JoinedServices : public DosServices {
   std::unique_ptr<WholeFile> CreateWholeFile(const char* name) override;
   void ExplainRefusal(uint8_t drive, Refusal why, uint16_t bytesPerSector) override;
   void ExplainEndOfDump(uint8_t drive, uint16_t sector) override;
+  void ExplainZeroedSectors(uint8_t drive, uint32_t sector, uint32_t count,
+                            uint32_t reason) override;
+  bool DescribeDrive(uint8_t drive, DriveReport& report) override;
   OwnStream OwnOutput() override;
   OwnStream OwnErrors() override;
   int TerminalColumns() override;
   ByteSink* OutputBytes() override;
   bool ErrorsAtTerminal() override;
+  Terminal* ScreenTerminal() override;
   bool NamesFile(const char* word) override;
   bool NamesDirectory(const char* word) override;
   std::string WriteRefusal(const char* path) override;

@@ -19,10 +19,11 @@ enum class Field : uint8_t {
   Number,
   Low,
   High,
-  Sector,     // four hexadecimal digits
-  HostError,  // the host's text of Error, escaped
-  Read,       // why the read failed: SayReadFault's words
-  Look,       // " (it looks like ...)", or nothing
+  Sector,      // four hexadecimal digits, eight past FFFF
+  LastSector,  // Number as a sector, as Sector
+  HostError,   // the host's text of Error, escaped
+  Read,        // why the read failed: SayReadFault's words
+  Look,        // " (it looks like ...)", or nothing
 };
 
 struct Row {
@@ -72,8 +73,12 @@ constexpr Row kRows[] = {
     {Fault::DumpStopsNoDrive,
      N_("the dump stops at sector {0}: there is no such drive"),
      {Field::Sector}},
+    {Fault::SectorZeroed, N_("sector {0} is written as zeros: {1}"), {Field::Sector, Field::Read}},
+    {Fault::SectorsZeroed,
+     N_("sectors {0}-{1} are written as zeros: {2}"),
+     {Field::Sector, Field::LastSector, Field::Read}},
 };
-static_assert(std::size(kRows) == static_cast<size_t>(Fault::DumpStopsNoDrive) + 1,
+static_assert(std::size(kRows) == static_cast<size_t>(Fault::SectorsZeroed) + 1,
               "one row for each code, in the order of the codes");
 
 const char* ReadSentence(ReadFailure why) {
@@ -161,7 +166,11 @@ void SayFailure(ErrorLine& line, const Failure& failure, const ErrorWords& hostW
         args[i] = Arg::Number(failure.High);
         break;
       case Field::Sector:
-        args[i] = Arg::Hex(failure.Sector, 4);
+        args[i] =
+            Arg::Hex(failure.Sector, failure.Number > 0xFFFF || failure.Sector > 0xFFFF ? 8 : 4);
+        break;
+      case Field::LastSector:
+        args[i] = Arg::Hex(static_cast<uint32_t>(failure.Number), failure.Number > 0xFFFF ? 8 : 4);
         break;
       case Field::HostError:
         args[i] = Arg::Shown(host.c_str());

@@ -1,0 +1,387 @@
+// zonpel --raw and --info end to end: every container's plain image byte for byte, what
+// cannot be read written as zeros and named, the -F file's rules, and the lines --info
+// shows of each fixture.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "test_support.h"
+
+namespace zonpel::testing {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t size) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+}
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A DIM of media whose tracks all hold bytes of a pattern: the DIM and the plain image.
+struct Dim {
+  Bytes file, plain;
+};
+Dim MakeDim(uint8_t media, size_t tracks, size_t trackSize) {
+  Dim dim;
+  dim.file.assign(256, 0);
+  dim.file[0] = media;
+  for (size_t t = 0; t < tracks; ++t) dim.file[1 + t] = 1;
+  const char mark[] = "DIFC HEADER";
+  std::copy(mark, mark + 11, dim.file.begin() + 0xAB);
+  for (size_t i = 0; i < tracks * trackSize; ++i) {
+    dim.plain.push_back(static_cast<uint8_t>((i * 7 + i / 4096) & 0xFF));
+  }
+  dim.file.insert(dim.file.end(), dim.plain.begin(), dim.plain.end());
+  return dim;
+}
+
+TEST(RawImage, EveryContainerGivesThePlainImageItWasMadeFrom) {
+  ScratchDirectory dir;
+  const Bytes floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  const Bytes pc98 = ReadWholeFile(FixturePath("pc98_2hd.img"));
+  const Bytes fat = ReadWholeFile(FixturePath("pc98_hd_fat.img"));
+  const Bytes partitioned = ReadWholeFile(FixturePath("partitioned.img"));
+  // Every media type of DIM; a 2HD has 77 cylinders, the others 80.
+  const struct {
+    uint8_t media;
+    size_t tracks, trackSize;
+  } media[] = {{0, 154, 8 * 1024},
+               {1, 160, 9 * 1024},
+               {2, 160, 15 * 512},
+               {3, 160, 9 * 1024},
+               {9, 160, 18 * 512}};
+  std::vector<std::pair<std::string, Bytes>> dims;
+  for (const auto& m : media) {
+    Dim dim = MakeDim(m.media, m.tracks, m.trackSize);
+    const std::string name = dir.File("media" + std::to_string(m.media) + ".dim");
+    WriteWholeFile(name, dim.file);
+    dims.push_back({name, dim.plain});
+  }
+  const std::string crc =
+      "zonpel: A: sector 04CF is written as zeros: the image stores a CRC "
+      "error in its data\n";
+  struct Case {
+    std::string image;
+    std::vector<std::string> env;  // besides ZONPEL_DRIVE_A
+    Bytes plain;
+    int status;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {"floppy144.img", {}, floppy, 0, ""},
+      {"floppy144.d88", {}, floppy, 0, ""},
+      {"pc98_2hd.d88", {}, pc98, 0, ""},
+      {"floppy144.fdi", {}, floppy, 0, ""},
+      // The last sector of the NFDs holds a stored CRC error (and zeros in the raw image).
+      {"pc98_2hd.nfd", {}, pc98, 1, crc},
+      {"pc98_2hd_r1.nfd", {}, pc98, 1, crc},
+      {"pc98_2hd.dim", {}, pc98, 0, ""},
+      {"pc98_hd.nhd", {}, fat, 0, ""},
+      {"pc98_hd.hdi", {}, fat, 0, ""},
+      {"pc98_hd.thd", {}, fat, 0, ""},
+      {"pc98_hd.hdi", {"ZONPEL_PARTITION_A=2"}, fat, 0, ""},
+      {"partitioned.img",
+       {"ZONPEL_PARTITION_A=3"},
+       Slice(partitioned, 20480 * 512, 12288 * 512),
+       0,
+       ""},
+      {"partitioned.img", {}, Slice(partitioned, 4096 * 512, 16384 * 512), 0, ""},
+      {"floppy144.fdi", {"ZONPEL_OFFSET_A=4096"}, floppy, 0, ""},
+      {"archives/floppy144.img.gz", {}, floppy, 0, ""},
+      {"archives/floppy144.img.xz", {}, floppy, 0, ""},
+      {"archives/floppy144.d88.zip", {}, floppy, 0, ""},
+      {"archives/floppy144.fdi.7z", {}, floppy, 0, ""},
+  };
+  for (const auto& [name, plain] : dims) cases.push_back({name, {}, plain, 0, ""});
+  for (const Case& c : cases) {
+    std::vector<std::string> env = c.env;
+    env.push_back("ZONPEL_DRIVE_A=" + (c.image[0] == '/' ? c.image : FixturePath(c.image)));
+    ProgramRun run = RunProgram({"--raw", "A:", "-Fout.img"}, env, dir.Path());
+    EXPECT_EQ(run.status, c.status) << c.image;
+    EXPECT_EQ(run.err, c.err) << c.image;
+    EXPECT_EQ(run.out, "") << c.image;
+    const Bytes written = ReadWholeFile(dir.File("out.img"));
+    EXPECT_EQ(written.size(), c.plain.size()) << c.image;
+    EXPECT_TRUE(written == c.plain) << c.image;
+    std::filesystem::remove(dir.File("out.img"));
+  }
+}
+
+TEST(RawImage, APipeAndStandardOutput) {
+  ScratchDirectory dir;
+  const Bytes floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  ProgramRun run = RunCommand({"/bin/sh", "-c", "cat \"$0\" | \"$1\" --raw A: -F-",
+                               FixturePath("floppy144.d88"), ZONPEL_BINARY},
+                              {"ZONPEL_DRIVE_A=/dev/stdin", "LC_ALL=C"}, dir.Path(), "", 20000);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == floppy);
+  EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+TEST(RawImage, SectorsThatCannotBeReadAreZerosNamedOnStandardError) {
+  ScratchDirectory dir;
+  // damaged.d88: the first two tracks of floppy144.img; sector 1 deleted (it reads), 3 a
+  // stored CRC error, 5 no address mark.
+  Bytes expected = Slice(ReadWholeFile(FixturePath("floppy144.img")), 0, 36 * 512);
+  std::fill(expected.begin() + 3 * 512, expected.begin() + 4 * 512, 0);
+  std::fill(expected.begin() + 5 * 512, expected.begin() + 6 * 512, 0);
+  // A DIM whose track 3 is not stored: its flag cleared and its bytes gone.
+  Bytes dim = ReadWholeFile(FixturePath("pc98_2hd.dim"));
+  dim[1 + 3] = 0;
+  dim.erase(dim.begin() + 256 + 24 * 1024, dim.begin() + 256 + 32 * 1024);
+  WriteWholeFile(dir.File("gap.dim"), dim);
+  Bytes gap = ReadWholeFile(FixturePath("pc98_2hd.img"));
+  std::fill(gap.begin() + 24 * 1024, gap.begin() + 32 * 1024, 0);
+  const struct {
+    std::string image;
+    Bytes plain;
+    std::string err;
+  } cases[] = {
+      {FixturePath("damaged.d88"), expected,
+       "zonpel: A: sector 0003 is written as zeros: the image stores a CRC error in its data\n"
+       "zonpel: A: sector 0005 is written as zeros: the image stores controller status 0xE0 "
+       "for it\n"},
+      {dir.File("gap.dim"), gap,
+       "zonpel: A: sectors 0018-001F are written as zeros: the image holds no data for it\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run =
+        RunProgram({"--raw", "A:", "-Fout.img"}, {"ZONPEL_DRIVE_A=" + c.image}, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.image;
+    EXPECT_EQ(run.err, c.err) << c.image;
+    EXPECT_TRUE(ReadWholeFile(dir.File("out.img")) == c.plain) << c.image;
+  }
+}
+
+TEST(RawImage, FirstLastAndCountCutItAsForADump) {
+  ScratchDirectory dir;
+  const Bytes floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  const struct {
+    std::vector<std::string> options;
+    size_t first, count;  // sectors
+  } cases[] = {
+      {{"-B10", "-L20"}, 0x10, 0x20},
+      {{"-B10", "-E1F"}, 0x10, 0x10},
+      {{"-B10", "-E1F", "-L2"}, 0x10, 2},    // -L wins over -E
+      {{"-BB3F"}, 0xB3F, 1},                 // the last sector
+      {{"-BB30", "-L100"}, 0xB30, 0x10},     // past the end ends the image
+      {{"-BB40"}, 0xB40, 0},                 // nothing there
+      {{"-E0", "-L0", "-B0"}, 0, 0xB40},     // 0 is not given
+      {{"-b00000001", "-l00000002"}, 1, 2},  // eight digits, either case
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--raw", "A:", "-Fout.img"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramRun run =
+        RunProgram(args, {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")}, dir.Path());
+    EXPECT_EQ(run.status, 0) << c.options[0];
+    EXPECT_EQ(run.err, "") << c.options[0];
+    EXPECT_TRUE(ReadWholeFile(dir.File("out.img")) == Slice(floppy, c.first * 512, c.count * 512))
+        << c.options[0];
+  }
+}
+
+TEST(RawImage, WrongWordsAndMissingDrives) {
+  ScratchDirectory dir;
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string err;
+  } cases[] = {
+      {{"--raw"}, env, "zonpel: --raw: a drive is expected (such as A:); see zonpel --help\n"},
+      {{"--raw", "A:"},
+       env,
+       "zonpel: --raw: the plain image's file is expected, as in -Fgame.hdm (-F- for standard "
+       "output); see zonpel --help\n"},
+      {{"--raw", "A:", "-F"},
+       env,
+       "zonpel: --raw: -F takes the file's name right after it, as in -Fgame.hdm (-F- for "
+       "standard output); see zonpel --help\n"},
+      {{"--raw", "A:", "-Fout.img", "-P"},
+       env,
+       "zonpel: --raw: unknown option -P (-B, -E, -L or -F are its options); see zonpel "
+       "--help\n"},
+      {{"--info", "A:", "-L1"},
+       env,
+       "zonpel: --info: nothing is expected after the drive, and -L1 follows it; see zonpel "
+       "--help\n"},
+      {{"--raw", "B:", "-Fout.img"}, env, "zonpel: B: ZONPEL_DRIVE_B is not set\n"},
+      {{"--info", "B:"}, env, "zonpel: B: ZONPEL_DRIVE_B is not set\n"},
+      {{"--info", "A:"},
+       {"ZONPEL_DRIVE_A=" + dir.File("none.img")},
+       "zonpel: A: cannot open " + dir.File("none.img") + ": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunProgram(c.args, c.env, dir.Path());
+    EXPECT_EQ(run.status, 2) << c.args.back();
+    EXPECT_EQ(run.err, c.err) << c.args.back();
+    EXPECT_EQ(run.out, "") << c.args.back();
+    EXPECT_TRUE(Names(dir.Path()).empty()) << c.args.back();
+  }
+}
+
+TEST(RawImage, TheFileRulesOfADump) {
+  ScratchDirectory dir;
+  const Bytes floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  WriteWholeFile(dir.File("a.img"), floppy);
+  WriteWholeFile(dir.File("b.img"), floppy);
+  ASSERT_EQ(link(dir.File("a.img").c_str(), dir.File("same.img").c_str()), 0);
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("a.img"),
+                                        "ZONPEL_DRIVE_B=" + dir.File("b.img")};
+  const struct {
+    std::string file;
+    std::string why;
+  } cases[] = {
+      {"a.img", "the image of drive A:, which the dump would destroy"},
+      {"same.img", "the image of drive A:, which the dump would destroy"},
+      {"b.img", "the image of drive B:, which the dump would destroy"},
+      {"/dev/null", "not a regular file, and only a regular file is replaced"},
+      {".", "a directory"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunProgram({"--raw", "A:", "-F" + c.file}, env, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.err, "zonpel: " + c.file + ": cannot create the output file: " + c.why + "\n")
+        << c.file;
+  }
+  EXPECT_TRUE(ReadWholeFile(dir.File("a.img")) == floppy);
+  EXPECT_TRUE(ReadWholeFile(dir.File("b.img")) == floppy);
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.img", "b.img", "same.img"}));
+  // Another regular file is replaced, whole.
+  WriteFileText(dir.File("old.img"), "OLD");
+  ProgramRun run = RunProgram({"--raw", "A:", "-Fold.img"}, env, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(ReadWholeFile(dir.File("old.img")) == floppy);
+}
+
+TEST(RawImage, NeverABlockDeviceNorTheFileBehindALoopDrive) {
+  ScratchDirectory dir;
+  const Bytes floppy = ReadWholeFile(FixturePath("floppy144.img"));
+  WriteWholeFile(dir.File("disk.img"), floppy);
+  LoopDevice loop(dir.File("disk.img"), 512);
+  if (loop.Path().empty()) GTEST_SKIP() << "no loop device can be set up here";
+  const struct {
+    std::string drive, file, why;
+  } cases[] = {
+      {FixturePath("floppy144.img"), loop.Path(),
+       "a block device, and zonpel never writes onto a disk"},
+      {loop.Path(), dir.File("disk.img"), "the image of drive A:, which the dump would destroy"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run =
+        RunProgram({"--raw", "A:", "-F" + c.file}, {"ZONPEL_DRIVE_A=" + c.drive}, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.err, "zonpel: " + c.file + ": cannot create the output file: " + c.why + "\n")
+        << c.file;
+  }
+  EXPECT_TRUE(ReadWholeFile(dir.File("disk.img")) == floppy);
+  // The loop device itself reads as its drive's plain image.
+  ProgramRun run =
+      RunProgram({"--raw", "A:", "-Fout.img"}, {"ZONPEL_DRIVE_A=" + loop.Path()}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(ReadWholeFile(dir.File("out.img")) == floppy);
+}
+
+TEST(RawImage, AFullFileSystemSaysWhyAndLeavesNothing) {
+  ScratchDirectory dir;
+  const std::string small = dir.File("small");
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  ProgramRun run = RunProgram({"--raw", "A:", "-F" + small + "/out.img"},
+                              {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")}, dir.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zonpel: " + small + "/out.img: cannot write: No space left on device\n");
+  EXPECT_TRUE(Names(small).empty());
+  umount(small.c_str());
+}
+
+TEST(RawImage, AnInterruptLeavesNoHalfFile) {
+  ScratchDirectory dir;
+  // 2 GiB of holes: long enough to be interrupted on the way.
+  { std::ofstream make(dir.File("big.img")); }
+  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{2} << 30), 0);
+  WriteFileText(dir.File("out.img"), "OLD");
+  std::vector<std::string> args = {"--raw", "A:", "-Fout.img"};
+  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
+  ForZonpel(args, env);
+  CStrings argv(args), envp(env);
+  ChildProcess child(fork());
+  if (child.Pid() == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
+    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+    _exit(127);
+  }
+  // Until the copy has begun: a file of its own in the directory, or none (nameless).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child.Pid(), SIGINT);
+  int status = 0;
+  ASSERT_TRUE(child.Wait(20000, &status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"big.img", "out.img"}));
+  EXPECT_EQ(ReadFileText(dir.File("out.img")), "OLD");
+}
+
+TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
+  ScratchDirectory dir;
+  // 3 GiB of holes into standard output on /dev/null: seconds of reading, nothing written.
+  { std::ofstream make(dir.File("big.img")); }
+  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{3} << 30), 0);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> args = {"--raw", "A:", "-F-"};
+  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
+  ForZonpel(args, env);
+  CStrings argv(args), envp(env);
+  ChildProcess child(fork());
+  if (child.Pid() == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(slave, 2);
+    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+    _exit(127);
+  }
+  close(slave);
+  const std::string err = ReadToEnd(master, 40000);
+  close(master);
+  int status = 0;
+  ASSERT_TRUE(child.Wait(40000, &status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(err.rfind("\rzonpel: A: sector ", 0), 0u) << err.substr(0, 80);
+  EXPECT_NE(err.find(" of 600000 ("), std::string::npos) << err.substr(0, 80);
+  // The line is taken away at the end, and nothing else is said.
+  const std::string clear = "\r\x1B[K";
+  ASSERT_GE(err.size(), clear.size());
+  EXPECT_EQ(err.substr(err.size() - clear.size()), clear);
+  EXPECT_EQ(err.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zonpel::testing
