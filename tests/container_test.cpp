@@ -554,3 +554,32 @@ TEST(DriveInfo, TheDisksOwnWordsAreEscaped) {
 
 }  // namespace
 }  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+// The hostile images of the fuzz corpus: --info and --raw end with a status of their own,
+// and what --info prints holds no control but its line ends.
+TEST(DriveInfo, HostileHeadersOfTheFuzzCorpusNeverCrashIt) {
+  ScratchDirectory dir;
+  size_t seeds = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SourcePath("tests/fuzz/seeds/image_fuzz"))) {
+    const std::string image = entry.path().string();
+    const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + image};
+    ProgramRun info = RunProgram({"--info", "A:"}, env, dir.Path());
+    EXPECT_TRUE(info.status == 0 || info.status == 2) << image << " " << info.status;
+    for (char c : info.out) {
+      EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << image;
+    }
+    ProgramRun raw = RunProgram({"--raw", "A:", "-Fout.img"}, env, dir.Path());
+    EXPECT_TRUE(raw.status == 0 || raw.status == 1 || raw.status == 2)
+        << image << " " << raw.status;
+    std::filesystem::remove(dir.File("out.img"));
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 10u);
+}
+
+}  // namespace
+}  // namespace zonpel::testing
