@@ -26,10 +26,10 @@ offers() {  # offers LINE EXPECTED: what completing at the end of LINE offers
 }
 # The drives whose variable is set and exported (not B, empty; not AB, no drive letter; not D,
 # not exported), then the two words.
-offers "zonpel "            "A: C: --help --version --map --find --list --copy --info --raw"
+offers "zonpel "            "A: C: --help --version --map --find --list --copy --info --raw --view"
 offers "zonpel C"           "C:"
 offers "zonpel c"           "c:"
-offers "zonpel --"          "--help --version --map --find --list --copy --info --raw"
+offers "zonpel --"          "--help --version --map --find --list --copy --info --raw --view"
 offers "zonpel --m"         "--map"
 offers "zonpel --help "     ""
 # The commands: the drive, then the options that each takes; --find'"'"'s TEXT is the user'"'"'s.
@@ -37,6 +37,7 @@ offers "zonpel --map "      "A: C:"
 offers "zonpel --find c"    "c:"
 offers "zonpel --map A: -"  "-B -E -L --picture"
 offers "zonpel --find A: -" "-B -E -L -0 -1 -2"
+offers "zonpel --view A: -" "-B -C -0 -1 -2"
 offers "zonpel --find A: "  ""
 offers "zonpel --raw A: -"  "-B -E -L -F"
 offers "zonpel --info A: -" ""
@@ -73,7 +74,10 @@ offers "zonpel --map a: /d"          "/DOC/"
 offers "zonpel --map A: /doc/"       "/DOC/SUB/ /DOC/MEMO.TXT"
 offers "zonpel --map A: /DOC/SUB/A"  "/DOC/SUB/A\\ long\\ file\\ name.txt"
 offers "zonpel --map A: /X"          ""
+SECONDS=0
 offers "zonpel --map F: "            ""
+# zonpel on the FIFO would wait for a writer that never comes, until the completion gives up.
+if ((SECONDS > 3)); then echo "FAILED: the FIFO was opened (${SECONDS}s)"; failed=1; fi
 offers "zonpel --find A: /"          ""
 exit $failed
 ' completion "$completion" || status=1

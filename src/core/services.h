@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/terminal.h"
 #include "core/text_stream.h"
 
 namespace zonpel {
@@ -94,9 +95,11 @@ class WholeFile : public ByteSink {
   virtual bool Commit() = 0;
 };
 
-class DosServices {
+// The disk half of the services: sectors, the drive space, why a drive is refused, and
+// which words name files. The drive table serves it on every host.
+class DiskServices {
  public:
-  virtual ~DosServices() = default;
+  virtual ~DiskServices() = default;
 
   // Reads count logical sectors from first on, drive 0 = A:, into buffer, never past
   // bufferSize. Returns 0 for success and 1 for failure; a failed read may still have
@@ -108,17 +111,6 @@ class DosServices {
   // Drive number 1 = A:, 0 = the current drive. An invalid or unreadable drive returns
   // SectorsPerCluster 0xFFFF and zeros.
   virtual DriveSpace QueryDriveSpace(uint8_t driveNumber) = 0;
-
-  // Discards typed-ahead keys, then waits for one key without echo and discards it.
-  // Standard output is flushed first, so a prompt is on screen.
-  virtual void WaitKey() = 0;
-
-  // Standard output, a text stream.
-  virtual TextStream& Console() = 0;
-
-  // Opens name for writing as a text stream (created, or emptied when it exists).
-  // Returns nullptr when the file cannot be created.
-  virtual TextStream* OpenOutputFile(const char* name) = 0;
 
   // The drive was refused (why: which test refused it; bytesPerSector: the size found).
   // Standard error says why, as far as the services know; standard output is not touched.
@@ -146,6 +138,34 @@ class DosServices {
   // said yet: ExplainRefusal says why).
   virtual bool DescribeDrive(uint8_t /*drive*/, DriveReport& /*report*/) { return false; }
 
+  // Why the file path may not be written by a command (--copy's files), "" when it may: the
+  // -F rule of the dump (a block device, a drive's own image or what lies behind one).
+  virtual std::string WriteRefusal(const char* /*path*/) { return ""; }
+
+  // Whether word names a file or device that exists (not a directory): a first word that
+  // is meant as an image rather than a drive letter.
+  virtual bool NamesFile(const char* /*word*/) { return false; }
+  // Whether word names a directory that exists: a first word that is meant as the image.
+  virtual bool NamesDirectory(const char* /*word*/) { return false; }
+};
+
+// The console half: standard output and standard error, the key wait, output files. Each
+// host's console serves it.
+class ConsoleServices {
+ public:
+  virtual ~ConsoleServices() = default;
+
+  // Discards typed-ahead keys, then waits for one key without echo and discards it.
+  // Standard output is flushed first, so a prompt is on screen.
+  virtual void WaitKey() = 0;
+
+  // Standard output, a text stream.
+  virtual TextStream& Console() = 0;
+
+  // Opens name for writing as a text stream (created, or emptied when it exists).
+  // Returns nullptr when the file cannot be created.
+  virtual TextStream* OpenOutputFile(const char* name) = 0;
+
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file.
   virtual bool CloseOutputFile(TextStream* stream) = 0;
@@ -171,15 +191,13 @@ class DosServices {
   // no colours.
   virtual int TerminalColumns() { return 0; }
 
-  // Why the file path may not be written by a command (--copy's files), "" when it may: the
-  // -F rule of the dump (a block device, a drive's own image or what lies behind one).
-  virtual std::string WriteRefusal(const char* /*path*/) { return ""; }
-
-  // Whether word names a file or device that exists (not a directory): a first word that
-  // is meant as an image rather than a drive letter.
-  virtual bool NamesFile(const char* /*word*/) { return false; }
-  // Whether word names a directory that exists: a first word that is meant as the image.
-  virtual bool NamesDirectory(const char* /*word*/) { return false; }
+  // The terminal of standard input and output for a full-screen run (--view); nullptr on a
+  // host that has none. The services keep it.
+  virtual Terminal* ScreenTerminal() { return nullptr; }
 };
+
+// Both halves, as the dump pass and the commands reach them: zonpel reaches disks,
+// keyboard, console and output files only through these.
+class DosServices : public DiskServices, public ConsoleServices {};
 
 }  // namespace zonpel

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/hex.h"
 #include "core/run_state.h"
 #include "map/map_runs.h"
 #include "map/picture.h"
@@ -17,12 +18,6 @@
 namespace zonpel {
 
 namespace {
-
-std::string HexText(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 // The sectors from request's -B on, its -L or -E wins (as in a dump, -L over -E).
 void SectorRange(const MapRequest& request, uint32_t& first, uint32_t& last) {
@@ -82,12 +77,12 @@ bool OnTheWay(const FatVolume& map, uint32_t owner, uint32_t target) {
 }
 
 // Says why the drive was refused, as a dump would.
-void Refuse(DosServices& dos, uint8_t drive) {
+void Refuse(DiskServices& dos, uint8_t drive) {
   if (drive < kDriveLetters) dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));
   dos.ExplainRefusal(drive, Refusal::NoSuchDrive, 0);
 }
 
-int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
@@ -165,7 +160,7 @@ int RunMap(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& r
   return unread ? 1 : 0;
 }
 
-int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   const uint8_t drive = request.Drive;
   if (drive >= kDriveLetters) {
     Refuse(dos, drive);
@@ -232,7 +227,7 @@ int RunFind(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& 
 
 }  // namespace
 
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
+int RunMapCommand(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request) {
   return request.Find ? RunFind(dos, out, charset, request) : RunMap(dos, out, charset, request);
 }
 

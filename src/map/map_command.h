@@ -47,6 +47,6 @@ struct MapRequest {
 
 // Runs --map or --find as request asks. Returns the exit status: 0 found (or mapped), 1
 // nothing found (or a PATH that is not there), 2 a refused drive.
-int RunMapCommand(DosServices& dos, TextOut& out, Charset& charset, const MapRequest& request);
+int RunMapCommand(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& request);
 
 }  // namespace zonpel

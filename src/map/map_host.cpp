@@ -18,7 +18,7 @@ namespace {
 
 class OwnTextOut : public TextOut {
  public:
-  OwnTextOut(DosServices& dos, bool colours)
+  OwnTextOut(ConsoleServices& dos, bool colours)
       : out_(dos.OwnOutput()), err_(dos.OwnErrors()), colours_(colours) {
     // Colours only where the escapes reach the terminal as they are, not as \x1B.
     if (out_.Encoding != OwnEncoding::Ascii) columns_ = dos.TerminalColumns();
@@ -46,7 +46,7 @@ class OwnTextOut : public TextOut {
   bool Failed() const { return out_.Sink != nullptr && out_.Sink->Failed(); }
 
  private:
-  static constexpr size_t kPiece = 64 * 1024;
+  static constexpr size_t kPiece = 16 * 1024;
   OwnStream out_, err_;
   std::string pending_;
   int columns_ = 0;

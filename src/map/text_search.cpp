@@ -3,6 +3,7 @@
 // a later one.
 #include "map/text_search.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,61 @@ namespace {
 // The bytes read at once: many sectors per read, as a search of a whole disk needs.
 constexpr size_t kWindowBytes = 256 * 1024;
 
+// Where a text starts in a run of bytes. The text's first and last bytes are looked for 16
+// places at a time (the compiler's vectors: SSE2 or NEON), and only where both stand is the
+// rest compared. A scan that stops at each first byte alone would stop at every other byte
+// of Japanese text, where a lead such as 0x82 stands at every other place.
+class Finder {
+ public:
+  explicit Finder(std::string_view pattern)
+      : pattern_(reinterpret_cast<const uint8_t*>(pattern.data())), size_(pattern.size()) {}
+
+  // Calls found(pos) for each pos from 0 to size - the text's size where the text starts in
+  // bytes, in order.
+  template <typename Found>
+  void Each(const uint8_t* bytes, size_t size, Found&& found) const {
+    if (size_ == 0 || size < size_) return;
+    const size_t last = size - size_;  // the last place where the text may start
+    if (size_ == 1) {
+      for (const uint8_t* p = bytes; p <= bytes + last; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, pattern_[0], bytes + size - p));
+        if (p == nullptr) return;
+        found(static_cast<size_t>(p - bytes));
+      }
+      return;
+    }
+    using Lanes = char __attribute__((vector_size(kLanes)));
+    Lanes first, end;
+    for (size_t k = 0; k < kLanes; ++k) {
+      first[k] = static_cast<char>(pattern_[0]);
+      end[k] = static_cast<char>(pattern_[size_ - 1]);
+    }
+    size_t pos = 0;
+    for (; pos + kLanes - 1 <= last; pos += kLanes) {
+      Lanes a, b;
+      std::memcpy(&a, bytes + pos, kLanes);
+      std::memcpy(&b, bytes + pos + size_ - 1, kLanes);
+      const Lanes both = (a == first) & (b == end);
+      uint64_t halves[kLanes / 8];
+      std::memcpy(halves, &both, kLanes);
+      if ((halves[0] | halves[1]) == 0) continue;
+      for (size_t k = 0; k < kLanes; ++k) {
+        if (both[k] != 0 && std::memcmp(bytes + pos + k + 1, pattern_ + 1, size_ - 2) == 0) {
+          found(pos + k);
+        }
+      }
+    }
+    for (; pos <= last; ++pos) {
+      if (bytes[pos] == pattern_[0] && std::memcmp(bytes + pos, pattern_, size_) == 0) found(pos);
+    }
+  }
+
+ private:
+  static constexpr size_t kLanes = 16;
+  const uint8_t* pattern_;
+  size_t size_;
+};
+
 // A stretch of the window that holds sectors of one size, one after another.
 struct Stretch {
   int64_t At;  // where in the window its first sector starts (before 0: cut off in front)
@@ -26,7 +82,10 @@ struct Stretch {
 class Search {
  public:
   Search(std::string_view pattern, const std::function<void(uint32_t, uint32_t)>& found)
-      : pattern_(pattern), found_(found), window_(pattern.size() - 1 + kWindowBytes) {}
+      : pattern_(pattern),
+        finder_(pattern),
+        found_(found),
+        window_(pattern.size() - 1 + kWindowBytes) {}
 
   uint8_t* Room() { return window_.data() + used_; }
   size_t RoomSize() const { return window_.size() - used_; }
@@ -50,15 +109,7 @@ class Search {
   // Finds the matches in the window, then keeps only its last pattern-size - 1 bytes.
   void Scan() {
     const size_t n = pattern_.size();
-    const uint8_t first = static_cast<uint8_t>(pattern_[0]);
-    size_t at = 0;
-    while (used_ >= n && at <= used_ - n) {
-      const void* hit = std::memchr(window_.data() + at, first, used_ - n + 1 - at);
-      if (hit == nullptr) break;
-      size_t pos = static_cast<size_t>(static_cast<const uint8_t*>(hit) - window_.data());
-      if (std::memcmp(window_.data() + pos, pattern_.data(), n) == 0) Place(pos);
-      at = pos + 1;
-    }
+    finder_.Each(window_.data(), used_, [&](size_t pos) { Place(pos); });
     size_t keep = used_ < n - 1 ? used_ : n - 1;
     size_t cut = used_ - keep;
     std::memmove(window_.data(), window_.data() + cut, keep);
@@ -90,6 +141,7 @@ class Search {
   }
 
   std::string_view pattern_;
+  Finder finder_;
   const std::function<void(uint32_t, uint32_t)>& found_;
   std::vector<uint8_t> window_;
   size_t used_ = 0;

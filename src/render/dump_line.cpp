@@ -16,6 +16,7 @@
 #define ZONPEL_SSSE3_CELLS 1
 #endif
 
+#include "core/hex.h"
 #include "render/filters.h"
 
 namespace zonpel {
@@ -24,8 +25,6 @@ namespace {
 
 // Room for the longest line and its line end, CR LF as the text stream writes it.
 constexpr size_t kDumpLineSize = kHexLineChars + 2;
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // " XX" for every byte value, padded to four so that a cell is one 4-byte store; the pad
 // is overwritten by whatever follows the cell.

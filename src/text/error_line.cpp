@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/hex.h"
 #include "text/own_text.h"
 #include "text/shift_jis.h"
 #include "text/translate.h"
@@ -13,7 +14,6 @@ namespace zonpel {
 namespace {
 
 constexpr char kCut[] = "...";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The length of the well-formed UTF-8 character at p (at most left bytes) that a terminal
 // shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), no C1
@@ -133,8 +133,9 @@ ErrorLine& ErrorLine::Path(const char* path) {
       Put("\\\\", 2);
       keep = 1;
     } else {
-      const char escaped[4] = {'\\', 'x', kHexDigits[p[0] >> 4], kHexDigits[p[0] & 0x0F]};
-      Put(escaped, sizeof escaped);
+      char escaped[kEscapeSize];
+      PutEscape(escaped, p[0]);
+      Put(escaped, kEscapeSize);
       keep = 1;
     }
     p += keep;
@@ -157,8 +158,7 @@ ErrorLine& ErrorLine::Number(uint64_t value) {
 ErrorLine& ErrorLine::Hex(uint32_t value, int digits) {
   char text[8];
   if (digits > 8) digits = 8;
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = kHexDigits[value & 0x0F];
-  Put(text, static_cast<size_t>(digits));
+  Put(text, static_cast<size_t>(PutHex(text, value, digits) - text));
   return *this;
 }
 

@@ -4,16 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/hex.h"
 #include "text/shift_jis.h"
 #include "text/utf8.h"
 
 namespace zonpel {
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
+namespace {}  // namespace
 
 OwnEncoding ChooseOwnEncoding(const char* setting, LocaleCharset locale) {
   if (setting != nullptr && std::strcmp(setting, "sjis") == 0) return OwnEncoding::ShiftJis;
@@ -35,10 +32,7 @@ size_t Utf8CharToShiftJis(const uint8_t* p, size_t left, char (&out)[kMaxShiftJi
   }
   if (len == 0) len = 1;
   for (size_t i = 0; i < len; ++i) {
-    out[size++] = '\\';
-    out[size++] = 'x';
-    out[size++] = kHexDigits[p[i] >> 4];
-    out[size++] = kHexDigits[p[i] & 0x0F];
+    size = static_cast<size_t>(PutEscape(out + size, p[i]) - out);
   }
   return len;
 }
@@ -61,7 +55,8 @@ void WriteOwnText(const OwnStream& to, std::string_view text) {
       i += Utf8CharToShiftJis(p + i, text.size() - i, piece, size);
       out.append(piece, size);
     } else {
-      out += {'\\', 'x', kHexDigits[p[i] >> 4], kHexDigits[p[i] & 0x0F]};
+      char escaped[kEscapeSize];
+      out.append(escaped, PutEscape(escaped, p[i]));
       ++i;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/image_fields.h"
 #include "text/utf8.h"
@@ -20,18 +21,7 @@ constexpr size_t kUnitsPerPart = 13;
 // Where the 13 UTF-16 units of a long-name entry lie.
 constexpr uint8_t kUnitOffsets[kUnitsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
-std::string Hex(uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char text[9];
-  int n = 0;
-  do {
-    text[n++] = kDigits[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  std::string out;
-  while (n > 0) out += text[--n];
-  return out;
-}
+std::string Hex(uint32_t value) { return HexText(value, 1); }
 
 uint8_t ShortNameChecksum(const uint8_t* name) {
   uint8_t sum = 0;
@@ -126,11 +116,10 @@ bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout) {
   return true;
 }
 
-uint32_t FatVolume::AddOwner(uint32_t parent, std::string_view name, uint32_t first,
-                             bool longName) {
+uint32_t FatVolume::AddOwner(std::string_view name, bool longName) {
   // Names of 255 units take at most 765 bytes: a volume's entries keep names_ far below 2 GiB.
   const uint32_t at = static_cast<uint32_t>(names_.size()) | (longName ? kLongName : 0);
-  owners_.push_back({parent, at, kNoOwner, first});
+  owners_.push_back({at});
   names_.insert(names_.end(), name.begin(), name.end());
   return static_cast<uint32_t>(owners_.size() - 1);
 }
@@ -145,14 +134,18 @@ std::string FatVolume::NameOf(uint32_t owner) const {
 }
 
 uint32_t FatVolume::ParentOf(uint32_t owner) const {
-  return owner < owners_.size() ? owners_[owner].Parent : kNoOwner;
+  if (owner == kRoot || owner >= owners_.size()) return kNoOwner;
+  // The last walked directory whose owners start at or before owner made it.
+  auto after = std::upper_bound(walked_.begin(), walked_.end(), owner,
+                                [](uint32_t o, const Walked& w) { return o < w.Child; });
+  return after == walked_.begin() ? kNoOwner : after[-1].Owner;
 }
 
 std::string FatVolume::PathOf(uint32_t owner, bool shiftJis) const {
   if (owner >= owners_.size()) return "-";
   if (owner == kRoot) return "/";
   std::vector<uint32_t> up;
-  for (uint32_t o = owner; o != kRoot && o < owners_.size(); o = owners_[o].Parent) {
+  for (uint32_t o = owner; o != kRoot && o < owners_.size(); o = ParentOf(o)) {
     up.push_back(o);
   }
   std::string path;
@@ -199,7 +192,7 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   if (boot.Status != SectorStatus::Ok) return false;
   if (!ReadFatLayout(buffer_.data(), boot.Delivered, layout_)) return false;
   FatLayout& l = layout_;
-  AddOwner(kNoOwner, "", l.Bits == 32 ? l.RootCluster : 0, false);  // kRoot
+  AddOwner("", false);  // kRoot
 
   // The drive may end before the volume does: its last sector is found by halving.
   if (source.Read(l.FsSectors - 1, 1, buffer_.data(), buffer_.size()).Status ==
@@ -232,6 +225,7 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   } else {
     pending_.push_back({kRoot, 0});
   }
+  buffer_ = {};  // the walk reads in pieces of its own
   while (!pending_.empty()) {
     Pending dir = pending_.back();
     pending_.pop_back();
@@ -245,6 +239,10 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
   std::sort(heads_.begin(), heads_.end());
   blocks_ = {};
   std::sort(crossed_.begin(), crossed_.end());
+  walkedByOwner_.resize(walked_.size());
+  for (size_t i = 0; i < walked_.size(); ++i) walkedByOwner_[i] = static_cast<uint32_t>(i);
+  std::sort(walkedByOwner_.begin(), walkedByOwner_.end(),
+            [&](uint32_t a, uint32_t b) { return walked_[a].Owner < walked_[b].Owner; });
   pending_ = {};
   deleted_ = {};
   buffer_ = {};
@@ -516,7 +514,7 @@ void FatVolume::ReadDirectory(
   const FatLayout& l = layout_;
   // Each reading has a piece of its own: a caller may read another directory from within
   // entry.
-  std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadBytes]);
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[kDirectoryBytes]);
   // The long name being gathered, part by part from the last.
   uint16_t units[kMaxLongParts * kUnitsPerPart];
   size_t parts = 0;
@@ -565,7 +563,7 @@ void FatVolume::ReadDirectory(
   };
 
   auto readSectors = [&](uint64_t first, uint64_t count) -> bool {
-    const uint32_t perRead = kReadBytes / l.BytesPerSector;
+    const uint32_t perRead = kDirectoryBytes / l.BytesPerSector;
     uint32_t got[kMostPerRead];
     for (uint64_t done = 0; done < count;) {
       const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perRead, count - done));
@@ -672,11 +670,11 @@ void FatVolume::Walk(const Pending& dir) {
     }
     Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
   }
-  owners_[dir.Owner].Child = static_cast<uint32_t>(owners_.size());
+  walked_.push_back({dir.Owner, dir.FirstCluster, static_cast<uint32_t>(owners_.size())});
   ReadDirectory(
       dir.FirstCluster,
       [&](const uint8_t* e, std::string_view longName) {
-        if (GetsOwner(e)) Entry(dir, EntryOf(e, longName));
+        if (GetsOwner(e)) Entry(EntryOf(e, longName));
       },
       [&](uint32_t sector, uint32_t got) {
         Report(dir.Owner,
@@ -687,8 +685,8 @@ void FatVolume::Walk(const Pending& dir) {
       });
 }
 
-void FatVolume::Entry(const Pending& dir, const DirEntry& entry) {
-  const uint32_t owner = AddOwner(dir.Owner, entry.Name, entry.FirstCluster, entry.LongName);
+void FatVolume::Entry(const DirEntry& entry) {
+  const uint32_t owner = AddOwner(entry.Name, entry.LongName);
   if (entry.What == DirEntry::Kind::Deleted) {
     uint32_t first, count;
     GuessOf(entry, first, count);
@@ -819,13 +817,31 @@ SectorInfo FatVolume::At(uint32_t sector, size_t& hint) const {
   return info;
 }
 
+const FatVolume::Walked* FatVolume::WalkedDir(uint32_t dir) const {
+  auto at = std::lower_bound(walkedByOwner_.begin(), walkedByOwner_.end(), dir,
+                             [&](uint32_t i, uint32_t o) { return walked_[i].Owner < o; });
+  return at != walkedByOwner_.end() && walked_[*at].Owner == dir ? &walked_[*at] : nullptr;
+}
+
+uint32_t FatVolume::FirstClusterOf(uint32_t owner) const {
+  if (owner == kRoot) return layout_.Bits == 32 ? layout_.RootCluster : 0;
+  if (const Walked* dir = WalkedDir(owner)) return dir->First;
+  // A file's: from its entry, in its parent's directory.
+  uint32_t first = 0;
+  ForEachEntry(ParentOf(owner), [&](const DirEntry& e) {
+    if (e.Owner == owner) first = e.FirstCluster;
+  });
+  return first;
+}
+
 bool FatVolume::ForEachEntry(uint32_t dir,
                              const std::function<void(const DirEntry&)>& visit) const {
-  if (dir >= owners_.size() || owners_[dir].Child == kNoOwner) return false;
+  const Walked* walked = WalkedDir(dir);
+  if (walked == nullptr) return false;
   // The walk gave the entries that get an owner the owners from Child on, in order.
-  uint32_t next = owners_[dir].Child;
+  uint32_t next = walked->Child;
   ReadDirectory(
-      owners_[dir].First,
+      walked->First,
       [&](const uint8_t* e, std::string_view longName) {
         DirEntry entry = EntryOf(e, longName);
         if (GetsOwner(e)) entry.Owner = next++;
@@ -839,7 +855,7 @@ bool FatVolume::Find(const std::vector<std::string>& words, DirEntry& entry, boo
   DirEntry at;
   at.What = DirEntry::Kind::Dir;
   at.Attributes = 0x10;
-  at.FirstCluster = owners_.empty() ? 0 : owners_[kRoot].First;
+  at.FirstCluster = layout_.Bits == 32 ? layout_.RootCluster : 0;
   at.Owner = kRoot;
   if (owners_.empty()) return false;
   for (const std::string& word : words) {
@@ -905,7 +921,7 @@ bool FatVolume::NextOfOwner(uint32_t sector, uint32_t& next) const {
   } else {
     // The cluster after this one along the owner's chain, cut as the walk cut it.
     bool here = false, done = false;
-    ForEachChainRun(owners_[info.Owner].First, mapped_, [&](uint32_t from, uint32_t count) {
+    ForEachChainRun(FirstClusterOf(info.Owner), mapped_, [&](uint32_t from, uint32_t count) {
       if (done) return;
       if (here) {
         after = from;
@@ -944,7 +960,7 @@ bool FatVolume::PreviousOfOwner(uint32_t sector, uint32_t& previous) const {
   } else {
     uint32_t last = 0;  // the last cluster of the run before
     bool done = false;
-    ForEachChainRun(owners_[info.Owner].First, mapped_, [&](uint32_t from, uint32_t count) {
+    ForEachChainRun(FirstClusterOf(info.Owner), mapped_, [&](uint32_t from, uint32_t count) {
       if (done) return;
       if (info.Cluster >= from && info.Cluster - from < count) {
         before = info.Cluster == from ? last : info.Cluster - 1;

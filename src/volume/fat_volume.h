@@ -164,11 +164,16 @@ class FatVolume {
   bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const;
 
  private:
+  // An owner is its name; its parent is the directory whose walk made it.
   struct Owner {
-    uint32_t Parent;
     uint32_t NameAt;  // in names_, where the name runs up to the next owner's; kLongName
-    uint32_t Child;   // a walked directory: its first entry's owner; else kNoOwner
-    uint32_t First;   // the first cluster its entry gives (0 for the fixed root)
+  };
+  // A directory that the walk read: its first cluster (0 for the fixed root) and the owner
+  // of its first entry that has one. The owners that its walk made follow on from there, up
+  // to the next walked directory's Child, so that walked_, in the order of the walk, is in
+  // the order of Child too.
+  struct Walked {
+    uint32_t Owner, First, Child;
   };
   struct Pending {
     uint32_t Owner;
@@ -186,7 +191,11 @@ class FatVolume {
   };
 
   static constexpr uint32_t kLongName = 0x80000000;  // in NameAt: the name is a long name
-  uint32_t AddOwner(uint32_t parent, std::string_view name, uint32_t first, bool longName);
+  uint32_t AddOwner(std::string_view name, bool longName);
+  // The directory dir as the walk read it, or null.
+  const Walked* WalkedDir(uint32_t dir) const;
+  // The first cluster of owner's chain, as its entry gives it (0 when there is none).
+  uint32_t FirstClusterOf(uint32_t owner) const;
   void Report(uint32_t owner, const std::string& what, bool unread = false);
   // Reads n sectors (n times the sector size at most kReadBytes) from at into piece, sector
   // i at i times the sector size, each zero past the bytes that came; got[i] is how many of
@@ -222,7 +231,7 @@ class FatVolume {
   // Whether the walk gives e's entry an owner, and the entry as DirEntry.
   bool GetsOwner(const uint8_t* e) const;
   DirEntry EntryOf(const uint8_t* e, std::string_view longName) const;
-  void Entry(const Pending& dir, const DirEntry& entry);
+  void Entry(const DirEntry& entry);
   void MarkDeleted();
   // A deleted file's guess: its first cluster and the count; false when it is no guess.
   bool GuessOf(const DirEntry& entry, uint32_t& first, uint32_t& count) const;
@@ -235,6 +244,9 @@ class FatVolume {
   static constexpr uint32_t kMine = 0x80000000;
   // The sectors read at once, at most, and as many of the smallest sectors.
   static constexpr uint32_t kReadBytes = 64 * 1024;
+  // A directory is read in pieces of this size (a sector at least): directories are
+  // short, and the piece stays beside the tree the walk keeps.
+  static constexpr uint32_t kDirectoryBytes = 16 * 1024;
   static constexpr uint32_t kMostPerRead = kReadBytes / 128;
   static constexpr uint32_t kCodeNone = 0, kCodeDir = 1, kCodeFile = 2, kCodeCross = 3,
                             kCodeDeleted = 4;
@@ -254,6 +266,8 @@ class FatVolume {
   // Kept in pieces of a fixed size, which grow without a second copy of all that is there.
   std::deque<Owner> owners_;
   std::deque<char> names_;
+  std::vector<Walked> walked_;
+  std::vector<uint32_t> walkedByOwner_;  // walked_'s indexes in the order of their owners
   std::vector<Pending> pending_;
   std::vector<DeletedGuess> deleted_;
   std::vector<uint8_t> buffer_;

@@ -1,6 +1,7 @@
 // Names into text, and text into Shift_JIS by the table that zonpel carries.
 #include "volume/name_text.h"
 
+#include "core/hex.h"
 #include "text/shift_jis.h"
 #include "text/utf8.h"
 
@@ -30,7 +31,6 @@ bool MustEscape(uint32_t c) {
 }
 
 void AppendEscaped(std::string_view name, std::string& out, bool separators, bool shiftJisOnly) {
-  static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < name.size();) {
     size_t length;
     uint32_t c = DecodeUtf8(name, i, length);
@@ -43,9 +43,8 @@ void AppendEscaped(std::string_view name, std::string& out, bool separators, boo
         AppendUtf8(bytes, c);
       }
       for (unsigned char b : bytes) {
-        out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
+        char escaped[kEscapeSize];
+        out.append(escaped, PutEscape(escaped, b));
       }
     } else if (shiftJisOnly && c >= 0x80 && ShiftJisCodeOf(c) == 0) {
       out += '?';

@@ -21,13 +21,13 @@ class SectorSource {
 // The sectors of a drive as the DOS services read them.
 class DriveSectorSource : public SectorSource {
  public:
-  DriveSectorSource(DosServices& dos, uint8_t drive) : dos_(dos), drive_(drive) {}
+  DriveSectorSource(DiskServices& dos, uint8_t drive) : dos_(dos), drive_(drive) {}
   SectorsRead Read(uint32_t first, uint32_t count, uint8_t* buffer, size_t bufferSize) override {
     return dos_.ReadSectors(drive_, first, count, buffer, bufferSize);
   }
 
  private:
-  DosServices& dos_;
+  DiskServices& dos_;
   uint8_t drive_;
 };
 
