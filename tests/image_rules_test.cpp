@@ -350,6 +350,19 @@ TEST(ImageRules, APc98TableEntryIsKnownByEachOfItsFields) {
   }
 }
 
+// The partition types taken for FAT, of all 256: MBR types 0x01, 0x04, 0x06, 0x0B, 0x0C,
+// 0x0E; PC-98 systems 0x01, 0x11, 0x21, 0x61, each with or without the active bit 0x80.
+TEST(ImageRules, TheFatTypesOfBothTablesAndNoOthers) {
+  for (unsigned type = 0; type < 256; ++type) {
+    const uint8_t t = static_cast<uint8_t>(type);
+    const bool mbr = t == 0x01 || t == 0x04 || t == 0x06 || t == 0x0B || t == 0x0C || t == 0x0E;
+    const uint8_t system = t & 0x7F;
+    const bool pc98 = system == 0x01 || system == 0x11 || system == 0x21 || system == 0x61;
+    EXPECT_EQ(IsMbrFatType(t), mbr) << std::hex << type;
+    EXPECT_EQ(IsPc98FatSystem(t), pc98) << std::hex << type;
+  }
+}
+
 // Digits only, within the bounds; numbers past 32 bits never wrap round into them.
 TEST(ImageRules, DecimalSettingsTakeEveryDigitAndNothingElse) {
   const struct {
