@@ -16,7 +16,7 @@
 
 # The commands of zonpel (src/main/commands.cpp) and the options that each takes
 # (src/main/options.cpp); a new command is one word here and its options.
-_zonpel_commands=(--map --find --list --copy --info --raw)
+_zonpel_commands=(--map --find --list --copy --info --raw --view)
 declare -gA _zonpel_command_options=(
   [--map]="-B -E -L --picture"
   [--find]="-B -E -L -0 -1 -2"
@@ -24,9 +24,10 @@ declare -gA _zonpel_command_options=(
   [--copy]="-F -A"
   [--info]=""
   [--raw]="-B -E -L -F"
+  [--view]="-B -C -0 -1 -2"
 )
 # The commands whose word after the drive is a PATH on the disk.
-declare -gA _zonpel_command_paths=([--map]=1 [--list]=1 [--copy]=1)
+declare -gA _zonpel_command_paths=([--map]=1 [--list]=1 [--copy]=1 [--view]=1)
 
 # The drive words whose variable is set and exported, as cur began to type them.
 _zonpel_drives() {

@@ -26,10 +26,10 @@ offers() {  # offers LINE EXPECTED: what completing at the end of LINE offers
 }
 # The drives whose variable is set and exported (not B, empty; not AB, no drive letter; not D,
 # not exported), then the two words.
-offers "zonpel "            "A: C: --help --version --map --find --list --copy --info --raw"
+offers "zonpel "            "A: C: --help --version --map --find --list --copy --info --raw --view"
 offers "zonpel C"           "C:"
 offers "zonpel c"           "c:"
-offers "zonpel --"          "--help --version --map --find --list --copy --info --raw"
+offers "zonpel --"          "--help --version --map --find --list --copy --info --raw --view"
 offers "zonpel --m"         "--map"
 offers "zonpel --help "     ""
 # The commands: the drive, then the options that each takes; --find'"'"'s TEXT is the user'"'"'s.
@@ -37,6 +37,7 @@ offers "zonpel --map "      "A: C:"
 offers "zonpel --find c"    "c:"
 offers "zonpel --map A: -"  "-B -E -L --picture"
 offers "zonpel --find A: -" "-B -E -L -0 -1 -2"
+offers "zonpel --view A: -" "-B -C -0 -1 -2"
 offers "zonpel --find A: "  ""
 offers "zonpel --raw A: -"  "-B -E -L -F"
 offers "zonpel --info A: -" ""

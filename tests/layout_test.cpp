@@ -24,12 +24,13 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"dump", {"disk", "render", "status", "core"}},
     {"volume", {"images", "text", "core"}},
     {"map", {"volume", "images", "text", "core"}},
+    {"view", {"map", "volume", "render", "text", "core"}},
     {"files", {"volume", "text", "core"}},
     {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
     {"host", {"console", "drives", "archives", "images", "text", "core"}},
     {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "console", "map", "files", "container", "volume", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "console", "map", "files", "container", "view", "volume", "text", "host", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

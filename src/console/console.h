@@ -54,6 +54,8 @@ class HostConsole {
   // terminal or console.
   virtual ByteSink* OutputBytes() = 0;
   virtual bool ErrorsAtTerminal() = 0;
+  // See DosServices::ScreenTerminal.
+  virtual Terminal* ScreenTerminal() { return nullptr; }
 };
 
 // The sink of an output file, which Close ends.

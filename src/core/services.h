@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/terminal.h"
 #include "core/text_stream.h"
 
 namespace zonpel {
@@ -189,6 +190,10 @@ class ConsoleServices {
   // draws the colours of ANSI escape sequences; 0 when it is none (a file, a pipe) or draws
   // no colours.
   virtual int TerminalColumns() { return 0; }
+
+  // The terminal of standard input and output for a full-screen run (--view); nullptr on a
+  // host that has none. The services keep it.
+  virtual Terminal* ScreenTerminal() { return nullptr; }
 };
 
 // Both halves, as the dump pass and the commands reach them: zonpel reaches disks,

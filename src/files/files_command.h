@@ -13,6 +13,7 @@
 
 #include "core/host_files.h"
 #include "core/services.h"
+#include "text/worded.h"
 #include "volume/name_text.h"
 
 namespace zonpel {
@@ -38,10 +39,6 @@ struct FilesRequest {
   bool All = false;                    // -a: deleted entries too
   std::string Folder = ".";            // -F: the host folder; "-" for standard output
 };
-
-// A sentence of zonpel's own, marked N_ where it is written, in the user's language (Tr),
-// each placeholder {N} (N from 0 to 9) replaced by args[N] as it is (UTF-8, escaped already).
-std::string Worded(const char* sentence, std::initializer_list<std::string> args = {});
 
 // What the host's names are written in: UTF-8, or Shift_JIS (a Shift_JIS locale, or
 // ZONPEL_CONSOLE=sjis).

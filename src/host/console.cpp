@@ -19,6 +19,7 @@
 #include "host/drives.h"
 #include "host/interrupt.h"
 #include "host/keyboard.h"
+#include "host/terminal.h"
 #include "host/utf8_sink.h"
 #include "host/whole_file.h"
 #include "text/error_line.h"
@@ -75,7 +76,9 @@ class PosixConsole : public FileKeepingConsole {
       : errors_{&errSink_, errOwn},
         outSink_(outFd, nullptr, errors_),
         outOwn_(outOwn),
-        inFd_(inFd) {
+        inFd_(inFd),
+        utf8Screen_(encoding == ConsoleEncoding::Utf8),
+        ambiguousWide_(ambiguous == AmbiguousWidth::Wide) {
     ByteSink* sink = &outSink_;
     if (encoding == ConsoleEncoding::Utf8) {
       utf8_ = Utf8Sink::Make(outSink_, ambiguous);
@@ -143,6 +146,14 @@ class PosixConsole : public FileKeepingConsole {
 
   OwnStream OwnErrors() override { return errors_; }
 
+  Terminal* ScreenTerminal() override {
+    if (terminal_ == nullptr) {
+      console_->Flush();
+      terminal_ = MakeHostTerminal(inFd_, outSink_.Fd(), utf8Screen_, ambiguousWide_);
+    }
+    return terminal_.get();
+  }
+
   ByteSink* OutputBytes() override {
     console_->Flush();
     return &outSink_;
@@ -163,6 +174,8 @@ class PosixConsole : public FileKeepingConsole {
   FdSink outSink_;
   OwnEncoding outOwn_;
   int inFd_;
+  bool utf8Screen_, ambiguousWide_;
+  std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<Utf8Sink> utf8_;
   std::unique_ptr<TextStream> console_;
 };

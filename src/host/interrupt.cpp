@@ -24,6 +24,15 @@ struct SavedTerminal {
 };
 
 SavedTerminal g_saved = {};
+
+struct SavedScreen {
+  const char* leave;
+  size_t size;
+  int fd;
+  volatile sig_atomic_t valid;
+};
+
+SavedScreen g_screen = {};
 bool g_installed = false;
 
 // The temporary file that a way out removes.
@@ -131,6 +140,16 @@ void RememberTerminal(int fd, const termios& saved, const termios& keyMode) {
   g_saved.valid = 1;
 }
 
+void RememberScreen(int fd, const char* leave, size_t size) {
+  g_screen.valid = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_screen.leave = leave;
+  g_screen.size = size;
+  g_screen.fd = fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_screen.valid = 1;
+}
+
 void RememberTemporaryFile(const char* path) {
   size_t n = 0;
   while (path[n] != '\0' && n < PATH_MAX) ++n;
@@ -148,6 +167,21 @@ void ForgetTemporaryFile() {
 }
 
 void RestoreTerminal() {
+  if (g_screen.valid) {
+    g_screen.valid = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    int savedErrno = errno;
+    const char* p = g_screen.leave;
+    size_t left = g_screen.size;
+    while (left > 0) {
+      ssize_t n = write(g_screen.fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    errno = savedErrno;
+  }
   if (!g_saved.valid) return;
   tcsetattr(g_saved.fd, TCSANOW, &g_saved.settings);
   std::atomic_signal_fence(std::memory_order_seq_cst);

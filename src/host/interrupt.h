@@ -10,6 +10,8 @@
 
 #include <termios.h>
 
+#include <cstddef>
+
 namespace zonpel {
 
 // Installs the signal handlers and the exit hook. A signal that the parent set to be
@@ -21,7 +23,13 @@ void InstallInterruptHandlers();
 // puts them back until the process is continued.
 void RememberTerminal(int fd, const termios& saved, const termios& keyMode);
 
-// Puts the recorded settings back, if any, and forgets them. Safe inside a signal handler.
+// Records that the terminal on fd shows a screen of zonpel's own (--view), so that every
+// way out of the process first writes leave (size bytes, kept by the caller for the whole
+// run) to it: the alternate screen left, the cursor shown.
+void RememberScreen(int fd, const char* leave, size_t size);
+
+// Writes the recorded screen's leave sequence, if any, and puts the recorded settings back,
+// if any, and forgets both. Safe inside a signal handler.
 void RestoreTerminal();
 
 // Records the path of a temporary file (at most PATH_MAX bytes) that every way out of the

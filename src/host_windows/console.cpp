@@ -15,6 +15,7 @@
 #include "host_windows/interrupt.h"
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
+#include "host_windows/terminal.h"
 #include "host_windows/wide_text.h"
 #include "host_windows/whole_file.h"
 #include "text/own_text.h"
@@ -69,7 +70,7 @@ class WindowsConsole : public FileKeepingConsole {
  public:
   WindowsConsole(HANDLE out, HANDLE in, ConsoleOutput output, WideWriter* writer,
                  AmbiguousWidth ambiguous, OwnEncoding own)
-      : outSink_(out), in_(in), own_(own) {
+      : outSink_(out), in_(in), own_(own), ambiguousWide_(ambiguous == AmbiguousWidth::Wide) {
     if (IsConsole(out)) outOwnConsole_ = std::make_unique<ConsoleOwnSink>(out);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     if (IsConsole(err)) {
@@ -151,6 +152,14 @@ class WindowsConsole : public FileKeepingConsole {
     return {errFile_.get(), own_, true};
   }
 
+  Terminal* ScreenTerminal() override {
+    if (terminal_ == nullptr) {
+      console_->Flush();
+      terminal_ = MakeHostTerminal(in_, outSink_.Handle(), ambiguousWide_);
+    }
+    return terminal_.get();
+  }
+
   ByteSink* OutputBytes() override {
     console_->Flush();
     return &outSink_;
@@ -177,6 +186,8 @@ class WindowsConsole : public FileKeepingConsole {
   HandleSink outSink_;
   HANDLE in_;
   OwnEncoding own_;
+  bool ambiguousWide_;
+  std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ConsoleOwnSink> outOwnConsole_;
   std::unique_ptr<ConsoleOwnSink> errConsole_;
   std::unique_ptr<ErrorHandleSink> errFile_;

@@ -18,6 +18,16 @@ struct SavedMode {
 };
 
 SavedMode g_saved;
+
+struct SavedScreen {
+  std::atomic<HANDLE> output{nullptr};  // nullptr: no screen to leave
+  std::atomic<DWORD> mode{0};
+};
+
+SavedScreen g_screen;
+
+// The main screen back, the cursor shown, wrapping on (the sequence of core/terminal.h).
+constexpr wchar_t kLeaveScreen[] = L"\x1B[0m\x1B[?7h\x1B[?25h\x1B[?1049l";
 bool g_installed = false;
 
 // The temporary file that a way out removes; the handler runs on a thread of its own.
@@ -68,6 +78,12 @@ void RememberConsoleMode(HANDLE input, DWORD saved) {
   g_saved.input.store(input);
 }
 
+void RememberScreen(HANDLE output, DWORD saved) {
+  g_screen.output.store(nullptr);
+  g_screen.mode.store(saved);
+  g_screen.output.store(output);
+}
+
 void RememberTemporaryFile(const std::wstring& path) {
   g_temporary.valid.store(false);
   if (path.size() >= std::size(g_temporary.path)) return;
@@ -79,6 +95,13 @@ void RememberTemporaryFile(const std::wstring& path) {
 void ForgetTemporaryFile() { g_temporary.valid.store(false); }
 
 void RestoreConsoleMode() {
+  HANDLE output = g_screen.output.exchange(nullptr);
+  if (output != nullptr) {
+    DWORD written = 0;
+    WriteConsoleW(output, kLeaveScreen, static_cast<DWORD>(std::size(kLeaveScreen) - 1), &written,
+                  nullptr);
+    SetConsoleMode(output, g_screen.mode.load());
+  }
   HANDLE input = g_saved.input.exchange(nullptr);
   if (input != nullptr) SetConsoleMode(input, g_saved.mode.load());
 }

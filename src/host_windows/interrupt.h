@@ -24,7 +24,13 @@ BOOL WINAPI OnConsoleControl(DWORD event);
 // wait, so that every way out of the process puts it back.
 void RememberConsoleMode(HANDLE input, DWORD saved);
 
-// Puts the recorded mode back, if any, and forgets it. Safe on the handler's thread.
+// Records that the console output handle shows a screen of zonpel's own (--view) and had
+// the mode saved before, so that every way out of the process leaves that screen (the
+// main screen back, the cursor shown) and puts the mode back.
+void RememberScreen(HANDLE output, DWORD saved);
+
+// Leaves the recorded screen and puts the recorded modes back, if any, and forgets them.
+// Safe on the handler's thread.
 void RestoreConsoleMode();
 
 // Records the path of a temporary file that every way out of the process removes (Ctrl-C,

@@ -9,6 +9,7 @@
 #include "main/container_words.h"
 #include "main/files_words.h"
 #include "main/map_words.h"
+#include "main/view_words.h"
 #include "text/translate.h"
 
 namespace zonpel {
@@ -56,6 +57,13 @@ const CommandRow kCommands[] = {
         "  zeros and named on standard error (exit status 1). For a floppy emulator:\n"
         "  ZONPEL_DRIVE_A=game.d88 zonpel --raw A: -Fgame.hdm\n"),
      RunContainerWords},
+    {"--view", kView, N_("--view DRIVE [PATH] [-Bhex] [-0|-1|-2|-C]"),
+     N_("--view: walk the drive at the terminal, read-only, a sector at a time: its dump\n"
+        "  lines under a top line with the sector, its role and owner (as --map says) and\n"
+        "  the mode; keys as in less: j k, Space b, ] [ (sector), g G, : (to a sector),\n"
+        "  c (cluster), f (file, Tab completes), > < (same owner), / n N (search), m (map),\n"
+        "  t (mode), ? (keys), q. Starts at PATH's first sector, or at -B.\n"),
+     RunViewWords},
 };
 static_assert(std::size(kCommands) == kCommandCount);
 

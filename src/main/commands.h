@@ -16,7 +16,7 @@ struct CommandRow {
   int (*Run)(RunState& run, int argc, char** argv);  // the exit status
 };
 
-inline constexpr size_t kCommandCount = 6;
+inline constexpr size_t kCommandCount = 7;
 extern const CommandRow kCommands[kCommandCount];
 
 // The row whose word is the whole of word, or nullptr.

@@ -56,6 +56,7 @@ OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
 ByteSink* JoinedServices::OutputBytes() { return console_->OutputBytes(); }
 bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
+Terminal* JoinedServices::ScreenTerminal() { return console_->ScreenTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
 std::string JoinedServices::WriteRefusal(const char* path) { return drives_->PathRefusal(path); }

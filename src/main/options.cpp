@@ -24,7 +24,7 @@ const OptionRow kOptions[] = {
      "\t  \x81\x7C\x82\x6F      \x81\x45\x81\x45\x81\x45\x88\xEA\x89\xE6\x96\xCA\x82\xB8\x82"
      "\xC2\x95\x5C\x8E\xA6\n",
      N_("  -P        one screen page at a time, any key goes on  "), "一画面ずつ表示"},
-    {OptionId::First, 'B', "", nullptr, ValueKind::Hex, kDump | kMap | kFind | kRaw,
+    {OptionId::First, 'B', "", nullptr, ValueKind::Hex, kDump | kMap | kFind | kRaw | kView,
      // \t  −Ｂ16進数・・・開始セクタ番号\n
      "\t  \x81\x7C\x82\x61"
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x8A\x4A\x8E\x6E\x83\x5A\x83\x4E\x83\x5E\x94"
@@ -42,22 +42,22 @@ const OptionRow kOptions[] = {
      "16\x90\x69\x90\x94\x81\x45\x81\x45\x81\x45\x95\x5C\x8E\xA6\x83\x5A\x83\x4E\x83\x5E\x90"
      "\x94\n",
      N_("  -Lhex     number of sectors (wins over -E)            "), "表示セクタ数"},
-    {OptionId::Chars, 'C', "", nullptr, ValueKind::None, kDump,
+    {OptionId::Chars, 'C', "", nullptr, ValueKind::None, kDump | kView,
      // \t  −Ｃ      ・・・文字のみ表示\n
      "\t  \x81\x7C\x82\x62      \x81\x45\x81\x45\x81\x45\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x95"
      "\x5C\x8E\xA6\n",
      N_("  -C        characters only, 64 to a line               "), "文字のみ表示"},
-    {OptionId::Ascii, '0', "O", nullptr, ValueKind::None, kDump | kFind,
+    {OptionId::Ascii, '0', "O", nullptr, ValueKind::None, kDump | kFind | kView,
      // \t  −０      ・・・アスキ−文字表示\n
      "\t  \x81\x7C\x82\x4F      \x81\x45\x81\x45\x81\x45\x83\x41\x83\x58\x83\x4C\x81\x7C\x95"
      "\xB6\x8E\x9A\x95\x5C\x8E\xA6\n",
      N_("  -0, -O    ASCII character column                      "), "アスキ－文字表示"},
-    {OptionId::ShiftJis, '1', "", nullptr, ValueKind::None, kDump | kFind,
+    {OptionId::ShiftJis, '1', "", nullptr, ValueKind::None, kDump | kFind | kView,
      // \t  −１      ・・・シフトＪＩＳコードで表示\n
      "\t  \x81\x7C\x82\x50      \x81\x45\x81\x45\x81\x45\x83\x56\x83\x74\x83\x67\x82\x69\x82"
      "\x68\x82\x72\x83\x52\x81\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",
      N_("  -1        Shift_JIS character column (the default)    "), "シフトＪＩＳコードで表示"},
-    {OptionId::Jis, '2', "", nullptr, ValueKind::None, kDump | kFind,
+    {OptionId::Jis, '2', "", nullptr, ValueKind::None, kDump | kFind | kView,
      // \t  −２      ・・・ＪＩＳコードで表示\n
      "\t  \x81\x7C\x82\x51      \x81\x45\x81\x45\x81\x45\x82\x69\x82\x68\x82\x72\x83\x52\x81"
      "\x5B\x83\x68\x82\xC5\x95\x5C\x8E\xA6\n",

@@ -20,6 +20,7 @@ inline constexpr CommandSet kList = 1u << 3;  // zonpel --list
 inline constexpr CommandSet kCopy = 1u << 4;  // zonpel --copy
 inline constexpr CommandSet kInfo = 1u << 5;  // zonpel --info
 inline constexpr CommandSet kRaw = 1u << 6;   // zonpel --raw
+inline constexpr CommandSet kView = 1u << 7;  // zonpel --view
 
 enum class OptionId : uint8_t {
   Page,

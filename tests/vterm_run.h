@@ -1,0 +1,211 @@
+// zonpel under a pseudo-terminal whose screen a real terminal emulator (libvterm) keeps:
+// what the program writes is drawn as a terminal draws it, and the test reads the cells,
+// the alternate screen and the cursor as a user would see them, and types keys.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace zonpel::testing {
+
+class VtermRun {
+ public:
+  // Starts zonpel with args (after the program) and exactly env (and LC_ALL=C unless env
+  // sets it) at a terminal of columns by rows in the usual cooked mode.
+  VtermRun(std::vector<std::string> args, std::vector<std::string> env, int columns = 80,
+           int rows = 25)
+      : columns_(columns), rows_(rows) {
+    ForZonpel(args, env);
+    CStrings argv(args), envp(env);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    callbacks_.settermprop = &VtermRun::OnProperty;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+    winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    int start[2];
+    EXPECT_EQ(pipe(start), 0);
+    pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid == 0) {
+      char go;
+      close(start[1]);
+      if (read(start[0], &go, 1) != 1) _exit(127);
+      close(start[0]);
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+      _exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    child_.Adopt(pid);
+    close(start[0]);
+    tcgetattr(master_, &before_);
+    EXPECT_EQ(write(start[1], "g", 1), 1);
+    close(start[1]);
+  }
+
+  ~VtermRun() {
+    child_.Kill();
+    if (master_ >= 0) close(master_);
+    vterm_free(vt_);
+  }
+
+  // Reads and draws what comes until done() holds, or ms pass; returns whether it held.
+  bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (done()) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      end - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0) return false;
+      Pump(static_cast<int>(std::min<long>(left, 50)));
+    }
+  }
+
+  // Draws whatever arrives within ms.
+  void Settle(int ms = 150) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) Pump(10);
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The terminal takes another size, as a window does when it is dragged.
+  void Resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+    winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // The characters of row as UTF-8, blanks at its end dropped.
+  std::string Row(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+      if (cell.chars[0] == 0) {
+        text += ' ';
+        continue;
+      }
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        AppendCodePoint(text, cell.chars[i]);
+      }
+      if (cell.width == 2) ++c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  bool Reversed(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell.attrs.reverse != 0;
+  }
+  // Every row, for a failure's message.
+  std::string Picture() const {
+    std::string all;
+    for (int r = 0; r < rows_; ++r) all += "|" + Row(r) + "\n";
+    return all;
+  }
+  int Rows() const { return rows_; }
+
+  bool AltScreen() const { return altScreen_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  bool TitleSet() const { return titleSet_; }
+  const termios& SettingsAtStart() const { return before_; }
+  termios Settings() const {
+    termios now = {};
+    tcgetattr(master_, &now);
+    return now;
+  }
+  pid_t Pid() const { return child_.Pid(); }
+  // Whether the terminal is in the view's key mode (no line editing).
+  bool KeyMode() const { return (Settings().c_lflag & ICANON) == 0; }
+
+  // Reads to the end and returns the wait status (-1: it did not end within ms).
+  int Wait(int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    while (!child_.Wait(10, &status)) {
+      Pump(10);
+      if (std::chrono::steady_clock::now() > end) return -1;
+    }
+    Settle(50);
+    return status;
+  }
+
+  // The bytes the program wrote so far.
+  size_t BytesSeen() const { return seen_; }
+
+ private:
+  static void AppendCodePoint(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  static int OnProperty(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<VtermRun*>(user);
+    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_TITLE || prop == VTERM_PROP_ICONNAME) self->titleSet_ = true;
+    return 1;
+  }
+
+  void Pump(int ms) {
+    pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buf[65536];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    seen_ += static_cast<size_t>(n);
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    // Answers to the terminal's queries would go back to the program; none are asked.
+    char sink[256];
+    while (vterm_output_read(vt_, sink, sizeof sink) > 0) {
+    }
+  }
+
+  int columns_, rows_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_ = {};
+  int master_ = -1;
+  ChildProcess child_;
+  termios before_ = {};
+  bool altScreen_ = false, cursorVisible_ = true, titleSet_ = false;
+  size_t seen_ = 0;
+};
+
+}  // namespace zonpel::testing
