@@ -11,6 +11,7 @@
 #   ROUNDS=3 bench/map_bench.sh
 #   KEEP=1 bench/map_bench.sh      (the scratch directory and its image are left behind)
 #   IMAGE=/tmp/x/fat32.img bench/map_bench.sh      (times an image made before)
+#   MAKE_ONLY=/tmp/x/fat32.img bench/map_bench.sh  (makes the image there, times nothing)
 #
 # Needs mkfs.fat and fsck.fat (dosfstools), mcopy, mmd and mdel (mtools), python3 and grep;
 # the image (2 GiB, sparse where it is free) is made in a scratch directory under TMPDIR.
@@ -41,6 +42,10 @@ if [ -n "${IMAGE:-}" ]; then
 else
   echo "making the image in $work ..."
   bash "$here/fat32_image.sh" "$work/fat32.img"
+fi
+if [ -n "${MAKE_ONLY:-}" ]; then
+  cp --sparse=always fat32.img "$MAKE_ONLY"
+  exit 0
 fi
 entries=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" || $2 == "dir" { print $4 }' | sort -u | wc -l)
 pieces=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" { n[$4]++ } END { for (p in n) if (n[p] > 1) k++; print k + 0 }')

@@ -147,8 +147,8 @@ def main():
                 killed += 1
             else:
                 survived += 1
-                survivors.append("%s:%d: %s -> %s   %s" % (path, number + 1, old, new,
-                                                           line.strip()))
+                survivors.append("%s:%d:%d: %s -> %s   %s" % (path, number + 1, column + 1, old,
+                                                              new, line.strip()))
                 print("survived: " + survivors[-1], file=sys.stderr, flush=True)
         finally:
             with open(full, "w", encoding="utf-8") as f:

@@ -39,6 +39,12 @@ target_compile_definitions(zonpel_tests PRIVATE
 add_dependencies(zonpel_tests zonpel)
 add_test(NAME windows_tests COMMAND zonpel_tests --gtest_brief=1)
 set_tests_properties(windows_tests PROPERTIES TIMEOUT 300)
+# Under Wine in a Japanese locale (LC_ALL, which Wine takes its Windows' language from):
+# zonpel.exe with no locale variable of its own speaks Japanese.
+add_test(NAME windows_japanese_system
+  COMMAND zonpel_tests --gtest_brief=1 --gtest_filter=JapaneseWindows.*)
+set_tests_properties(windows_japanese_system PROPERTIES TIMEOUT 120
+  ENVIRONMENT "LC_ALL=ja_JP.UTF-8")
 
 # The console path end to end: zonpel.exe under Wine on a pseudo-terminal, where Wine gives
 # it a real console (Unicode output, the key wait, Ctrl-C).

@@ -30,10 +30,13 @@ using zonpel::testing::SourcePath;
 const std::string kGoldenDir = SourcePath("tests/golden/");
 
 // Runs the program in directory cwd on the case's image with its keys on standard input.
-zonpel::testing::ProgramRun RunZonpel(const GoldenCase& c, const std::string& cwd) {
+// locale: LC_ALL=C unless given.
+zonpel::testing::ProgramRun RunZonpel(const GoldenCase& c, const std::string& cwd,
+                                      const char* locale = nullptr) {
   std::string drive = "ZONPEL_DRIVE_" + std::string(1, static_cast<char>(c.args[0][0] & ~0x20));
   std::vector<std::string> env = {"ZONPEL_CONSOLE=" + std::string(c.console),
                                   drive + "=" + SourcePath(c.image)};
+  if (locale != nullptr) env.push_back(locale);
   if (c.ambiguous != nullptr) env.push_back("ZONPEL_AMBIGUOUS=" + std::string(c.ambiguous));
   return zonpel::testing::RunProgram(c.args, env, cwd, c.keys);
 }
@@ -77,6 +80,20 @@ TEST_P(Golden, RunMatchesItsGoldenFiles) {
   } else {
     EXPECT_EQ(made, std::vector<std::string>{c.file});
     CheckGolden(std::string(c.golden) + ".file", ReadFileText(dir.File(c.file)));
+  }
+}
+
+// In Japanese the dump and its file are the same bytes: only zonpel's own lines change.
+TEST_P(Golden, RunInJapaneseDumpsTheSameBytes) {
+  const GoldenCase& c = GetParam();
+  zonpel::testing::ScratchDirectory dir;
+  zonpel::testing::ProgramRun outcome = RunZonpel(c, dir.Path(), "LC_ALL=ja_JP.UTF-8");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err.empty(), std::string(c.err).empty()) << outcome.err;
+  if (!outcome.err.empty()) EXPECT_NE(outcome.err, c.err) << "standard error is in Japanese";
+  EXPECT_TRUE(outcome.out == ReadFileText(kGoldenDir + c.golden + ".out"));
+  if (c.file != nullptr) {
+    EXPECT_TRUE(ReadFileText(dir.File(c.file)) == ReadFileText(kGoldenDir + c.golden + ".file"));
   }
 }
 

@@ -260,6 +260,19 @@ TEST(ImageRules, ThePc98PartitionChosenIsOneThatExistsAndIsFat) {
   std::optional<HardDisk> disk = FindThdDisk(source);
   ASSERT_TRUE(disk);
   EXPECT_FALSE(FindPc98Partition(source, *disk, -1));
+  // A table whose only entry is the first, a partition that is no FAT: still a PC-98 table,
+  // its partition 1 the drive's when asked for, and the disk looks like one with no FAT.
+  {
+    std::vector<uint8_t> bytes = base;
+    bytes[entry2 + 1] = 0;
+    MemoryByteSource only(bytes.data(), bytes.size());
+    EXPECT_TRUE(HasPc98Table(only, *disk));
+    EXPECT_TRUE(OpenHardDisk(only, *disk, 1));
+    EXPECT_FALSE(FindPc98Partition(only, *disk, 0));
+    ImageFile file;
+    file.Source = &only;
+    EXPECT_EQ(LookOfHardDisk(file, ImageKind::Thd), ImageLook::Pc98TableNoFat);
+  }
   // An entry that starts at the disk's very end names nothing, however far it claims to go.
   const uint64_t sectors = disk->Length / disk->SectorSize;
   const uint64_t cylinder = uint64_t{disk->Heads} * disk->SectorsPerTrack;
@@ -347,6 +360,19 @@ TEST(ImageRules, APc98TableEntryIsKnownByEachOfItsFields) {
       EXPECT_EQ(LookOfImage(file) == ImageLook::Pc98PartitionTable, c.table)
           << c.what << ", sectors of " << sector;
     }
+  }
+}
+
+// The partition types taken for FAT, of all 256: MBR types 0x01, 0x04, 0x06, 0x0B, 0x0C,
+// 0x0E; PC-98 systems 0x01, 0x11, 0x21, 0x61, each with or without the active bit 0x80.
+TEST(ImageRules, TheFatTypesOfBothTablesAndNoOthers) {
+  for (unsigned type = 0; type < 256; ++type) {
+    const uint8_t t = static_cast<uint8_t>(type);
+    const bool mbr = t == 0x01 || t == 0x04 || t == 0x06 || t == 0x0B || t == 0x0C || t == 0x0E;
+    const uint8_t system = t & 0x7F;
+    const bool pc98 = system == 0x01 || system == 0x11 || system == 0x21 || system == 0x61;
+    EXPECT_EQ(IsMbrFatType(t), mbr) << std::hex << type;
+    EXPECT_EQ(IsPc98FatSystem(t), pc98) << std::hex << type;
   }
 }
 

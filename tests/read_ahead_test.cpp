@@ -80,6 +80,23 @@ TEST(ReadAhead, SectorBySectorReadsReturnWhatTheSourceReturnsAndCostOneReadAWind
   EXPECT_LE(source.reads, 4 + 3);
 }
 
+// A read of a whole window fills the window: the reads inside it that follow cost nothing;
+// a read larger than the window goes to the source alone, and leaves no window behind.
+TEST(ReadAhead, AReadOfAWholeWindowIsHeldAndALargerOneIsNot) {
+  FailingSource source(4 * kWindow, UINT64_MAX);
+  FailingSource direct(4 * kWindow, UINT64_MAX);
+  ReadAheadByteSource ahead(source);
+  ExpectSameResult(ahead, direct, 0, kWindow);
+  EXPECT_EQ(source.reads, 1);
+  ExpectSameResult(ahead, direct, 512, 512);
+  ExpectSameResult(ahead, direct, kWindow - 512, 512);
+  EXPECT_EQ(source.reads, 1);
+  ExpectSameResult(ahead, direct, kWindow, kWindow + 1);
+  EXPECT_EQ(source.reads, 2);
+  ExpectSameResult(ahead, direct, kWindow + 512, 512);
+  EXPECT_EQ(source.reads, 3);  // a window of its own
+}
+
 TEST(ReadAhead, AnyReadReturnsWhatTheSourceReturnsAroundAFailureTheEndAndLargeReads) {
   constexpr size_t kSize = 5 * kWindow + 300;
   const uint64_t bad = 2 * kWindow + 700;  // inside a sector, inside a window

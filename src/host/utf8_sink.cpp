@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "text/shift_jis.h"
+#include "text/shift_jis_codes.h"
 #include "text/utf8.h"
 
 #if defined(__SSE2__)
@@ -50,21 +52,23 @@ std::unique_ptr<Utf8Sink> Utf8Sink::Make(ByteSink& next, AmbiguousWidth ambiguou
 }
 
 void Utf8Sink::BuildTables(AmbiguousWidth ambiguous) {
+  // The codes that every host shows, each encoded once; the scan below is this sink's own,
+  // a block of ASCII at a time, for speed.
+  const auto codes = std::make_unique<ShownCodes>(ambiguous);
   for (unsigned b = 0x80; b <= 0xFF; ++b) {
     auto byte = static_cast<uint8_t>(b);
     // A lead byte alone has no character; one with no trail byte after it is U+FFFD.
     rows_[b - 0x80] =
         IsShiftJisLead(byte) ? static_cast<uint16_t>(ShiftJisLeadIndex(byte) * 256) : kNoRow;
     Utf8Char& c = singles_[b - 0x80];
-    c.size = static_cast<uint8_t>(EncodeUtf8(ShowSingle(byte), c.bytes));
+    c.size = static_cast<uint8_t>(EncodeUtf8(codes->Single(byte).CodePoint, c.bytes));
   }
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       if (!IsShiftJisTrail(static_cast<uint8_t>(trail))) continue;  // stays size 0: no pair
       Utf8Char& c = pairs_[ShiftJisLeadIndex(static_cast<uint8_t>(lead)) * 256 + trail];
-      ShownCode shown =
-          ShowPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), ambiguous);
+      const ShownCode& shown = codes->Pair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
       c.size = static_cast<uint8_t>(EncodeUtf8(shown.CodePoint, c.bytes));
       if (shown.Blank) c.bytes[c.size++] = ' ';
     }

@@ -1,7 +1,8 @@
 // Shift_JIS (with the NEC and IBM extensions) to UTF-8 on the way to a terminal.
 //
-// Every code is converted once, when the sink is made, into a table; after that each byte
-// or pair is a lookup. ASCII and control bytes pass unchanged (CR LF must reach the
+// Every code is converted once, when the sink is made, into a table of its UTF-8 bytes
+// (from text/shift_jis_codes.h, the codes that every host shows); after that each byte or
+// pair is a lookup. ASCII and control bytes pass unchanged (CR LF must reach the
 // terminal). Each code shows as text/columns.h says, so the columns of a dump stay aligned:
 // a pair that has no character, or only a private-use one, becomes "〓" (U+3013, two
 // columns); a pair whose character is narrow (Greek, box drawing, "±", "①" unless ambiguous

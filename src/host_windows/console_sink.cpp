@@ -72,20 +72,7 @@ void Utf8Writer::Write(const wchar_t* text, size_t size) {
 
 std::unique_ptr<ShiftJisWideSink> ShiftJisWideSink::Make(WideWriter& writer,
                                                          AmbiguousWidth ambiguous) {
-  std::unique_ptr<ShiftJisWideSink> sink(new ShiftJisWideSink(writer));
-  sink->BuildTables(ambiguous);
-  return sink;
-}
-
-void ShiftJisWideSink::BuildTables(AmbiguousWidth ambiguous) {
-  for (unsigned b = 0x80; b <= 0xFF; ++b) singles_[b - 0x80] = ShowSingle(static_cast<uint8_t>(b));
-  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsShiftJisLead(static_cast<uint8_t>(lead))) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      pairs_[ShiftJisLeadIndex(static_cast<uint8_t>(lead))][trail - kShiftJisTrailFirst] =
-          ShowPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), ambiguous);
-    }
-  }
+  return std::unique_ptr<ShiftJisWideSink>(new ShiftJisWideSink(writer, ambiguous));
 }
 
 void ShiftJisWideSink::Drain() {
@@ -98,40 +85,13 @@ void ShiftJisWideSink::Emit(wchar_t c) {
   out_[used_++] = c;
 }
 
-void ShiftJisWideSink::EmitPair(const ShownCode& c) {
-  Emit(static_cast<wchar_t>(c.CodePoint));
-  if (c.Blank) Emit(L' ');
-}
-
 void ShiftJisWideSink::Put(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    uint8_t b = data[i];
-    if (leadWaiting_) {
-      leadWaiting_ = false;
-      if (IsShiftJisTrail(b)) {
-        EmitPair(pairs_[ShiftJisLeadIndex(lead_)][b - kShiftJisTrailFirst]);
-        continue;
-      }
-      // The lead byte had no partner; the byte after it stands for itself.
-      Emit(singles_[lead_ - 0x80]);
-    }
-    if (b < 0x80) {
-      Emit(static_cast<wchar_t>(b));
-    } else if (IsShiftJisLead(b)) {
-      leadWaiting_ = true;
-      lead_ = b;
-    } else {
-      Emit(singles_[b - 0x80]);
-    }
-  }
+  reader_.Put(codes_, data, size, *this);
   Drain();
 }
 
 void ShiftJisWideSink::Flush() {
-  if (leadWaiting_) {
-    leadWaiting_ = false;
-    Emit(singles_[lead_ - 0x80]);
-  }
+  reader_.Flush(codes_, *this);
   Drain();
 }
 

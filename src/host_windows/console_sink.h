@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "console/console.h"
 #include "core/services.h"
 #include "core/text_stream.h"
-#include "console/console.h"
 #include "text/columns.h"
-#include "text/shift_jis.h"
+#include "text/shift_jis_codes.h"
 
 namespace zonpel {
 
@@ -70,15 +70,9 @@ class Utf8Writer : public WideWriter {
 };
 
 // Shift_JIS (with the NEC and IBM extensions) to UTF-16 on the way to the console, so that
-// the text reads right whatever the console's code page.
-//
-// Every code is converted once, when the sink is made, into a table. ASCII and control
-// bytes pass unchanged (CR LF must reach the console). Each code shows as text/columns.h
-// says, in the same columns as on Linux: a pair that has no character, or only a private-use
-// one, becomes "〓" (U+3013, two columns); a pair whose character is narrow is followed by a
-// blank; a single byte or a lone lead byte that has none (or only a private-use or C1
-// control one) becomes U+FFFD, one column. A lead byte at the end of one Put waits for the
-// trail byte of the next.
+// the text reads right whatever the console's code page. text/shift_jis_codes.h reads the
+// text into the codes that every host shows (the same columns as on Linux); this sink only
+// writes each as UTF-16, and a blank after a narrow one that stands for a pair.
 class ShiftJisWideSink : public ByteSink {
  public:
   // A sink into writer; ambiguous: how wide the ambiguous characters count.
@@ -93,18 +87,23 @@ class ShiftJisWideSink : public ByteSink {
  private:
   static constexpr size_t kOutSize = 4096;
 
-  explicit ShiftJisWideSink(WideWriter& writer) : writer_(writer) {}
-  void BuildTables(AmbiguousWidth ambiguous);
+  ShiftJisWideSink(WideWriter& writer, AmbiguousWidth ambiguous)
+      : writer_(writer), codes_(ambiguous) {}
 
   void Emit(wchar_t c);
-  void EmitPair(const ShownCode& c);  // the character, and the blank after a narrow one
   void Drain();
 
+  // What the reader gives: ASCII as it is, every other code as its character.
+  friend class ShiftJisReader;
+  void Byte(uint8_t b) { Emit(static_cast<wchar_t>(b)); }
+  void Code(const ShownCode& c) {
+    Emit(static_cast<wchar_t>(c.CodePoint));
+    if (c.Blank) Emit(L' ');
+  }
+
   WideWriter& writer_;
-  ShownCode pairs_[kShiftJisLeads][kShiftJisTrails] = {};
-  wchar_t singles_[128] = {};  // the bytes 0x80 to 0xFF on their own, and lone lead bytes
-  bool leadWaiting_ = false;
-  uint8_t lead_ = 0;
+  ShownCodes codes_;
+  ShiftJisReader reader_;
   size_t used_ = 0;
   wchar_t out_[kOutSize];
 };
