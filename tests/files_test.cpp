@@ -459,6 +459,29 @@ TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
   EXPECT_TRUE(ReadWholeFile(own.File("DISK1.TXT")) == disk);
 }
 
+// A link in the folder that has the name of a directory of the disk is never gone through:
+// nothing is written outside the folder.
+TEST(CopyCommand, NothingIsWrittenThroughALinkInTheFolder) {
+  ScratchDirectory dir, elsewhere;
+  ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), dir.File("out/DOC").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.File("one").c_str(), dir.File("out/ONE.TXT").c_str()), 0);
+  ProgramRun copy =
+      Zonpel(FixturePath("map/map12.img"), {"--copy", "A:", "/", "-Fout"}, dir.Path());
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_NE(copy.err.find("zonpel: A: /DOC: out/DOC is a link to a directory, and nothing is "
+                          "written through it\n"),
+            std::string::npos)
+      << copy.err;
+  EXPECT_NE(copy.err.find("zonpel: A: /ONE.TXT: a file of that name is there already"),
+            std::string::npos)
+      << copy.err;
+  std::map<std::string, struct stat> there;
+  FilesUnder(elsewhere.Path(), "", there);
+  EXPECT_TRUE(there.empty());
+  EXPECT_EQ(ReadFileText(dir.File("out/THREE.TXT")), std::string(1024, '3'));
+}
+
 TEST(CopyCommand, ReadOnlyEntriesBecomeReadOnlyFiles) {
   if (!HaveTool("/usr/bin/mattrib")) GTEST_SKIP() << "mattrib (mtools) is not installed";
   ScratchDirectory dir;
