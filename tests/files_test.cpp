@@ -482,6 +482,28 @@ TEST(CopyCommand, NothingIsWrittenThroughALinkInTheFolder) {
   EXPECT_EQ(ReadFileText(dir.File("out/THREE.TXT")), std::string(1024, '3'));
 }
 
+// Names are written in the locale's encoding: UTF-8, or Shift_JIS under ZONPEL_CONSOLE=sjis
+// (the short name's own bytes, and a long name's characters in Shift_JIS).
+TEST(CopyCommand, NamesInTheLocalesEncoding) {
+  const struct {
+    const char* console;
+    std::string kanji, kana;
+  } cases[] = {
+      {"utf8", "\xE6\xBC\xA2.TXT", "\xEF\xBD\xB6\xEF\xBE\x85.txt"},  // 漢.TXT, ｶﾅ.txt
+      {"sjis", "\x8A\xBF.TXT", "\xB6\xC5.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.console);
+    ScratchDirectory dir;
+    ProgramRun copy = Zonpel(FixturePath("map/map12.img"),
+                             {"--copy", "A:", "/\xE6\xBC\xA2.TXT", "/\xEF\xBD\xB6\xEF\xBE\x85.txt"},
+                             dir.Path(), {std::string("ZONPEL_CONSOLE=") + c.console});
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(ReadFileText(dir.File(c.kanji)).size(), 20u);
+    EXPECT_EQ(ReadFileText(dir.File(c.kana)).size(), 10u);
+  }
+}
+
 TEST(CopyCommand, ReadOnlyEntriesBecomeReadOnlyFiles) {
   if (!HaveTool("/usr/bin/mattrib")) GTEST_SKIP() << "mattrib (mtools) is not installed";
   ScratchDirectory dir;
