@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <set>
@@ -124,6 +125,75 @@ TEST(ListCommand, EntriesAreWhatFlsSays) {
     }
     EXPECT_EQ(entries, seen);
     EXPECT_GE(seen, 3u);
+  }
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every entry that mdir -/ -a lists (but . and ..) is a line of --list with the same size,
+// day and minute; one line for each, no more.
+TEST(ListCommand, EntriesAreWhatMdirSays) {
+  if (!HaveTool("/usr/bin/mdir")) GTEST_SKIP() << "mdir (mtools) is not installed";
+  ScratchDirectory dir;
+  for (const std::string& image : RawVolumes(dir)) {
+    SCOPED_TRACE(image);
+    ProgramRun mdir = Tool({"/usr/bin/mdir", "-/", "-a", "-i", image, "::/"});
+    ASSERT_EQ(mdir.status, 0) << mdir.err;
+    ProgramRun list = Zonpel(image, {"--list", "A:"}, dir.Path());
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(list.out)) {
+      std::vector<std::string> c = Columns(line);
+      if (c.size() == 6 && c[0] != "label") rows.push_back(c);
+    }
+    std::string at;  // the directory being listed, "" for the root
+    size_t entries = 0, checked = 0;
+    for (const std::string& line : Lines(mdir.out)) {
+      // "Directory for ::/DOC", then "MEMO     TXT        12 1995-07-14  12:34  MEMO.TXT"
+      if (line.rfind("Directory for ::", 0) == 0) {
+        at = line.substr(16);
+        if (at == "/") at.clear();
+        continue;
+      }
+      if (line.size() < 40 || line[0] == ' ' || line.compare(0, 2, ". ") == 0 ||
+          line.compare(0, 3, ".. ") == 0) {
+        continue;
+      }
+      ++entries;
+      std::istringstream fields(line.substr(12));
+      std::string size, day, minute;
+      fields >> size >> day >> minute;
+      std::string name = line.size() > 42 ? line.substr(42) : "";
+      if (name.empty()) {
+        std::string base = line.substr(0, 8), ext = line.substr(9, 3);
+        base.erase(base.find_last_not_of(' ') + 1);
+        ext.erase(ext.find_last_not_of(' ') + 1);
+        name = ext.empty() ? base : base + "." + ext;
+      }
+      const std::string path = at + "/" + name;
+      // In the C locale mdir shows a Shift_JIS name with '_' and '+' for its characters.
+      if (!IsAscii(path) || path.find_first_of("_+") != std::string::npos) continue;
+      bool found = false;
+      for (const auto& c : rows) {
+        if (!SameLetters(c[5], path)) continue;
+        found = true;
+        EXPECT_EQ(c[1], size == "<DIR>" ? "-" : size) << line;
+        EXPECT_EQ(c[2].substr(0, 16), day + " " + minute) << line;
+      }
+      EXPECT_TRUE(found) << line;
+      ++checked;
+    }
+    EXPECT_EQ(entries, rows.size());
+    EXPECT_GE(checked, 3u);
   }
 }
 
