@@ -103,7 +103,7 @@ void PopCharacter(std::string& text) {
 }  // namespace
 
 ViewSession::ViewSession(DosServices& dos, ViewDisk& disk, Charset& charset, char mode)
-    : dos_(dos), disk_(disk), charset_(charset), lines_(dos), mode_(mode) {}
+    : disk_(disk), charset_(charset), lines_(dos), mode_(mode) {}
 
 CharCode ViewSession::Code() const {
   switch (mode_) {
