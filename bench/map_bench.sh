@@ -11,6 +11,7 @@
 #   ROUNDS=3 bench/map_bench.sh
 #   KEEP=1 bench/map_bench.sh      (the scratch directory and its image are left behind)
 #   IMAGE=/tmp/x/fat32.img bench/map_bench.sh      (times an image made before)
+#   MAKE_ONLY=/tmp/x/fat32.img bench/map_bench.sh  (makes the image there, times nothing)
 #
 # Needs mkfs.fat and fsck.fat (dosfstools), mcopy, mmd and mdel (mtools), python3 and grep;
 # the image (2 GiB, sparse where it is free) is made in a scratch directory under TMPDIR.
@@ -79,6 +80,10 @@ printf '\002\000\000\000' | dd of=fat32.img bs=1 seek=$((512 + 492)) conv=notrun
 tree two/B E 100 150 30720 102400
 mcopy -s -i fat32.img two/B ::/
 rm -rf one two
+fi
+if [ -n "${MAKE_ONLY:-}" ]; then
+  cp --sparse=always fat32.img "$MAKE_ONLY"
+  exit 0
 fi
 entries=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" || $2 == "dir" { print $4 }' | sort -u | wc -l)
 pieces=$(ZONPEL_DRIVE_A="$work/fat32.img" "$zonpel" --map A: | awk -F'\t' '$2 == "file" { n[$4]++ } END { for (p in n) if (n[p] > 1) k++; print k + 0 }')

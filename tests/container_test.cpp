@@ -385,3 +385,201 @@ TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
 
 }  // namespace
 }  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every fact that the fixture generators recorded of what they wrote is a line of --info:
+// "name: ..." holding the value.
+TEST(DriveInfo, ShowsWhatTheGeneratorsRecordedOfEachFixture) {
+  ScratchDirectory dir;
+  size_t facts = 0;
+  for (const char* record : {"images_record.tsv", "pc98_images_record.tsv"}) {
+    std::string image, text;
+    std::vector<std::string> lines;
+    for (const std::string& fact : Lines(ReadFileText(FixturePath(record)))) {
+      const size_t tab = fact.find('\t'), tab2 = fact.find('\t', tab + 1);
+      ASSERT_NE(tab2, std::string::npos) << fact;
+      if (fact.substr(0, tab) != image) {
+        image = fact.substr(0, tab);
+        ProgramRun run =
+            RunProgram({"--info", "A:"}, {"ZONPEL_DRIVE_A=" + FixturePath(image)}, dir.Path());
+        EXPECT_EQ(run.status, 0) << image;
+        EXPECT_EQ(run.err, "") << image;
+        lines = Lines(run.out);
+      }
+      const std::string name = fact.substr(tab + 1, tab2 - tab - 1) + ": ";
+      const std::string value = fact.substr(tab2 + 1);
+      bool found = false;
+      for (const std::string& line : lines) {
+        found = found ||
+                (line.rfind(name, 0) == 0 && line.find(value, name.size()) != std::string::npos);
+      }
+      EXPECT_TRUE(found) << image << ": no line " << name << "... holding " << value;
+      ++facts;
+    }
+  }
+  EXPECT_GT(facts, 600u);  // the records were read
+}
+
+TEST(DriveInfo, AWholeDamagedFloppy) {
+  ScratchDirectory dir;
+  const std::string image = FixturePath("damaged.d88");
+  ProgramRun run = RunProgram({"--info", "a:"}, {"ZONPEL_DRIVE_A=" + image}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(
+      run.out,
+      "drive: A:\n"
+      "file: " +
+          image +
+          "\n"
+          "container: D88\n"
+          "d88 name: DAMAGED\n"
+          "d88 write protect: no\n"
+          "d88 media: 2HD (0x20)\n"
+          "sectors: 36\n"
+          "sector size: 512 (0000-0023)\n"
+          "boot bytes per sector: 512\n"
+          "boot sectors per cluster: 1\n"
+          "boot reserved sectors: 1\n"
+          "boot fats: 2\n"
+          "boot root entries: 224\n"
+          "boot total sectors: 2880\n"
+          "boot media: 0xF0\n"
+          "boot sectors per fat: 9\n"
+          "boot fat type: FAT12\n"
+          "track 0/0: 18 sectors, R 1-18, size 512; R 2: deleted; R 4: status B0 (CRC error); "
+          "R 6: status E0 (no address mark)\n"
+          "track 0/1: 18 sectors, R 1-18, size 512\n");
+}
+
+TEST(DriveInfo, HowTheDriveWasOpened) {
+  ScratchDirectory dir;
+  const struct {
+    std::string image;
+    std::vector<std::string> env;
+    std::vector<std::string> lines;  // each a whole line of the output
+  } cases[] = {
+      {"archives/floppy144.d88.zip",
+       {},
+       {"layer: member floppy144.d88 of the zip archive", "container: D88", "sectors: 2880"}},
+      {"archives/floppy144.img.gz", {}, {"container: raw", "sector size: 512 (0000-0B3F)"}},
+      {"set5.d88", {"ZONPEL_DISK_A=2"}, {"d88 disk: 2 of 5", "container: D88"}},
+      {"floppy144.fdi",
+       {"ZONPEL_OFFSET_A=4096"},
+       {"offset: 4096", "container: raw", "sectors: 2880"}},
+      {"floppy144.img",
+       {"ZONPEL_SECTOR_SIZE_A=1024"},
+       {"sector size: 1024, set by ZONPEL_SECTOR_SIZE_A", "sectors: 1440"}},
+      {"partitioned.img",
+       {"ZONPEL_PARTITION_A=3"},
+       {"partition table: MBR", "partition 1: type 0x83, sectors 2048-4095 (2048 sectors)",
+        "partition 3: type 0x01, sectors 20480-32767 (12288 sectors), the drive",
+        "boot fat type: FAT12"}},
+      {"logical.img",
+       {"ZONPEL_PARTITION_A=6"},
+       {"partition 6: type 0x01, logical, sectors 768-2815 (2048 sectors), the drive"}},
+      // A drive that a dump refuses still gets its lines, the reason among them.
+      {"notfat.bin",
+       {},
+       {"boot sector: none: sector 0 holds no valid FAT boot sector",
+        "refused: " + FixturePath("notfat.bin") +
+            " holds no valid FAT boot sector; -G dumps it anyway"}},
+      {"sector4096.img",
+       {},
+       {"boot bytes per sector: 4096",
+        "refused: its sectors of 4096 bytes are larger than the 2048 "
+        "bytes that zonpel can dump"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> env = c.env;
+    env.push_back("ZONPEL_DRIVE_A=" + FixturePath(c.image));
+    ProgramRun run = RunProgram({"--info", "A:"}, env, dir.Path());
+    EXPECT_EQ(run.status, 0) << c.image;
+    const std::vector<std::string> lines = Lines(run.out);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+          << c.image << ": no line " << line << "\n"
+          << run.out;
+    }
+  }
+  // Through a pipe.
+  ProgramRun piped =
+      RunCommand({"/bin/sh", "-c", "cat \"$0\" | \"$1\" --info A:", FixturePath("pc98_2hd.d88"),
+                  ZONPEL_BINARY},
+                 {"ZONPEL_DRIVE_A=/dev/stdin", "LC_ALL=C"}, dir.Path(), "", 20000);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_NE(piped.out.find("\nlayer: a pipe, copied whole\ncontainer: D88\n"), std::string::npos)
+      << piped.out;
+}
+
+// What the file says is shown as zonpel's own text: controls escaped, a Shift_JIS name as
+// its characters.
+TEST(DriveInfo, TheDisksOwnWordsAreEscaped) {
+  ScratchDirectory dir;
+  Bytes d88 = ReadWholeFile(FixturePath("damaged.d88"));
+  const char name[] = "EVIL\x1B[2J\x82\xA0";  // ESC [2J, then あ in Shift_JIS
+  std::fill(d88.begin(), d88.begin() + 17, 0);
+  std::copy(name, name + sizeof name - 1, d88.begin());
+  WriteWholeFile(dir.File("evil.d88"), d88);
+  const struct {
+    std::string locale, line;
+  } cases[] = {
+      {"C", "d88 name: EVIL\\x1B[2J\xE3\x81\x82"},
+      {"en_US.ISO-8859-1", "d88 name: EVIL\\x1B[2J\\xE3\\x81\\x82"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run =
+        RunProgram({"--info", "A:"},
+                   {"ZONPEL_DRIVE_A=" + dir.File("evil.d88"), "LC_ALL=" + c.locale}, dir.Path());
+    EXPECT_EQ(run.status, 0) << c.locale;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.locale << run.out;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << c.locale;
+  }
+}
+
+}  // namespace
+}  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+// The hostile images of the fuzz corpus: --info and --raw end with a status of their own,
+// and what --info prints holds no control but its line ends.
+TEST(DriveInfo, HostileHeadersOfTheFuzzCorpusNeverCrashIt) {
+  ScratchDirectory dir;
+  size_t seeds = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(SourcePath("tests/fuzz/seeds/image_fuzz"))) {
+    const std::string image = entry.path().string();
+    const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + image};
+    ProgramRun info = RunProgram({"--info", "A:"}, env, dir.Path());
+    EXPECT_TRUE(info.status == 0 || info.status == 2) << image << " " << info.status;
+    for (char c : info.out) {
+      EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << image;
+    }
+    ProgramRun raw = RunProgram({"--raw", "A:", "-Fout.img"}, env, dir.Path());
+    EXPECT_TRUE(raw.status == 0 || raw.status == 1 || raw.status == 2)
+        << image << " " << raw.status;
+    std::filesystem::remove(dir.File("out.img"));
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 10u);
+}
+
+}  // namespace
+}  // namespace zonpel::testing

@@ -23,7 +23,7 @@ ProgramRun RunOnDrive(const std::string& image, std::vector<std::string> args,
 
 const std::vector<std::vector<std::string>>& Commands() {
   static const std::vector<std::vector<std::string>> commands = {
-      {"A:"}, {"A:", "-D"}, {"A:", "-B3", "-L2", "-C"}, {"--map", "A:"}};
+      {"A:"}, {"A:", "-D"}, {"A:", "-B3", "-L2", "-C"}, {"--map", "A:"}, {"--list", "A:", "-a"}};
   return commands;
 }
 
@@ -72,6 +72,14 @@ TEST(D88Sets, EveryDiskReadsAsTheSameDiskAlone) {
         EXPECT_TRUE(got.out == expected.out) << what;  // byte for byte
         EXPECT_EQ(got.err, "") << what;
       }
+      // Its file copied off the set is the file copied off the disk alone.
+      const std::string file = "/DISK" + std::to_string(n) + ".TXT";
+      ProgramRun expected = RunOnDrive(alone, {"--copy", "A:", file, "-F-"});
+      ProgramRun got =
+          RunOnDrive(set, {"--copy", "A:", file, "-F-"}, {"ZONPEL_DISK_A=" + std::to_string(n)});
+      EXPECT_EQ(got.status, 0) << c.set << file;
+      EXPECT_EQ(got.out, "THIS IS DISK " + std::to_string(n) + " OF THE SET\r\n") << c.set << file;
+      EXPECT_EQ(got.out, expected.out) << c.set << file;
     }
     // Unasked: disk 1, and one line that names the disks and how to pick another.
     for (const auto& command : Commands()) {

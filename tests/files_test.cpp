@@ -116,7 +116,9 @@ TEST(ListCommand, EntriesAreWhatFlsSays) {
       auto it = listed.find((deleted ? "deleted" : file ? "file" : "dir") + path);
       ASSERT_NE(it, listed.end()) << line;
       const std::vector<std::string>& z = it->second;
-      if (file) EXPECT_EQ(z[1], c[6]) << line;
+      if (file) {
+        EXPECT_EQ(z[1], c[6]) << line;
+      }
       EXPECT_EQ(z[2] + " (UTC)", c[2]) << line;
       EXPECT_EQ(z[3].find('D') != std::string::npos, directory) << line;
     }
@@ -373,6 +375,11 @@ TEST(CopyCommand, ChainsThatGoWrongAreFilledWithZeros) {
         copy.err.find("zonpel: A: copied 1 files (3072 bytes); 1 with bytes written as zeros\n"),
         std::string::npos)
         << copy.err;
+    // The listing meets the same fault, and says so with status 1.
+    ProgramRun list = Zonpel(dir.File("broken.img"), {"--list", "A:"}, dir.Path());
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.err.find("zonpel: A: /FRAG.TXT: its chain "), std::string::npos) << list.err;
+    EXPECT_NE(list.out.find("\t/FRAG.TXT\n"), std::string::npos);
     const std::string got = ReadFileText(dir.File("FRAG.TXT"));
     ASSERT_EQ(got.size(), 3072u);
     const size_t good = c.value == 0xFF7 ? 512 : 1024;

@@ -260,6 +260,19 @@ TEST(ImageRules, ThePc98PartitionChosenIsOneThatExistsAndIsFat) {
   std::optional<HardDisk> disk = FindThdDisk(source);
   ASSERT_TRUE(disk);
   EXPECT_FALSE(FindPc98Partition(source, *disk, -1));
+  // A table whose only entry is the first, a partition that is no FAT: still a PC-98 table,
+  // its partition 1 the drive's when asked for, and the disk looks like one with no FAT.
+  {
+    std::vector<uint8_t> bytes = base;
+    bytes[entry2 + 1] = 0;
+    MemoryByteSource only(bytes.data(), bytes.size());
+    EXPECT_TRUE(HasPc98Table(only, *disk));
+    EXPECT_TRUE(OpenHardDisk(only, *disk, 1));
+    EXPECT_FALSE(FindPc98Partition(only, *disk, 0));
+    ImageFile file;
+    file.Source = &only;
+    EXPECT_EQ(LookOfHardDisk(file, ImageKind::Thd), ImageLook::Pc98TableNoFat);
+  }
   // An entry that starts at the disk's very end names nothing, however far it claims to go.
   const uint64_t sectors = disk->Length / disk->SectorSize;
   const uint64_t cylinder = uint64_t{disk->Heads} * disk->SectorsPerTrack;

@@ -319,7 +319,8 @@ class Copier {
   const FilesRequest& request_;
   NameRules rules_;
   std::vector<uint8_t> buffer_;
-  uint64_t files_ = 0, bytes_ = 0, totalFiles_ = 0, totalBytes_ = 0;
+  // Whole files and their bytes; the bytes of the file being written.
+  uint64_t files_ = 0, bytes_ = 0, current_ = 0, totalFiles_ = 0, totalBytes_ = 0;
   uint64_t skipped_ = 0, filled_ = 0, renamed_ = 0;
   bool stopped_ = false;
   bool progress_ = false, shown_ = false;
@@ -358,6 +359,7 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
   const uint32_t perPiece = static_cast<uint32_t>(kPieceBytes / sectorBytes);
   uint64_t left = e.Size, at = 0;
   bool ok = true, filledAny = false;
+  current_ = 0;
   auto fillZeros = [&](uint64_t count) {
     std::fill(buffer_.begin(), buffer_.end(), uint8_t{0});
     while (ok && count > 0) {
@@ -384,14 +386,14 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
         ok = put(buffer_.data(), bytes);
         left -= bytes;
         at += bytes;
-        bytes_ += bytes;
+        current_ += bytes;
       }
       if (good < n && ok && left > 0) {
         // The sector that failed is zeros in the file; the reads go on after it.
         const uint64_t from = at;
         const uint64_t size = std::min<uint64_t>(sectorBytes, left);
         fillZeros(size);
-        bytes_ += size;
+        current_ += size;
         filledAny = true;
         Say(Worded(N_("{0}: bytes {1}-{2} (sector {3}) cannot be read; they are written as zeros"),
                    {path, std::to_string(from), std::to_string(from + size - 1),
@@ -406,7 +408,7 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
     // The chain ends before the size does (cut where it went wrong, or a bad cluster).
     const uint64_t from = at, size = left;
     fillZeros(left);
-    bytes_ += size;
+    current_ += size;
     filledAny = true;
     Say(Worded(N_("{0}: bytes {1}-{2} lie past the end of its chain; they are written as zeros"),
                {path, std::to_string(from), std::to_string(from + size - 1)}));
@@ -464,6 +466,8 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
     return false;
   }
   ++files_;
+  bytes_ += current_;
+  current_ = 0;
   ShowProgress();
   return true;
 }
@@ -555,6 +559,8 @@ bool Copier::ToStandardOutput(const DirEntry& e, const std::string& path) {
     return false;
   }
   ++files_;
+  bytes_ += current_;
+  current_ = 0;
   return true;
 }
 
@@ -588,7 +594,7 @@ void Copier::ShowProgress() {
   drawn_ = now;
   std::string text = Worded(N_("copying: {0} of {1} files, {2} of {3} bytes"),
                             {std::to_string(files_), std::to_string(totalFiles_),
-                             std::to_string(bytes_), std::to_string(totalBytes_)});
+                             std::to_string(bytes_ + current_), std::to_string(totalBytes_)});
   std::string line = "\r" + text;
   if (text.size() < shownWidth_) line += std::string(shownWidth_ - text.size(), ' ');
   shownWidth_ = std::max(shownWidth_, text.size());
@@ -666,7 +672,11 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
     copier.ToStandardOutput(tops[0], paths[0]);
     return copier.Finish();
   }
-  for (const DirEntry& top : tops) copier.Count(top);
+  // The totals of the progress line cost a second walk of the directories: only for a
+  // terminal, where the line is drawn.
+  if (host.ErrorsAtTerminal()) {
+    for (const DirEntry& top : tops) copier.Count(top);
+  }
   copier.StartProgress();
   NamesInDirectory folderNames(NameRules{host.WindowsNames(), host.FoldsCase()});
   for (size_t i = 0; i < tops.size(); ++i) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host_posix/interrupt.h"
+
 namespace zonpel {
 
 namespace {
@@ -47,7 +49,10 @@ class PosixNewFile : public NewHostFile {
       : fd_(fd), path_(std::move(path)), temporary_(std::move(temporary)), mode_(mode) {}
   ~PosixNewFile() override {
     if (fd_ >= 0) close(fd_);
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+      unlink(temporary_.c_str());
+      ForgetTemporaryFile();
+    }
   }
 
   HostResult Write(const uint8_t* bytes, size_t size) override {
@@ -130,7 +135,12 @@ class PosixHostFiles : public HostFiles {
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       temporary = dir + "/.zonpel-XXXXXX";
       fd = mkostemp(temporary.data(), O_CLOEXEC);
-      if (fd < 0) temporary.clear();
+      if (fd < 0) {
+        temporary.clear();
+      } else {
+        // An interrupt, or any signal that ends zonpel, removes it.
+        RememberTemporaryFile(temporary.c_str());
+      }
     }
     if (fd < 0) {
       result = ResultOf(errno);

@@ -59,7 +59,7 @@ class DimImage : public DiskImage {
     return uint64_t{kTracks} * layout_.SectorsPerTrack;
   }
   uint64_t PlainSectorCount(uint32_t) const override {
-    return uint64_t{storedEnd_} * layout_.SectorsPerTrack;
+    return static_cast<uint64_t>(storedEnd_) * layout_.SectorsPerTrack;
   }
 
   uint32_t SectorSize(uint32_t sector) const override {

@@ -1,7 +1,8 @@
 // A fuzz target for the image formats over hostile disk images: the input, held in memory,
-// is opened as a drive's image, its boot sector read and sectors read at a spread of
-// numbers into small and large buffers. A read must never write a byte at or past the buffer
-// size it is given, and a boot sector must be one that a real volume can have.
+// is opened as a drive's image, what --info shows of it taken, its boot sector read and
+// sectors read at a spread of numbers into small and large buffers. A read must never write a byte
+// at or past the buffer size it is given, and a boot sector must be one that a real volume can
+// have.
 //
 // Not part of the normal build or test run; README.md beside it says how to build and run it.
 // With ZONPEL_FUZZ_BASE naming an image (say tests/fixtures/floppy144.d88), each input is
@@ -78,6 +79,23 @@ void ReadInto(zonpel::DiskImage& image, uint32_t forcedSize, uint32_t first, uin
   }
 }
 
+// What --info shows of the image: every note named in printable ASCII, and a plain image
+// never longer than the drive.
+void CheckDescription(const zonpel::DiskImage& image, uint32_t forcedSize) {
+  for (const zonpel::ImageNote& note : image.Notes()) {
+    if (note.Name.empty()) abort();
+    for (char c : note.Name) {
+      if (c < 0x20 || c > 0x7E) abort();
+    }
+    if (!note.ShiftJis) {
+      for (char c : note.Value) {
+        if (c < 0x20 || c > 0x7E) abort();  // zonpel's own words and numbers only
+      }
+    }
+  }
+  if (image.PlainSectorCount(forcedSize) > image.SectorCount(forcedSize)) abort();
+}
+
 // Opens the image as a drive with partition and forcedSize would and reads it every way.
 void Exercise(const zonpel::ImageFile& file, int partition, uint32_t forcedSize) {
   zonpel::DriveChoice choice;
@@ -85,6 +103,7 @@ void Exercise(const zonpel::ImageFile& file, int partition, uint32_t forcedSize)
   std::unique_ptr<zonpel::DiskImage> image = zonpel::OpenDiskImage(file, choice);
   if (!image) return;
   CheckBootSector(*image, forcedSize);
+  CheckDescription(*image, forcedSize);
   static const uint32_t kSectors[] = {0,    1,    2,    3,    5,     7,     8,    15,   16,
                                       17,   18,   31,   63,   64,    127,   255,  1000, 1231,
                                       2879, 2880, 4095, 8191, 32767, 65534, 65535};
