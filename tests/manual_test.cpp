@@ -27,7 +27,8 @@ std::string ReadText(const std::string& path) {
 std::set<std::string> Variables() {
   std::set<std::string> names = {
       "ZONPEL_DRIVE_",  "ZONPEL_CURRENT_DRIVE", "ZONPEL_SECTOR_SIZE_", "ZONPEL_PARTITION_",
-      "ZONPEL_OFFSET_", "ZONPEL_MEMBER_",       "ZONPEL_CONSOLE",      "TMPDIR"};
+      "ZONPEL_OFFSET_", "ZONPEL_MEMBER_",       "ZONPEL_CONSOLE",      "TMPDIR",
+      "LANGUAGE"};
   for (const auto& entry : fs::recursive_directory_iterator(kSourceDir + "/src")) {
     if (!entry.is_regular_file()) continue;
     const std::string text = ReadText(entry.path().string());
@@ -112,6 +113,12 @@ TEST_P(Manual, FilesNamesWhatZonpelWrites) {
   for (const char* entry : {".TP\n.IB X _DRIVE.DMP\n", "a_DRIVE.DMP", ".TP\n.I /tmp\n"}) {
     EXPECT_NE(files.find(entry), std::string::npos) << entry;
   }
+}
+
+// FILES names the catalog that zonpel's own text in Japanese comes from.
+TEST_P(Manual, FilesNamesTheCatalog) {
+  const std::string files = Section(text_, HeadingsOf(GetParam()).files);
+  EXPECT_NE(files.find(".TP\n.I /usr/share/locale/ja/LC_MESSAGES/zonpel.mo\n"), std::string::npos);
 }
 
 TEST_P(Manual, CarriesTheProgramsVersion) {

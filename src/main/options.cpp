@@ -157,7 +157,8 @@ std::string OptionList(CommandSet command, bool aliases) {
   }
   std::string list;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0) list += i + 1 == count ? " or " : ", ";
+    // TRANSLATORS: between the last two options of a list: "-P, -B, -D or -G".
+    if (i > 0) list += i + 1 == count ? Tr(N_(" or ")) : ", ";
     list += words[i];
   }
   return list;
