@@ -362,6 +362,41 @@ TEST(FatVolume, AFat32RootThatGoesWrongIsCutAsAnyChain) {
   }
 }
 
+// The end, bad and highest marks of FAT16 and FAT32 (whose top four bits are not the
+// value's), on the fuzz seeds: map16.img cut at sector 50 (ONE.TXT in clusters 5-6) and the
+// FAT32 volume cut at sector 60 (the root in cluster 2).
+TEST(FatVolume, EndAndBadMarksOfFat16AndFat32) {
+  const std::string cut16 = "/: the volume's 1120 sectors run past the drive's end at 50\n";
+  const std::string cut32 = "/: the volume's 4B0 sectors run past the drive's end at 60\n";
+  struct Case {
+    const char* seed;
+    size_t at;  // the FAT entry's offset
+    uint32_t value;
+    int size;
+    std::string line, faults;
+  } cases[] = {
+      {"fat16.img", 512 + 2 * 6, 0xFFF8, 2, "0046-0047\tfile\t5-6\t/ONE.TXT\n", cut16},
+      {"fat16.img", 512 + 2 * 6, 0xFFF7, 2, "0047-0047\tbad\t6\t-\n",
+       cut16 + "/ONE.TXT: its chain runs into cluster 6, which the FAT marks bad\n"},
+      {"fat16.img", 512 + 2 * 5, 0xFFF6, 2, "0046-0046\tfile\t5\t/ONE.TXT\n0047-0047\tlost\t6",
+       cut16 + "/ONE.TXT: its chain leaves the data area after cluster 5 with FFF6\n"},
+      {"fat32.img", 0x20 * 512 + 4 * 2, 0xFFFFFFF8, 4, "0032-0032\tdir\t2\t/\n", cut32},
+      {"fat32.img", 0x20 * 512 + 4 * 2, 0x0FFFFFF7, 4, "0032-0032\tbad\t2\t-\n",
+       cut32 + "/: its chain runs into cluster 2, which the FAT marks bad\n"},
+      {"fat32.img", 0x20 * 512 + 4 * 2, 0xFFFFFFF6, 4, "0032-0032\tdir\t2\t/\n",
+       cut32 + "/: its chain leaves the data area after cluster 2 with FFFFFF6\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.seed) + " " + std::to_string(c.value));
+    Image image = ReadWholeFile(SourcePath(std::string("tests/fuzz/seeds/map_fuzz/") + c.seed));
+    for (int i = 0; i < c.size; ++i) image[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    Mapped m = MapOf(image);
+    ASSERT_TRUE(m.built);
+    EXPECT_NE(m.lines.find(c.line), std::string::npos) << m.lines;
+    EXPECT_EQ(m.faults, c.faults);
+  }
+}
+
 TEST(FatVolume, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector
@@ -598,16 +633,28 @@ TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {
     const char* name;
     bool separators;
     const char* shown;
-  } cases[] = {
-      {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
-      {"a/b\\c", true, "a/b\\c"},
-      {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
-      {"\xE8\x96\x87", false, "\xE8\x96\x87"},  // 薇 stays
-      // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
-      {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
-  };
+  } cases
+      [] =
+          {
+              {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
+              {"a/b\\c", true, "a/b\\c"},
+              {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
+              {"\xE8\x96\x87", false, "\xE8\x96\x87"},       // 薇 stays
+              {"\xC2\x9F\xC2\xA0", false, "\\x9F\xC2\xA0"},  // the last C1 control; NBSP stays
+              {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90", false,
+               "\xE2\x80\x8A\\xE2\\x80\\x8B\\xE2\\x80\\x8F\xE2\x80\x90"},  // zero-width, the marks
+              {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF", false,
+               "\xE2\x80\xA7\\xE2\\x80\\xA8\\xE2\\x80\\xAE\xE2\x80\xAF"},  // separators, overrides
+              {
+                  "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA\xEF\xBB\xBF\xEF\xBB\xBE", false,
+                  "\xE2\x81\xA5\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x81\xAA\\xEF\\xBB\\xBF\xEF\xBB"
+                  "\xBE"},  // isolates,
+                            // BOM
+              // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
+              {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+              {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+              {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+          };
   for (const Case& c : cases) {
     std::string out;
     AppendEscaped(c.name, out, c.separators);

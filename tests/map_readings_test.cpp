@@ -220,5 +220,29 @@ TEST(MapReadings, PictureWithPathDrawsEveryCellOfTheFileAndCountsItsSectors) {
       << frag.out;
 }
 
+// Whole pictures: one cell a cluster (map12, map128), cells of several clusters by the role
+// that holds most of each (map16, map32), and with PATH.
+TEST(MapReadings, PicturesAsTheirGoldenFilesSay) {
+  struct Case {
+    std::string image, path, golden;
+  } cases[] = {
+      {"map12.img", "", "map12"},
+      {"map16.img.gz", "", "map16"},
+      {"map16.img.gz", "/DIR1", "map16_dir1"},
+      {"map32.img.gz", "", "map32"},
+      {"map128.img", "/SMALL/MEMO.TXT", "map128_memo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ScratchDirectory cwd;
+    std::vector<std::string> args = {"--map", "A:", "--picture"};
+    if (!c.path.empty()) args.push_back(c.path);
+    ProgramRun run =
+        RunProgram(args, {"ZONPEL_DRIVE_A=" + FixturePath("map/" + c.image)}, cwd.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFileText(SourcePath("tests/golden/map/" + c.golden + ".picture")));
+  }
+}
+
 }  // namespace
 }  // namespace zonpel::testing

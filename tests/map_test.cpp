@@ -154,6 +154,8 @@ TEST(MapCommand, FindsTextAsShiftJisJisOrBytesAcrossSectorBoundaries) {
       {{"ﾅ", "-1"}, 0, "0003:081\tsjis\troot\t/\n"},
       // 漢字 as JIS X 0208 codes: 34 41 3B 7A, between the escapes.
       {{"漢字", "-2"}, 0, "003A:007\tjis\tfile\t/JIS.TXT\n"},
+      // A text of ASCII alone is ascii under -2 too.
+      {{"HELLO MEMO", "-2", "-B25", "-L1"}, 0, "0025:000\tascii\tfile\t/DOC/MEMO.TXT\n"},
       {{"--", "-absent-"}, 1, ""},
   };
   for (const Case& c : cases) {

@@ -116,6 +116,10 @@ class PosixHostFiles : public HostFiles {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
+  bool IsPlainDirectory(const std::string& path) override {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
   HostResult MakeDirectory(const std::string& path) override {
     return mkdir(path.c_str(), 0777) == 0 ? HostResult{} : ResultOf(errno);
   }
