@@ -1,5 +1,5 @@
 // Host files of --copy on Linux, by the POSIX calls and O_TMPFILE with linkat.
-#include "host/copy_files.h"
+#include "host_linux/copy_files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/interrupt.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 
