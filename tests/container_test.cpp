@@ -583,3 +583,36 @@ TEST(DriveInfo, HostileHeadersOfTheFuzzCorpusNeverCrashIt) {
 
 }  // namespace
 }  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+// An HDI of 1024 cylinders: its cylinders field lies where a D88 keeps its disk size, and
+// the zeros after its header read as an empty track table. It is an HDI all the same, not a
+// damaged set of D88 disks.
+TEST(DriveInfo, AnHdiIsNoSetOfD88Disks) {
+  ScratchDirectory dir;
+  const uint32_t cylinders = 1024, heads = 8, sectors = 1, size = 512;
+  const uint32_t data = cylinders * heads * sectors * size;
+  Bytes hdi(4096 + data, 0);
+  const uint32_t fields[8] = {0, 0, 4096, data, size, sectors, heads, cylinders};
+  for (size_t i = 0; i < 8; ++i) {
+    for (size_t b = 0; b < 4; ++b) hdi[4 * i + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
+  }
+  for (size_t i = 4096 + 1024; i < hdi.size(); ++i) hdi[i] = static_cast<uint8_t>(i % 251);
+  WriteWholeFile(dir.File("big.hdi"), hdi);
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.hdi")};
+  ProgramRun info = RunProgram({"--info", "A:"}, env, dir.Path());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\ncontainer: HDI\nhdi type: 0x00\n"), std::string::npos) << info.out;
+  ProgramRun raw = RunProgram({"--raw", "A:", "-Fdisk.img"}, env, dir.Path());
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_TRUE(ReadWholeFile(dir.File("disk.img")) == Slice(hdi, 4096, data));
+  ProgramRun second = RunProgram({"--info", "A:"}, {env[0], "ZONPEL_DISK_A=2"}, dir.Path());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "zonpel: A: " + dir.File("big.hdi") +
+                            ": the image holds one disk, and ZONPEL_DISK_A=2 names none\n");
+}
+
+}  // namespace
+}  // namespace zonpel::testing

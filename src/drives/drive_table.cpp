@@ -595,7 +595,10 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   // An offset takes the file as a raw disk: no container is looked for.
   if (d.Choice.HasOffset) return false;
   const std::string variable = Variable("ZONPEL_DISK_", index);
-  const D88Set set = FindD88Set(d.File);
+  // A file that is another container as it stands (an HDI whose cylinders field falls where
+  // a D88 keeps its size) is that, one disk, and no set of D88 disks.
+  const bool other = IsContainerImage(d.File) && !MakeD88Image(d.File);
+  const D88Set set = other ? D88Set{} : FindD88Set(d.File);
   auto refuse = [&](ErrorLine& line) {
     line.Send();
     d.Why = Problem::Reported;
