@@ -1,7 +1,7 @@
 // The files behind a block device, found through a tree laid out like sysfs: a loop device,
 // a partition of one, a device-mapper device built on one; each loop device asked which
 // file it reads.
-#include "host/block_devices.h"
+#include "host_linux/block_devices.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "host/drives.h"
+#include "host_linux/drives.h"
 #include "test_support.h"
 
 namespace zonpel {

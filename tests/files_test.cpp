@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <set>
@@ -124,6 +125,75 @@ TEST(ListCommand, EntriesAreWhatFlsSays) {
     }
     EXPECT_EQ(entries, seen);
     EXPECT_GE(seen, 3u);
+  }
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every entry that mdir -/ -a lists (but . and ..) is a line of --list with the same size,
+// day and minute; one line for each, no more.
+TEST(ListCommand, EntriesAreWhatMdirSays) {
+  if (!HaveTool("/usr/bin/mdir")) GTEST_SKIP() << "mdir (mtools) is not installed";
+  ScratchDirectory dir;
+  for (const std::string& image : RawVolumes(dir)) {
+    SCOPED_TRACE(image);
+    ProgramRun mdir = Tool({"/usr/bin/mdir", "-/", "-a", "-i", image, "::/"});
+    ASSERT_EQ(mdir.status, 0) << mdir.err;
+    ProgramRun list = Zonpel(image, {"--list", "A:"}, dir.Path());
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(list.out)) {
+      std::vector<std::string> c = Columns(line);
+      if (c.size() == 6 && c[0] != "label") rows.push_back(c);
+    }
+    std::string at;  // the directory being listed, "" for the root
+    size_t entries = 0, checked = 0;
+    for (const std::string& line : Lines(mdir.out)) {
+      // "Directory for ::/DOC", then "MEMO     TXT        12 1995-07-14  12:34  MEMO.TXT"
+      if (line.rfind("Directory for ::", 0) == 0) {
+        at = line.substr(16);
+        if (at == "/") at.clear();
+        continue;
+      }
+      if (line.size() < 40 || line[0] == ' ' || line.compare(0, 2, ". ") == 0 ||
+          line.compare(0, 3, ".. ") == 0) {
+        continue;
+      }
+      ++entries;
+      std::istringstream fields(line.substr(12));
+      std::string size, day, minute;
+      fields >> size >> day >> minute;
+      std::string name = line.size() > 42 ? line.substr(42) : "";
+      if (name.empty()) {
+        std::string base = line.substr(0, 8), ext = line.substr(9, 3);
+        base.erase(base.find_last_not_of(' ') + 1);
+        ext.erase(ext.find_last_not_of(' ') + 1);
+        name = ext.empty() ? base : base + "." + ext;
+      }
+      const std::string path = at + "/" + name;
+      // In the C locale mdir shows a Shift_JIS name with '_' and '+' for its characters.
+      if (!IsAscii(path) || path.find_first_of("_+") != std::string::npos) continue;
+      bool found = false;
+      for (const auto& c : rows) {
+        if (!SameLetters(c[5], path)) continue;
+        found = true;
+        EXPECT_EQ(c[1], size == "<DIR>" ? "-" : size) << line;
+        EXPECT_EQ(c[2].substr(0, 16), day + " " + minute) << line;
+      }
+      EXPECT_TRUE(found) << line;
+      ++checked;
+    }
+    EXPECT_EQ(entries, rows.size());
+    EXPECT_GE(checked, 3u);
   }
 }
 
@@ -457,6 +527,51 @@ TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
   EXPECT_EQ(at.err, "zonpel: --copy: -F" + own.File("DISK1.TXT") +
                         ": the image of drive A:, which the dump would destroy\n");
   EXPECT_TRUE(ReadWholeFile(own.File("DISK1.TXT")) == disk);
+}
+
+// A link in the folder that has the name of a directory of the disk is never gone through:
+// nothing is written outside the folder.
+TEST(CopyCommand, NothingIsWrittenThroughALinkInTheFolder) {
+  ScratchDirectory dir, elsewhere;
+  ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), dir.File("out/DOC").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.File("one").c_str(), dir.File("out/ONE.TXT").c_str()), 0);
+  ProgramRun copy =
+      Zonpel(FixturePath("map/map12.img"), {"--copy", "A:", "/", "-Fout"}, dir.Path());
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_NE(copy.err.find("zonpel: A: /DOC: out/DOC is a link to a directory, and nothing is "
+                          "written through it\n"),
+            std::string::npos)
+      << copy.err;
+  EXPECT_NE(copy.err.find("zonpel: A: /ONE.TXT: a file of that name is there already"),
+            std::string::npos)
+      << copy.err;
+  std::map<std::string, struct stat> there;
+  FilesUnder(elsewhere.Path(), "", there);
+  EXPECT_TRUE(there.empty());
+  EXPECT_EQ(ReadFileText(dir.File("out/THREE.TXT")), std::string(1024, '3'));
+}
+
+// Names are written in the locale's encoding: UTF-8, or Shift_JIS under ZONPEL_CONSOLE=sjis
+// (the short name's own bytes, and a long name's characters in Shift_JIS).
+TEST(CopyCommand, NamesInTheLocalesEncoding) {
+  const struct {
+    const char* console;
+    std::string kanji, kana;
+  } cases[] = {
+      {"utf8", "\xE6\xBC\xA2.TXT", "\xEF\xBD\xB6\xEF\xBE\x85.txt"},  // 漢.TXT, ｶﾅ.txt
+      {"sjis", "\x8A\xBF.TXT", "\xB6\xC5.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.console);
+    ScratchDirectory dir;
+    ProgramRun copy = Zonpel(FixturePath("map/map12.img"),
+                             {"--copy", "A:", "/\xE6\xBC\xA2.TXT", "/\xEF\xBD\xB6\xEF\xBE\x85.txt"},
+                             dir.Path(), {std::string("ZONPEL_CONSOLE=") + c.console});
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(ReadFileText(dir.File(c.kanji)).size(), 20u);
+    EXPECT_EQ(ReadFileText(dir.File(c.kana)).size(), 10u);
+  }
 }
 
 TEST(CopyCommand, ReadOnlyEntriesBecomeReadOnlyFiles) {

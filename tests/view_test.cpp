@@ -420,5 +420,21 @@ TEST(View, ASectorThatCannotBeReadShowsWhyAndTheViewGoesOn) {
   EXPECT_EQ(view.Wait(), 0);
 }
 
+TEST(View, AReadThatFailsSaysTheDrivesReason) {
+  // Sector 3 of damaged.d88 is stored with a CRC error in its data.
+  const std::string image = FixturePath("damaged.d88");
+  VtermRun view({"--view", "A:", "-B3"}, {"ZONPEL_DRIVE_A=" + image});
+  Start(view);
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(24).find("sector 0003 cannot be read: the image stores a CRC error") !=
+           std::string::npos;
+  })) << view.Picture();
+  EXPECT_EQ(view.Row(1), "");
+  view.Type("]");
+  ExpectSector(view, image, 4, 0, "-1", "0B3F");
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace zonpel

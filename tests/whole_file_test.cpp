@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
+#include "host_linux/console.h"
 #include "test_support.h"
 
 namespace zonpel::testing {

@@ -487,7 +487,13 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
     return false;
   }
   HostResult made = host_.MakeDirectory(hostPath);
-  if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) return walked;  // merged
+  if (made.What == HostWrite::Exists && host_.IsPlainDirectory(hostPath)) return walked;  // merged
+  if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) {
+    // A link to a directory elsewhere: what went in would land outside the folder.
+    Skip(Worded(N_("{0}: {1} is a link to a directory, and nothing is written through it"),
+                {path, hostPath}));
+    return false;
+  }
   if (!made.Ok()) {
     if (made.What == HostWrite::Exists) {
       Skip(path + ": " + HostError(made));

@@ -16,10 +16,10 @@
 #else
 #include <cstdlib>
 
-#include "host/catalog.h"
-#include "host/console.h"
-#include "host/copy_files.h"
-#include "host/drives.h"
+#include "host_linux/catalog.h"
+#include "host_linux/console.h"
+#include "host_linux/copy_files.h"
+#include "host_linux/drives.h"
 #endif
 #include "main/command_line.h"
 #include "text/own_text.h"

@@ -64,6 +64,8 @@ class Screen {
   int Put(int row, int column, const uint8_t* bytes, uint8_t size, int width, bool reverse,
           int end);
   int PutCodePoint(int row, int column, uint32_t cp, bool reverse, int end);
+  // Blanks the other half of a wide character that the cell at column is half of.
+  void Unpair(int row, int column);
 
   ScreenEncoding encoding_;
   AmbiguousWidth ambiguous_;

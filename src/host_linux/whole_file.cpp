@@ -1,5 +1,5 @@
 // A file written beside its name and renamed over it when whole.
-#include "host/whole_file.h"
+#include "host_linux/whole_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/console_sink.h"
-#include "host/drives.h"
-#include "host/interrupt.h"
+#include "host_posix/console_sink.h"
+#include "host_linux/drives.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 
