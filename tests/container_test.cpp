@@ -320,9 +320,9 @@ TEST(RawImage, AFullFileSystemSaysWhyAndLeavesNothing) {
 
 TEST(RawImage, AnInterruptLeavesNoHalfFile) {
   ScratchDirectory dir;
-  // 2 GiB of holes: long enough to be interrupted on the way.
+  // 8 GiB of holes: long enough to be interrupted on the way.
   { std::ofstream make(dir.File("big.img")); }
-  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{2} << 30), 0);
+  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{8} << 30), 0);
   WriteFileText(dir.File("out.img"), "OLD");
   std::vector<std::string> args = {"--raw", "A:", "-Fout.img"};
   std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
@@ -337,8 +337,19 @@ TEST(RawImage, AnInterruptLeavesNoHalfFile) {
     execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
-  // Until the copy has begun: a file of its own in the directory, or none (nameless).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Until the copy has begun: the child holds a file of the directory open for writing
+  // (under a name of its own, or none).
+  bool writing = false;
+  for (int wait = 0; wait < 1000 && !writing; ++wait) {
+    std::error_code error;
+    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      if (target.rfind(dir.Path() + "/", 0) == 0 && target != dir.File("big.img")) writing = true;
+    }
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(writing) << "the copy never began";
   kill(child.Pid(), SIGINT);
   int status = 0;
   ASSERT_TRUE(child.Wait(20000, &status));
@@ -349,33 +360,38 @@ TEST(RawImage, AnInterruptLeavesNoHalfFile) {
 }
 
 TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
-  ScratchDirectory dir;
-  // 3 GiB of holes into standard output on /dev/null: seconds of reading, nothing written.
-  { std::ofstream make(dir.File("big.img")); }
-  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{3} << 30), 0);
+  // Standard output is a pipe that is not read for a while: the run takes longer than a
+  // second however fast the machine, and then goes on, drawing its progress on the way.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   std::vector<std::string> args = {"--raw", "A:", "-F-"};
-  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
+  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
   ForZonpel(args, env);
   CStrings argv(args), envp(env);
   ChildProcess child(fork());
   if (child.Pid() == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
+    dup2(out[1], 1);
     dup2(slave, 2);
+    close(out[0]);
     execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
   close(slave);
-  const std::string err = ReadToEnd(master, 40000);
+  close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string image = ReadToEnd(out[0], 20000);
+  close(out[0]);
+  const std::string err = ReadToEnd(master, 20000);
   close(master);
   int status = 0;
-  ASSERT_TRUE(child.Wait(40000, &status));
+  ASSERT_TRUE(child.Wait(20000, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Bytes(image.begin(), image.end()) == ReadWholeFile(FixturePath("floppy144.img")));
   EXPECT_EQ(err.rfind("\rzonpel: A: sector ", 0), 0u) << err.substr(0, 80);
-  EXPECT_NE(err.find(" of 600000 ("), std::string::npos) << err.substr(0, 80);
+  EXPECT_NE(err.find(" of 0B40 ("), std::string::npos) << err.substr(0, 80);
   // The line is taken away at the end, and nothing else is said.
   const std::string clear = "\r\x1B[K";
   ASSERT_GE(err.size(), clear.size());
