@@ -3,7 +3,8 @@
 
     bench/mutants.py [--sample N] [--seed S] [--jobs J] [--keep DIR] FOLDER...
 
-    e.g. bench/mutants.py --sample 120 src/host src/images src/drives src/archives src/text
+    e.g. bench/mutants.py --sample 130 src/host_posix src/host_linux src/images src/drives \
+         src/archives src/text
 
 The committed tree (git HEAD) is unpacked into a scratch directory and built there once;
 each mutant changes one place of one file (a comparison, a logical operator, a constant, a
