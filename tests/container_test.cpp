@@ -390,10 +390,12 @@ TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Bytes(image.begin(), image.end()) == ReadWholeFile(FixturePath("floppy144.img")));
-  EXPECT_EQ(err.rfind("\rzonpel: A: sector ", 0), 0u) << err.substr(0, 80);
-  EXPECT_NE(err.find(" of 0B40 ("), std::string::npos) << err.substr(0, 80);
-  // The line is taken away at the end, and nothing else is said.
-  const std::string clear = "\r\x1B[K";
+  EXPECT_EQ(err.rfind("\rzonpel: A: --raw at sector ", 0), 0u) << err.substr(0, 80);
+  EXPECT_NE(err.find(" of 0000-0B3F ("), std::string::npos) << err.substr(0, 80);
+  // Each line fills 79 columns, so that it covers the one before; it is taken away at the
+  // end, and nothing else is said.
+  EXPECT_EQ(err.find('\r', 1), 80u) << err.substr(0, 100);
+  const std::string clear = "\r" + std::string(79, ' ') + "\r";
   ASSERT_GE(err.size(), clear.size());
   EXPECT_EQ(err.substr(err.size() - clear.size()), clear);
   EXPECT_EQ(err.find('\n'), std::string::npos);

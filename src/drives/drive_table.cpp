@@ -3,12 +3,12 @@
 // reads about a drive.
 #include "drives/drive_table.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "archives/member_names.h"
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/d88_set.h"
 #include "images/drive_settings.h"
@@ -404,11 +404,7 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
 }
 
 void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) const {
-  auto hex = [](uint64_t n) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(n));
-    return std::string(text);
-  };
+  auto hex = [](uint64_t n) { return HexText(static_cast<uint32_t>(n), 4); };
   if (report.Sectors == 0) return;
   if (d.ForcedSectorSize != 0) {
     const std::string variable = Variable("ZONPEL_SECTOR_SIZE_", index);
