@@ -46,6 +46,11 @@ Failure BadNumber(const std::string& name, const char* value, uint32_t low, uint
   return f;
 }
 
+// Whether value ends in a blank or a tab (all blanks too).
+bool EndsInBlank(const std::string& value) {
+  return !value.empty() && (value.back() == ' ' || value.back() == '\t');
+}
+
 // How a failed sector read is named in a failure.
 ReadFault FaultOf(const SectorRead& read) { return {read.Why, read.Error, read.Status}; }
 
@@ -688,8 +693,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
         .Send();
   }
   // A member name that cmd ended with a blank matches no member, and the blank is unseen.
-  const size_t end = d.Member.find_last_not_of(" \t");
-  if (!d.Member.empty() && end + 1 != d.Member.size()) {
+  if (EndsInBlank(d.Member)) {
     ErrorLine line(reasons_);
     line.Drive(index).Text(" ").Text(variable.c_str()).Text("=").Path(d.Member.c_str());
     line.Text(":");
@@ -724,8 +728,8 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
 void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
                                   const std::string& value, bool aside) const {
   // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
+  if (!EndsInBlank(value)) return;
   const size_t end = value.find_last_not_of(" \t");
-  if (value.empty() || end + 1 == value.size()) return;
   const std::string way =
       end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
   const Arg shown = Arg::Shown(way.c_str());
