@@ -315,12 +315,18 @@ TEST(View, AWrongPathOrDriveEndsItBeforeTheScreen) {
       {{"--view", "A:", "/NOPE.TXT"}, 1, "A: /NOPE.TXT: no such file or directory"},
       {{"--view", "A:", "-B100"}, 2, "A: no sector 0100: the last is 00FF"},
       {{"--view", "B:"}, 2, "ZONPEL_DRIVE_B"},
+      // Refused as by a dump, with the dump's reason.
+      {{"--view", "C:"}, 2, "holds no valid FAT boot sector"},
   };
   for (const Case& c : cases) {
-    VtermRun view(c.args, {"ZONPEL_DRIVE_A=" + kMap12});
+    VtermRun view(c.args,
+                  {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_DRIVE_C=" + FixturePath("notfat.bin")});
     EXPECT_EQ(view.Wait(), c.status << 8);
     EXPECT_FALSE(view.AltScreen());
-    EXPECT_NE(view.Picture().find(c.says), std::string::npos) << view.Picture();
+    // The rows one after another: a long line wraps at the terminal's edge.
+    std::string text;
+    for (int r = 0; r < view.Rows(); ++r) text += view.Row(r);
+    EXPECT_NE(text.find(c.says), std::string::npos) << view.Picture();
   }
 }
 
