@@ -340,6 +340,12 @@ TEST(View, FollowsAResizeAndAsksForALargerTerminal) {
   // The bottom line is on the new last row, the top line as wide as the terminal.
   EXPECT_TRUE(view.WaitFor([&] { return view.Row(29).rfind("q quit", 0) == 0; })) << view.Picture();
   EXPECT_TRUE(view.Reversed(0, 99));
+  // A resize to the same size (a terminal that redraws itself) draws the whole screen anew.
+  view.Settle(100);
+  const size_t before = view.BytesSeen();
+  kill(view.Pid(), SIGWINCH);
+  EXPECT_TRUE(view.WaitFor([&] { return view.BytesSeen() > before + 2000; }))
+      << view.BytesSeen() - before;
   view.Resize(80, 4);
   EXPECT_TRUE(view.WaitFor([&] {
     return view.Row(0).find("80 columns and 5 lines") != std::string::npos;

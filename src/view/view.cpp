@@ -692,7 +692,12 @@ int RunView(DosServices& dos, Terminal& terminal, const ViewRequest& request,
         status = 1;
         break;
       }
-      if (event == TerminalEvent::Resize) redraw = true;
+      if (event == TerminalEvent::Resize) {
+        // Drawn anew, whatever the size: a terminal that was resized may have moved or
+        // dropped what it showed.
+        shown.Resize(0, 0);
+        redraw = true;
+      }
       if (event == TerminalEvent::Keys) have += got;
       // Nothing more came at once: a lone ESC is the Escape key.
       const bool final = event == TerminalEvent::Timeout;
