@@ -220,6 +220,26 @@ TEST(View, StartsAtAPathOrAtB) {
   }
 }
 
+TEST(View, AMatchStandsOutInTheCellsAndTheCharacters) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12});
+  Start(view);
+  // SPANNING: the last 4 bytes of sector 38 (its line 1F0, row 23 with lines 9 on) and
+  // the first 4 of sector 39.
+  view.Type("/SPANNING\r");
+  ExpectSector(view, kMap12, 0x38, 9, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(23, 48); })) << view.Picture();
+  for (int column : {48, 49, 57, 58, 73, 76}) EXPECT_TRUE(view.Reversed(23, column)) << column;
+  for (int column : {10, 45, 46, 47, 72}) EXPECT_FALSE(view.Reversed(23, column)) << column;
+  view.Type("]");
+  ExpectSector(view, kMap12, 0x39, 0, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(1, 10); })) << view.Picture();
+  for (int column : {10, 19, 20, 61, 64}) EXPECT_TRUE(view.Reversed(1, column)) << column;
+  for (int column : {21, 22, 65}) EXPECT_FALSE(view.Reversed(1, column)) << column;
+  EXPECT_FALSE(view.Reversed(2, 10));
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
 // Every way out: the settings as they were, the main screen back, the cursor shown.
 struct ExitCase {
   const char* name;
