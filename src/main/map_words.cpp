@@ -2,7 +2,6 @@
 // one), and the options of the option table that the command takes, 32-bit hexadecimal.
 #include "main/map_words.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -123,7 +122,8 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
 
 int RunMapWords(RunState& run, int argc, char** argv) {
   return RunMapOnHost(run, argc, argv, ReadMapRequest,
-                      ColoursAllowed(std::getenv("NO_COLOR"), std::getenv("TERM")));
+                      run.Environment == nullptr ||
+                          ColoursAllowed(run.Environment->NoColor, run.Environment->Term));
 }
 
 }  // namespace zonpel
