@@ -3,12 +3,12 @@
 // reads about a drive.
 #include "drives/drive_table.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "archives/member_names.h"
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/d88_set.h"
 #include "images/drive_settings.h"
@@ -404,11 +404,7 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
 }
 
 void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) const {
-  auto hex = [](uint64_t n) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(n));
-    return std::string(text);
-  };
+  auto hex = [](uint64_t n) { return HexText(static_cast<uint32_t>(n), 4); };
   if (report.Sectors == 0) return;
   if (d.ForcedSectorSize != 0) {
     const std::string variable = Variable("ZONPEL_SECTOR_SIZE_", index);
@@ -600,7 +596,10 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   // An offset takes the file as a raw disk: no container is looked for.
   if (d.Choice.HasOffset) return false;
   const std::string variable = Variable("ZONPEL_DISK_", index);
-  const D88Set set = FindD88Set(d.File);
+  // A file that is another container as it stands (an HDI whose cylinders field falls where
+  // a D88 keeps its size) is that, one disk, and no set of D88 disks.
+  const bool other = IsContainerImage(d.File) && !MakeD88Image(d.File);
+  const D88Set set = other ? D88Set{} : FindD88Set(d.File);
   auto refuse = [&](ErrorLine& line) {
     line.Send();
     d.Why = Problem::Reported;

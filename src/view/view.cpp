@@ -103,7 +103,7 @@ void PopCharacter(std::string& text) {
 }  // namespace
 
 ViewSession::ViewSession(DosServices& dos, ViewDisk& disk, Charset& charset, char mode)
-    : dos_(dos), disk_(disk), charset_(charset), lines_(dos), mode_(mode) {}
+    : disk_(disk), charset_(charset), lines_(dos), mode_(mode) {}
 
 CharCode ViewSession::Code() const {
   switch (mode_) {
@@ -537,10 +537,11 @@ std::string ViewSession::TopLine() {
   int digits = 4;
   while (digits < 8 && (last >> (4 * digits)) != 0) ++digits;
   std::string line = std::string(1, static_cast<char>('A' + disk_.Drive())) + ": " +
-                     Hex(sector_, digits) + " / " + Hex(last, digits) + "  " + role_.Role;
-  if (!role_.Owner.empty()) line += " " + role_.Owner;
-  if (role_.Cluster != 0) line += Worded(N_(", cluster {0}"), {Hex(role_.Cluster, 1)});
-  return line;
+                     Hex(sector_, digits) + " / " + Hex(last, digits) + "  ";
+  // The role and the path as the map's columns give them; the cluster in words.
+  std::string what = role_.Owner.empty() ? role_.Role : role_.Role + " " + role_.Owner;
+  if (role_.Cluster == 0) return line + what;
+  return line + Worded(N_("{0}, cluster {1}"), {what, Hex(role_.Cluster, 1)});
 }
 
 void ViewSession::ComposeKeys(Screen& screen) {

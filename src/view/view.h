@@ -79,7 +79,6 @@ class ViewSession {
   void ComposeMap(Screen& screen);
   void ComposeKeys(Screen& screen);
 
-  DosServices& dos_;
   ViewDisk& disk_;
   Charset& charset_;
   SectorLines lines_;
