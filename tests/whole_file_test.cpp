@@ -152,7 +152,9 @@ TEST(WholeFile, UnderATemporaryNameItIsRenamedOrRemoved) {
     const std::vector<std::string> during = Names(dir.Path());
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind("out.img.zonpel-", 0), 0u) << during[0];
-    if (commit) EXPECT_TRUE(file->Commit());
+    if (commit) {
+      EXPECT_TRUE(file->Commit());
+    }
     file.reset();
     EXPECT_EQ(Names(dir.Path()),
               commit ? std::vector<std::string>{"out.img"} : std::vector<std::string>{})
