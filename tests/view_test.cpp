@@ -267,6 +267,20 @@ TEST_P(ViewExits, LeaveTheTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Table, ViewExits, ::testing::ValuesIn(kExitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The terminal of standard input hung up: the view ends (status 1), says why, and leaves
+// its screen on standard output's terminal.
+TEST(View, AReadOfTheKeysThatFailsEndsItAndLeavesTheScreen) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12}, 80, 25, true);
+  Start(view);
+  view.Type("]");
+  ExpectSector(view, kMap12, 1, 0, "-1");
+  view.CloseInput();
+  EXPECT_EQ(view.Wait(), 1 << 8);
+  EXPECT_FALSE(view.AltScreen());
+  EXPECT_TRUE(view.CursorVisible());
+  EXPECT_NE(view.Picture().find("the terminal's input ended"), std::string::npos) << view.Picture();
+}
+
 TEST(View, IsRefusedWithoutATerminal) {
   auto run = RunProgram({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12}, ".");
   EXPECT_EQ(run.status, 2);
