@@ -454,7 +454,7 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
     return false;
   }
   LocalTime time;
-  const bool dated = DosLocalTime(e.Date, e.Time, time);
+  const bool dated = DosFileTime(e.Date, e.Time, time);
   HostResult committed = file->Commit(dated ? &time : nullptr, (e.Attributes & 0x01) != 0);
   if (committed.What == HostWrite::Exists) {
     Skip(path + ": " + HostError(committed));
@@ -479,7 +479,7 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
   level.Names = NamesInDirectory(rules_);
   bool walked = false;
   level.Entries = EntriesOf(volume_, e.Owner, walked);
-  level.HasTime = DosLocalTime(e.Date, e.Time, level.Time);
+  level.HasTime = DosFileTime(e.Date, e.Time, level.Time);
   if (hostPath.empty() || hostPath == ".") return walked;
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
