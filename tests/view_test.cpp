@@ -240,6 +240,36 @@ TEST(View, AMatchStandsOutInTheCellsAndTheCharacters) {
   EXPECT_EQ(view.Wait(), 0);
 }
 
+// At a terminal that takes Shift_JIS, the screen is written in Shift_JIS: the dump's bytes
+// as they are, the names converted.
+TEST(View, AShiftJisTerminalGetsShiftJis) {
+  VtermRun view({"--view", "A:", "-B2c"}, {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_CONSOLE=sjis"});
+  ASSERT_TRUE(view.WaitFor([&] { return view.Raw().find("-1 Shift_JIS") != std::string::npos; }))
+      << view.Raw();
+  EXPECT_NE(view.Raw().find("file /\x8A\xBF.TXT, cluster B"), std::string::npos);  // 漢
+  EXPECT_EQ(view.Raw().find("\xE6\xBC\xA2"), std::string::npos);                   // no UTF-8 of it
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
+// In the user's language: the keys and the messages in Japanese, the dump's lines as they
+// are.
+TEST(View, SpeaksTheUsersLanguage) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12, "LC_ALL=ja_JP.UTF-8"});
+  Start(view);
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(24).rfind("q \xE7\xB5\x82\xE4\xBA\x86", 0) == 0;
+  })) << view.Picture();  // q 終了
+  view.Type("c5\r");
+  ExpectSector(view, kMap12, 0x26, 0, "-1");
+  // "、クラスタ 5"
+  EXPECT_NE(view.Row(0).find("\xE3\x80\x81\xE3\x82\xAF\xE3\x83\xA9\xE3\x82\xB9\xE3\x82\xBF 5"),
+            std::string::npos)
+      << view.Picture();
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
 // Every way out: the settings as they were, the main screen back, the cursor shown.
 struct ExitCase {
   const char* name;
