@@ -114,6 +114,8 @@ TEST(RawImage, EveryContainerGivesThePlainImageItWasMadeFrom) {
       {"set5.d88", {"ZONPEL_DISK_A=2"}, ReadWholeFile(FixturePath("setdisk2.img")), 0, ""},
       {"sector4096.img", {}, ReadWholeFile(FixturePath("sector4096.img")), 0, ""},
       {"notfat.bin", {}, ReadWholeFile(FixturePath("notfat.bin")), 0, ""},
+      // Sectors of two sizes, a repeated ID: each sector its own size, in logical order.
+      {"protected.d88", {}, ReadWholeFile(FixturePath("protected.img")), 0, ""},
   };
   for (const auto& [name, plain] : dims) cases.push_back({name, {}, plain, 0, ""});
   for (const Case& c : cases) {
