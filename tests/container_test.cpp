@@ -110,6 +110,12 @@ TEST(RawImage, EveryContainerGivesThePlainImageItWasMadeFrom) {
       {"archives/floppy144.img.xz", {}, floppy, 0, ""},
       {"archives/floppy144.d88.zip", {}, floppy, 0, ""},
       {"archives/floppy144.fdi.7z", {}, floppy, 0, ""},
+      // A disk of a D88 set; sectors a dump refuses (4096 bytes, no FAT at all) as they are.
+      {"set5.d88", {"ZONPEL_DISK_A=2"}, ReadWholeFile(FixturePath("setdisk2.img")), 0, ""},
+      {"sector4096.img", {}, ReadWholeFile(FixturePath("sector4096.img")), 0, ""},
+      {"notfat.bin", {}, ReadWholeFile(FixturePath("notfat.bin")), 0, ""},
+      // Sectors of two sizes, a repeated ID: each sector its own size, in logical order.
+      {"protected.d88", {}, ReadWholeFile(FixturePath("protected.img")), 0, ""},
   };
   for (const auto& [name, plain] : dims) cases.push_back({name, {}, plain, 0, ""});
   for (const Case& c : cases) {

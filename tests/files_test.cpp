@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -194,6 +195,121 @@ TEST(ListCommand, EntriesAreWhatMdirSays) {
     }
     EXPECT_EQ(entries, rows.size());
     EXPECT_GE(checked, 3u);
+  }
+}
+
+void FilesUnder(const std::string& root, const std::string& at,
+                std::map<std::string, struct stat>& out);
+
+// raw as a D88 of 8 sectors a track, each track's sectors stored in reverse order.
+std::vector<uint8_t> AsD88(const std::vector<uint8_t>& raw, uint32_t sectorSize) {
+  constexpr size_t kHeader = 0x2B0, kSpt = 8;
+  const size_t tracks = raw.size() / (sectorSize * kSpt);
+  std::vector<uint8_t> d88(kHeader, 0);
+  const uint8_t n = static_cast<uint8_t>(sectorSize == 128    ? 0
+                                         : sectorSize == 256  ? 1
+                                         : sectorSize == 512  ? 2
+                                         : sectorSize == 1024 ? 3
+                                                              : 4);
+  for (size_t t = 0; t < tracks; ++t) {
+    Put32(d88, 0x20 + 4 * t, static_cast<uint32_t>(d88.size()));
+    for (size_t k = kSpt; k-- > 0;) {
+      const uint8_t id[16] = {static_cast<uint8_t>(t / 2),
+                              static_cast<uint8_t>(t % 2),
+                              static_cast<uint8_t>(k + 1),
+                              n,
+                              kSpt,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(sectorSize),
+                              static_cast<uint8_t>(sectorSize >> 8)};
+      d88.insert(d88.end(), id, id + 16);
+      const size_t at = (t * kSpt + k) * sectorSize;
+      d88.insert(d88.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + sectorSize));
+    }
+  }
+  Put32(d88, 0x1C, static_cast<uint32_t>(d88.size()));
+  return d88;
+}
+
+// fat (1024-byte sectors) as partition 1 of a PC-98 table on an NHD hard disk of one head and
+// 8 sectors a track: cylinder 0 holds an IPL of zeros and the table, the partition the rest.
+std::vector<uint8_t> AsNhd(const std::vector<uint8_t>& fat) {
+  constexpr uint32_t kSize = 1024, kSpt = 8;
+  const uint32_t cylinders = 1 + static_cast<uint32_t>(fat.size() / (kSize * kSpt));
+  std::vector<uint8_t> nhd(512, 0);
+  const char mark[] = "T98HDDIMAGE.R0";
+  std::copy(mark, mark + sizeof mark, nhd.begin());
+  Put32(nhd, 0x110, 512);
+  Put32(nhd, 0x114, cylinders);
+  Put16(nhd, 0x118, 1);
+  Put16(nhd, 0x11A, kSpt);
+  Put16(nhd, 0x11C, kSize);
+  std::vector<uint8_t> disk(kSize * kSpt, 0);
+  uint8_t* entry = disk.data() + kSize;  // disk sector 1
+  entry[0] = 0xA0;                       // bootable, MS-DOS
+  entry[1] = 0xA1;                       // FAT
+  entry[10] = 1;                         // from cylinder 1, sector 0, head 0
+  entry[12] = kSpt - 1;                  // to the last sector of the last cylinder
+  entry[14] = static_cast<uint8_t>(cylinders - 1);
+  entry[15] = static_cast<uint8_t>((cylinders - 1) >> 8);
+  std::copy(fat.begin(), fat.end(), std::back_inserter(disk));
+  nhd.insert(nhd.end(), disk.begin(), disk.end());
+  return nhd;
+}
+
+// The map's volumes (directories, long and Shift_JIS names, deleted and fragmented files,
+// sectors of 128 to 2048 bytes) as a D88, zipped, and in a PC-98 partition of an NHD, list
+// as their raw images.
+TEST(ListCommand, TheMapsVolumesInAD88AndAZipListAsRaw) {
+  const struct {
+    const char* image;
+    uint32_t sectorSize;
+  } cases[] = {{"map12.img", 512}, {"map98.img", 1024}, {"map2k.img", 2048}, {"map128.img", 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    ScratchDirectory dir;
+    const std::string raw = FixturePath(std::string("map/") + c.image);
+    WriteWholeFile(dir.File("disk.d88"), AsD88(ReadWholeFile(raw), c.sectorSize));
+    ProgramRun expected = Zonpel(raw, {"--list", "A:", "-a"}, dir.Path());
+    ASSERT_EQ(expected.status, 0);
+    ProgramRun d88 = Zonpel(dir.File("disk.d88"), {"--list", "A:", "-a"}, dir.Path());
+    EXPECT_EQ(d88.status, 0) << d88.err;
+    EXPECT_EQ(d88.out, expected.out);
+    if (c.sectorSize == 1024) {
+      WriteWholeFile(dir.File("disk.nhd"), AsNhd(ReadWholeFile(raw)));
+      ProgramRun nhd = Zonpel(dir.File("disk.nhd"), {"--list", "A:", "-a"}, dir.Path());
+      EXPECT_EQ(nhd.status, 0) << nhd.err;
+      EXPECT_EQ(nhd.out, expected.out);
+    }
+    if (!HaveTool("/usr/bin/zip")) continue;
+    ASSERT_EQ(Tool({"/usr/bin/zip", "-q", "-j", dir.File("disk.zip"), dir.File("disk.d88")}).status,
+              0);
+    ProgramRun zipped = Zonpel(dir.File("disk.zip"), {"--list", "A:", "-a"}, dir.Path());
+    EXPECT_EQ(zipped.status, 0) << zipped.err;
+    EXPECT_EQ(zipped.out, expected.out);
+    // And the files copied off it are the raw image's.
+    ProgramRun a = Zonpel(raw, {"--copy", "A:", "/", "-Fraw", "-a"}, dir.Path());
+    ProgramRun b = Zonpel(dir.File("disk.zip"), {"--copy", "A:", "/", "-Fzip", "-a"}, dir.Path());
+    EXPECT_EQ(a.status, b.status);
+    std::map<std::string, struct stat> ra, zb;
+    FilesUnder(dir.File("raw"), "", ra);
+    FilesUnder(dir.File("zip"), "", zb);
+    EXPECT_EQ(ra.size(), zb.size());
+    for (const auto& [path, st] : ra) {
+      if (S_ISDIR(st.st_mode)) continue;
+      EXPECT_TRUE(ReadWholeFile(dir.File("raw") + path) == ReadWholeFile(dir.File("zip") + path))
+          << path;
+      EXPECT_EQ(zb[path].st_mtime, st.st_mtime) << path;
+    }
   }
 }
 
@@ -496,6 +612,35 @@ TEST(CopyCommand, SectorsThatCannotBeReadAreZerosNamedWithTheirOffsets) {
             "written as zeros\n"
             "zonpel: A: copied 1 files (3400 bytes); 1 with bytes written as zeros\n");
   EXPECT_EQ(ReadFileText(cut.File("LONG.TXT")).substr(0, 1024), raw.substr(0, 1024));
+}
+
+// A deleted directory is listed, but nothing of it is copied.
+TEST(CopyCommand, ADeletedDirectoryIsListedButNotCopied) {
+  std::vector<uint8_t> image = ReadWholeFile(FixturePath("map/map12.img"));
+  ASSERT_TRUE(Patch(image, "DOC        \x10", "\xE5OC        \x10"));
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("gone.img"), image);
+  ProgramRun list = Zonpel(dir.File("gone.img"), {"--list", "A:", "/?OC"}, dir.Path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "deleted\t-\t2027-01-01 18:14:54\t----D-\t-\t/?OC\n");
+  for (const char* folder : {"-Fout", "-F-"}) {
+    SCOPED_TRACE(folder);
+    ProgramRun copy = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/?OC", folder}, dir.Path());
+    EXPECT_NE(copy.status, 0);
+    EXPECT_EQ(copy.out, "");
+    EXPECT_NE(copy.err.find("/?OC: a "), std::string::npos) << copy.err;
+  }
+  ProgramRun all = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/", "-Fall", "-a"}, dir.Path());
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.err.find("zonpel: A: /?OC: a deleted directory, which is not recovered\n"),
+            std::string::npos)
+      << all.err;
+  std::map<std::string, struct stat> out, written;
+  FilesUnder(dir.File("out"), "", out);
+  FilesUnder(dir.File("all"), "", written);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(written.count("/_OC"), 0u);
+  EXPECT_EQ(written.count("/ONE.TXT"), 1u);
 }
 
 // An existing host file is never touched: that entry is skipped with the reason, the rest

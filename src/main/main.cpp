@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);
+  run.Environment = &settings;
   // --copy writes its files under the dump's -F rule, which the drives know.
   std::unique_ptr<zonpel::HostFiles> files = zonpel::MakeHostFiles(
       [&host](const std::string& path) { return host.WriteRefusal(path.c_str()); });

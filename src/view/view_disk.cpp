@@ -88,10 +88,9 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
   SectorsRead read = source_.Read(sector, 1, buffer, sectorSize_);
   switch (read.Status) {
     case SectorStatus::Ok:
-      if (read.Delivered >= sectorSize_) return true;
-      why = Worded(N_("sector {0} reads short: {1} of {2} bytes"),
-                   {Hex(sector, 4), std::to_string(read.Delivered), std::to_string(sectorSize_)});
-      return false;
+      // A sector that the drive reads shorter (a D88 sector of another size) shows what
+      // came and zeros after it, as the dump shows it.
+      return true;
     case SectorStatus::PastEnd:
       why = Worded(N_("sector {0} lies past the end of the drive"), {Hex(sector, 4)});
       return false;
