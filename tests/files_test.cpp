@@ -614,6 +614,35 @@ TEST(CopyCommand, SectorsThatCannotBeReadAreZerosNamedWithTheirOffsets) {
   EXPECT_EQ(ReadFileText(cut.File("LONG.TXT")).substr(0, 1024), raw.substr(0, 1024));
 }
 
+// A deleted directory is listed, but nothing of it is copied.
+TEST(CopyCommand, ADeletedDirectoryIsListedButNotCopied) {
+  std::vector<uint8_t> image = ReadWholeFile(FixturePath("map/map12.img"));
+  ASSERT_TRUE(Patch(image, "DOC        \x10", "\xE5OC        \x10"));
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("gone.img"), image);
+  ProgramRun list = Zonpel(dir.File("gone.img"), {"--list", "A:", "/?OC"}, dir.Path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "deleted\t-\t2027-01-01 18:14:54\t----D-\t-\t/?OC\n");
+  for (const char* folder : {"-Fout", "-F-"}) {
+    SCOPED_TRACE(folder);
+    ProgramRun copy = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/?OC", folder}, dir.Path());
+    EXPECT_NE(copy.status, 0);
+    EXPECT_EQ(copy.out, "");
+    EXPECT_NE(copy.err.find("/?OC: a "), std::string::npos) << copy.err;
+  }
+  ProgramRun all = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/", "-Fall", "-a"}, dir.Path());
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.err.find("zonpel: A: /?OC: a deleted directory, which is not recovered\n"),
+            std::string::npos)
+      << all.err;
+  std::map<std::string, struct stat> out, written;
+  FilesUnder(dir.File("out"), "", out);
+  FilesUnder(dir.File("all"), "", written);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(written.count("/_OC"), 0u);
+  EXPECT_EQ(written.count("/ONE.TXT"), 1u);
+}
+
 // An existing host file is never touched: that entry is skipped with the reason, the rest
 // is copied, and the summary counts it.
 TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
