@@ -628,6 +628,42 @@ TEST(FatVolume, SectorsOfAClusterOfTwoAreOneOwnersInTurn) {
   }
 }
 
+TEST(NameText, ShiftJisBothWaysWithAReplacementForWhatHasNoCharacter) {
+  ShiftJisCharset charset;
+  struct To {
+    const char* utf8;
+    bool all;
+    const char* sjis;
+  } to[] = {
+      {"A\x7F", true, "A\x7F"},
+      {"\xE6\xBC\xA2\xEF\xBD\xB6", true, "\x8A\xBF\xB6"},  // 漢ｶ
+      {"\xC2\x80", false, "?"},                             // U+0080: no Shift_JIS
+      {"\xC3\xA9x", false, "?x"},                           // é
+      {"\xE8\x96", false, "??"},                            // cut short: two bytes, no character
+  };
+  for (const To& c : to) {
+    SCOPED_TRACE(c.utf8);
+    std::string out;
+    EXPECT_EQ(charset.ToShiftJis(c.utf8, out), c.all);
+    EXPECT_EQ(out, c.sjis);
+  }
+  struct From {
+    std::string sjis, utf8;
+  } from[] = {
+      {"\x8A\xBF\xB6", "\xE6\xBC\xA2\xEF\xBD\xB6"},          // 漢ｶ
+      {std::string("a\0b", 3), std::string("a\0b", 3)},          // a NUL is a character
+      {"\x81", "\xEF\xBF\xBD"},                                 // a lead at the end
+      {"\x81 ", "\xEF\xBF\xBD "},                               // a lead before no trail
+      {"\x80\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // bytes with no character
+  };
+  for (const From& c : from) {
+    SCOPED_TRACE(c.sjis);
+    std::string out;
+    charset.FromShiftJis(reinterpret_cast<const uint8_t*>(c.sjis.data()), c.sjis.size(), out);
+    EXPECT_EQ(out, c.utf8);
+  }
+}
+
 TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {
   struct Case {
     const char* name;
