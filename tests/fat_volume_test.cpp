@@ -635,11 +635,10 @@ TEST(NameText, ShiftJisBothWaysWithAReplacementForWhatHasNoCharacter) {
     bool all;
     const char* sjis;
   } to[] = {
-      {"A\x7F", true, "A\x7F"},
-      {"\xE6\xBC\xA2\xEF\xBD\xB6", true, "\x8A\xBF\xB6"},  // 漢ｶ
-      {"\xC2\x80", false, "?"},                             // U+0080: no Shift_JIS
-      {"\xC3\xA9x", false, "?x"},                           // é
-      {"\xE8\x96", false, "??"},                            // cut short: two bytes, no character
+      {"A\x7F", true, "A\x7F"},   {"\xE6\xBC\xA2\xEF\xBD\xB6", true, "\x8A\xBF\xB6"},  // 漢ｶ
+      {"\xC2\x80", false, "?"},    // U+0080: no Shift_JIS
+      {"\xC3\xA9x", false, "?x"},  // é
+      {"\xE8\x96", false, "??"},   // cut short: two bytes, no character
   };
   for (const To& c : to) {
     SCOPED_TRACE(c.utf8);
@@ -650,11 +649,11 @@ TEST(NameText, ShiftJisBothWaysWithAReplacementForWhatHasNoCharacter) {
   struct From {
     std::string sjis, utf8;
   } from[] = {
-      {"\x8A\xBF\xB6", "\xE6\xBC\xA2\xEF\xBD\xB6"},          // 漢ｶ
-      {std::string("a\0b", 3), std::string("a\0b", 3)},          // a NUL is a character
-      {"\x81", "\xEF\xBF\xBD"},                                 // a lead at the end
-      {"\x81 ", "\xEF\xBF\xBD "},                               // a lead before no trail
-      {"\x80\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // bytes with no character
+      {"\x8A\xBF\xB6", "\xE6\xBC\xA2\xEF\xBD\xB6"},      // 漢ｶ
+      {std::string("a\0b", 3), std::string("a\0b", 3)},  // a NUL is a character
+      {"\x81", "\xEF\xBF\xBD"},                          // a lead at the end
+      {"\x81 ", "\xEF\xBF\xBD "},                        // a lead before no trail
+      {"\x80\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // bytes with no character
   };
   for (const From& c : from) {
     SCOPED_TRACE(c.sjis);
@@ -669,28 +668,25 @@ TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {
     const char* name;
     bool separators;
     const char* shown;
-  } cases
-      [] =
-          {
-              {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
-              {"a/b\\c", true, "a/b\\c"},
-              {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
-              {"\xE8\x96\x87", false, "\xE8\x96\x87"},       // 薇 stays
-              {"\xC2\x9F\xC2\xA0", false, "\\x9F\xC2\xA0"},  // the last C1 control; NBSP stays
-              {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90", false,
-               "\xE2\x80\x8A\\xE2\\x80\\x8B\\xE2\\x80\\x8F\xE2\x80\x90"},  // zero-width, the marks
-              {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF", false,
-               "\xE2\x80\xA7\\xE2\\x80\\xA8\\xE2\\x80\\xAE\xE2\x80\xAF"},  // separators, overrides
-              {
-                  "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA\xEF\xBB\xBF\xEF\xBB\xBE", false,
-                  "\xE2\x81\xA5\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x81\xAA\\xEF\\xBB\\xBF\xEF\xBB"
-                  "\xBE"},  // isolates,
-                            // BOM
-              // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
-              {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-              {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-              {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
-          };
+  } cases[] = {
+      {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
+      {"a/b\\c", true, "a/b\\c"},
+      {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
+      {"\xE8\x96\x87", false, "\xE8\x96\x87"},       // 薇 stays
+      {"\xC2\x9F\xC2\xA0", false, "\\x9F\xC2\xA0"},  // the last C1 control; NBSP stays
+      {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90", false,
+       "\xE2\x80\x8A\\xE2\\x80\\x8B\\xE2\\x80\\x8F\xE2\x80\x90"},  // zero-width, the marks
+      {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF", false,
+       "\xE2\x80\xA7\\xE2\\x80\\xA8\\xE2\\x80\\xAE\xE2\x80\xAF"},  // separators, overrides
+      {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA\xEF\xBB\xBF\xEF\xBB\xBE", false,
+       "\xE2\x81\xA5\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x81\xAA\\xEF\\xBB\\xBF\xEF\xBB"
+       "\xBE"},  // isolates,
+                 // BOM
+      // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
+      {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+  };
   for (const Case& c : cases) {
     std::string out;
     AppendEscaped(c.name, out, c.separators);

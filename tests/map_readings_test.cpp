@@ -55,6 +55,29 @@ TEST(MapReadings, ARangeThatHoldsNoSectorDrawsNothingAndPrintsNoLine) {
   }
 }
 
+// map128.img has two sectors a cluster: ONE.TXT's clusters 4-7 are sectors E-15.
+TEST(MapReadings, ARangeThatCutsClustersCutsTheLinesAtItsSectors) {
+  const std::string one = "000F-0012\tfile\t4-6\t/ONE.TXT\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--map", "A:", "-BF", "-E12"}, one},
+      {{"--map", "A:", "/ONE.TXT", "-BF", "-E12"}, one},
+      {{"--map", "A:", "/ONE.TXT", "-BF", "-L1"}, "000F-000F\tfile\t4\t/ONE.TXT\n"},
+      {{"--map", "A:", "/ONE.TXT", "-B15"}, "0015-0015\tfile\t7\t/ONE.TXT\n"},
+      {{"--map", "A:", "/ONE.TXT", "-B16"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    ScratchDirectory cwd;
+    ProgramRun run =
+        RunProgram(c.args, {"ZONPEL_DRIVE_A=" + FixturePath("map/map128.img")}, cwd.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 TEST(MapReadings, ADirectorySectorReadShortIsSaidAndNeverFilledFromAnotherRead) {
   ScratchDirectory cwd;
   const std::string drive = "ZONPEL_DRIVE_A=" + FixturePath("map/short98.d88");
