@@ -600,6 +600,20 @@ TEST(FatVolume, NextAndPreviousSectorsOfAnOwnerFollowItsChain) {
   }
 }
 
+TEST(FatVolume, TheRootOfAVolumeCutShortEndsAtTheDrivesEnd) {
+  Image image = Map12();
+  image.resize(9 * kSector);  // the root's sectors 3 to 8 only
+  MemorySectorSource source(image.data(), image.size(), kSector);
+  ShiftJisCharset charset;
+  FatVolume volume;
+  FaultReport report = [](const VolumeFault&) {};
+  ASSERT_TRUE(volume.Build(source, charset, report));
+  uint32_t next = 0;
+  EXPECT_TRUE(volume.NextOfOwner(7, next));
+  EXPECT_EQ(next, 8u);
+  EXPECT_FALSE(volume.NextOfOwner(8, next));
+}
+
 TEST(FatVolume, SectorsOfAClusterOfTwoAreOneOwnersInTurn) {
   Built b(ReadWholeFile(FixturePath("map/map128.img")), 128);
   DirEntry one;
