@@ -397,6 +397,25 @@ TEST(FatVolume, EndAndBadMarksOfFat16AndFat32) {
   }
 }
 
+// Fewer than 4085 clusters make a FAT12, 4085 a FAT16: map12's boot sector with the total
+// sectors that give each (its data area starts at sector 23, one sector a cluster).
+TEST(FatVolume, TheFatSizeFollowsTheCountOfClusters) {
+  struct Case {
+    uint16_t total;
+    int bits;
+  } cases[] = {{0x23 + 4084, 12}, {0x23 + 4085, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    Image image = Map12();
+    image[0x13] = static_cast<uint8_t>(c.total);
+    image[0x14] = static_cast<uint8_t>(c.total >> 8);
+    FatLayout layout;
+    ASSERT_TRUE(ReadFatLayout(image.data(), kSector, layout));
+    EXPECT_EQ(layout.Clusters, c.total - 0x23u);
+    EXPECT_EQ(layout.Bits, c.bits);
+  }
+}
+
 TEST(FatVolume, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector
@@ -531,13 +550,19 @@ TEST(FatVolume, ChainRunsStopWhereTheChainGoesWrong) {
 }
 
 TEST(FatVolume, ADeletedFilesGuessIsGivenOnlyWhenAllOfItIsFree) {
-  for (bool taken : {false, true}) {
+  // ?ONE.TXT's guess is 1A-1D; 19 and 1E, around it, are JIS.TXT's and a lost one.
+  struct Case {
+    uint32_t taken;
+    const char* runs;
+  } cases[] = {{0, "1A+4"}, {0x1C, "-"}, {0x1D, "-"}, {0x1E, "1A+4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
     Image image = Map12();
-    if (taken) SetFat12(image, 0x1C, 0xFFF);
+    if (c.taken != 0) SetFat12(image, c.taken, 0xFFF);
     Built b(image);
     DirEntry gone;
     ASSERT_TRUE(b.volume.Find({"?ONE.TXT"}, gone, true));
-    EXPECT_EQ(RunsText(b.volume, gone), taken ? "-" : "1A+4");
+    EXPECT_EQ(RunsText(b.volume, gone), c.runs);
     EXPECT_FALSE(b.volume.Find({"?ONE.TXT"}, gone));  // a deleted entry only when asked for
   }
 }
@@ -556,6 +581,8 @@ TEST(FatVolume, FindTakesShortAndLongNamesInAnyCase) {
       {{"ONE.TXT", "X"}, false, ""},  // a file is no directory
       {{"MAP12"}, false, ""},         // nor is the label a file
       {{"DOC", "NONE"}, false, ""},
+      {{"XNE.TXT"}, false, ""},  // ONE.TXT but for its first letter
+      {{"ONE.TXX"}, false, ""},  // and its last
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
