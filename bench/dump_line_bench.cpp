@@ -17,7 +17,7 @@
 
 #include "core/run_state.h"
 #include "core/services.h"
-#include "host/utf8_sink.h"
+#include "host_posix/utf8_sink.h"
 #include "render/dump_line.h"
 #include "render/filters.h"
 

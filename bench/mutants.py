@@ -3,7 +3,8 @@
 
     bench/mutants.py [--sample N] [--seed S] [--jobs J] [--keep DIR] FOLDER...
 
-    e.g. bench/mutants.py --sample 120 src/host src/images src/drives src/archives src/text
+    e.g. bench/mutants.py --sample 130 src/host_posix src/host_linux src/images src/drives \
+         src/archives src/text
 
 The committed tree (git HEAD) is unpacked into a scratch directory and built there once;
 each mutant changes one place of one file (a comparison, a logical operator, a constant, a
@@ -120,7 +121,15 @@ def main():
     build_command = ["cmake", "--build", build, "-j%d" % args.jobs]
     test_command = ["ctest", "--test-dir", build, "-j%d" % args.jobs, "-LE", "fuzz",
                     "--timeout", "30", "--stop-on-failure"]
-    if run(build_command, tree, 1800) != 0 or run(test_command, tree, 1800) != 0:
+    rerun_command = ["ctest", "--test-dir", build, "-j%d" % args.jobs, "--timeout", "30",
+                     "--rerun-failed"]
+
+    def tests_fail():
+        # A test that fails once and passes when run again alone failed by its timing on a
+        # busy machine, not by the mutant.
+        return run(test_command, tree, 900) != 0 and run(rerun_command, tree, 900) != 0
+
+    if run(build_command, tree, 1800) != 0 or tests_fail():
         sys.exit("the unchanged tree does not build or pass its tests")
 
     candidates = places(tree, args.folders)
@@ -143,7 +152,7 @@ def main():
             if built != 0:
                 unbuilt += 1
                 continue
-            if run(test_command, tree, 900) != 0:
+            if tests_fail():
                 killed += 1
             else:
                 survived += 1

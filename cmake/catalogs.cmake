@@ -9,6 +9,7 @@ find_program(ZONPEL_MSGFMT msgfmt)
 find_program(ZONPEL_MSGMERGE msgmerge)
 find_program(ZONPEL_MSGCMP msgcmp)
 find_program(ZONPEL_XGETTEXT xgettext)
+find_program(ZONPEL_MSGATTRIB msgattrib)
 if(NOT ZONPEL_MSGFMT)
   message(FATAL_ERROR
     "zonpel needs msgfmt to compile its message catalogs (po/). On Debian or Ubuntu: "
@@ -38,7 +39,8 @@ if(ZONPEL_XGETTEXT AND ZONPEL_MSGMERGE)
   add_custom_target(zonpel_pot
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
       -DOUT=${PROJECT_BINARY_DIR}/zonpel.pot -DXGETTEXT=${ZONPEL_XGETTEXT}
-      -DMSGMERGE=${ZONPEL_MSGMERGE} -DMODE=update -P ${PROJECT_SOURCE_DIR}/cmake/make_pot.cmake
+      -DMSGMERGE=${ZONPEL_MSGMERGE} -DMSGATTRIB=${ZONPEL_MSGATTRIB} -DMODE=update
+      -P ${PROJECT_SOURCE_DIR}/cmake/make_pot.cmake
     COMMENT "po/zonpel.pot from the sources, and po/*.po merged with it"
     VERBATIM)
 endif()

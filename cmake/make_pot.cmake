@@ -4,7 +4,7 @@
 # check: fails when po/zonpel.pot is not what the sources make).
 #
 #   cmake -DSOURCE_DIR=. -DOUT=build/zonpel.pot -DXGETTEXT=xgettext -DMSGMERGE=msgmerge
-#         -DMODE=update -P cmake/make_pot.cmake
+#         -DMSGATTRIB=msgattrib -DMODE=update -P cmake/make_pot.cmake
 foreach(var SOURCE_DIR OUT XGETTEXT MODE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_pot.cmake needs -D${var}=...")
@@ -56,5 +56,13 @@ foreach(po ${translations})
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "msgmerge failed on ${po}")
+  endif()
+  # Sentences that the sources no longer have are dropped, not kept as obsolete entries.
+  if(MSGATTRIB)
+    execute_process(COMMAND ${MSGATTRIB} --no-obsolete --sort-output --no-wrap
+      --add-location=file --output-file=${po} ${po} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "msgattrib failed on ${po}")
+    endif()
   endif()
 endforeach()

@@ -18,7 +18,7 @@ foreach(test ${ZONPEL_ALL_TESTS})
   file(STRINGS ${test} includes REGEX "^#include")
   set(neutral TRUE)
   foreach(line ${includes})
-    if(line MATCHES "[<\"](host/|sys/|unistd|fcntl|pty|poll|termios|signal|langinfo|iconv|run_program)")
+    if(line MATCHES "[<\"](host_posix/|host_linux/|sys/|unistd|fcntl|pty|poll|termios|signal|langinfo|iconv|run_program)")
       set(neutral FALSE)
     endif()
   endforeach()
@@ -54,6 +54,11 @@ if(ZONPEL_PYTHON3)
     COMMAND ${ZONPEL_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/windows/console_pty_test.py
       ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
   set_tests_properties(windows_console PROPERTIES TIMEOUT 300)
+  # --view at the same console: its screen, a key, q, the screen left.
+  add_test(NAME windows_view
+    COMMAND ${ZONPEL_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/windows/view_pty_test.py
+      ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh $<TARGET_FILE:zonpel> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(windows_view PROPERTIES TIMEOUT 300)
 else()
   message(STATUS "python3 not found: the console test of zonpel.exe is left out")
 endif()

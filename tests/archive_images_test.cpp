@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "fake_dos.h"
-#include "host/temp_copy.h"
-#include "host/unpack.h"
+#include "host_linux/temp_copy.h"
+#include "host_linux/unpack.h"
 #include "host_drive_fixture.h"
 #include "run_program.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "archives/member_names.h"
-#include "host/unpack.h"
+#include "host_linux/unpack.h"
 #include "test_support.h"
 
 namespace zonpel::testing {

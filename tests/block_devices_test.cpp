@@ -1,7 +1,7 @@
 // The files behind a block device, found through a tree laid out like sysfs: a loop device,
 // a partition of one, a device-mapper device built on one; each loop device asked which
 // file it reads.
-#include "host/block_devices.h"
+#include "host_linux/block_devices.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "host/drives.h"
+#include "host_linux/drives.h"
 #include "test_support.h"
 
 namespace zonpel {
@@ -49,6 +49,11 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
   WriteFileText(devices + "/loop4/loop/backing_file", dir.File("nothing") + "\n");
   fs::create_directory_symlink(devices + "/loop5", sys + "/dev/block/7:5");
   fs::create_directory_symlink(devices + "/loop4", sys + "/dev/block/7:4");
+  // dm-2 is built on a device whose number sysfs gives garbled: what lies behind is not known.
+  fs::create_directories(devices + "/dm-2/slaves/odd");
+  WriteFileText(devices + "/dm-2/slaves/odd/dev", "odd\n");
+  WriteFileText(devices + "/dm-2/dev", "253:2\n");
+  fs::create_directory_symlink(devices + "/dm-2", sys + "/dev/block/253:2");
   // Each device's number, as sysfs keeps it in "dev".
   for (const char* device : {"loop7:7:7", "loop7/loop7p1:259:1", "loop6:7:6", "dm-0:253:0",
                              "dm-1:253:1", "loop5:7:5", "loop4:7:4"}) {
@@ -96,6 +101,7 @@ TEST(BlockDevices, TheFileBehindALoopDeviceItsPartitionsAndWhatIsBuiltOnIt) {
       {"a device sysfs does not know", makedev(8, 0), Behind::Unknown, Behind::Unknown},
       {"a loop device by sysfs's path of its file", makedev(7, 5), Behind::Yes, Behind::No},
       {"a loop device whose file is not found", makedev(7, 4), Behind::Unknown, Behind::Unknown},
+      {"a mapped device on a garbled number", makedev(253, 2), Behind::Unknown, Behind::Unknown},
   };
   for (const Case& c : cases) {
     FileFacts device;

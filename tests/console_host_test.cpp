@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/console.h"
-#include "host/interrupt.h"
-#include "host/keyboard.h"
+#include "host_linux/console.h"
+#include "host_posix/interrupt.h"
+#include "host_posix/keyboard.h"
 #include "host_drive_fixture.h"
 
 namespace zonpel {

@@ -9,8 +9,8 @@
 
 #include "core/text_stream.h"
 #include "fake_dos.h"
-#include "host/console.h"
-#include "host/utf8_sink.h"
+#include "host_linux/console.h"
+#include "host_posix/utf8_sink.h"
 #include "test_support.h"
 #include "text/east_asian_width.h"
 

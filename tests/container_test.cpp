@@ -110,6 +110,12 @@ TEST(RawImage, EveryContainerGivesThePlainImageItWasMadeFrom) {
       {"archives/floppy144.img.xz", {}, floppy, 0, ""},
       {"archives/floppy144.d88.zip", {}, floppy, 0, ""},
       {"archives/floppy144.fdi.7z", {}, floppy, 0, ""},
+      // A disk of a D88 set; sectors a dump refuses (4096 bytes, no FAT at all) as they are.
+      {"set5.d88", {"ZONPEL_DISK_A=2"}, ReadWholeFile(FixturePath("setdisk2.img")), 0, ""},
+      {"sector4096.img", {}, ReadWholeFile(FixturePath("sector4096.img")), 0, ""},
+      {"notfat.bin", {}, ReadWholeFile(FixturePath("notfat.bin")), 0, ""},
+      // Sectors of two sizes, a repeated ID: each sector its own size, in logical order.
+      {"protected.d88", {}, ReadWholeFile(FixturePath("protected.img")), 0, ""},
   };
   for (const auto& [name, plain] : dims) cases.push_back({name, {}, plain, 0, ""});
   for (const Case& c : cases) {
@@ -320,9 +326,9 @@ TEST(RawImage, AFullFileSystemSaysWhyAndLeavesNothing) {
 
 TEST(RawImage, AnInterruptLeavesNoHalfFile) {
   ScratchDirectory dir;
-  // 2 GiB of holes: long enough to be interrupted on the way.
+  // 8 GiB of holes: long enough to be interrupted on the way.
   { std::ofstream make(dir.File("big.img")); }
-  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{2} << 30), 0);
+  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{8} << 30), 0);
   WriteFileText(dir.File("out.img"), "OLD");
   std::vector<std::string> args = {"--raw", "A:", "-Fout.img"};
   std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
@@ -337,8 +343,19 @@ TEST(RawImage, AnInterruptLeavesNoHalfFile) {
     execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
-  // Until the copy has begun: a file of its own in the directory, or none (nameless).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Until the copy has begun: the child holds a file of the directory open for writing
+  // (under a name of its own, or none).
+  bool writing = false;
+  for (int wait = 0; wait < 1000 && !writing; ++wait) {
+    std::error_code error;
+    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      if (target.rfind(dir.Path() + "/", 0) == 0 && target != dir.File("big.img")) writing = true;
+    }
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(writing) << "the copy never began";
   kill(child.Pid(), SIGINT);
   int status = 0;
   ASSERT_TRUE(child.Wait(20000, &status));
@@ -349,35 +366,42 @@ TEST(RawImage, AnInterruptLeavesNoHalfFile) {
 }
 
 TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
-  ScratchDirectory dir;
-  // 3 GiB of holes into standard output on /dev/null: seconds of reading, nothing written.
-  { std::ofstream make(dir.File("big.img")); }
-  ASSERT_EQ(truncate(dir.File("big.img").c_str(), off_t{3} << 30), 0);
+  // Standard output is a pipe that is not read for a while: the run takes longer than a
+  // second however fast the machine, and then goes on, drawing its progress on the way.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   std::vector<std::string> args = {"--raw", "A:", "-F-"};
-  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.img")};
+  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
   ForZonpel(args, env);
   CStrings argv(args), envp(env);
   ChildProcess child(fork());
   if (child.Pid() == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
+    dup2(out[1], 1);
     dup2(slave, 2);
+    close(out[0]);
     execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
     _exit(127);
   }
   close(slave);
-  const std::string err = ReadToEnd(master, 40000);
+  close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string image = ReadToEnd(out[0], 20000);
+  close(out[0]);
+  const std::string err = ReadToEnd(master, 20000);
   close(master);
   int status = 0;
-  ASSERT_TRUE(child.Wait(40000, &status));
+  ASSERT_TRUE(child.Wait(20000, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(err.rfind("\rzonpel: A: sector ", 0), 0u) << err.substr(0, 80);
-  EXPECT_NE(err.find(" of 600000 ("), std::string::npos) << err.substr(0, 80);
-  // The line is taken away at the end, and nothing else is said.
-  const std::string clear = "\r\x1B[K";
+  EXPECT_TRUE(Bytes(image.begin(), image.end()) == ReadWholeFile(FixturePath("floppy144.img")));
+  EXPECT_EQ(err.rfind("\rzonpel: A: --raw at sector ", 0), 0u) << err.substr(0, 80);
+  EXPECT_NE(err.find(" of 0000-0B3F ("), std::string::npos) << err.substr(0, 80);
+  // Each line fills 79 columns, so that it covers the one before; it is taken away at the
+  // end, and nothing else is said.
+  EXPECT_EQ(err.find('\r', 1), 80u) << err.substr(0, 100);
+  const std::string clear = "\r" + std::string(79, ' ') + "\r";
   ASSERT_GE(err.size(), clear.size());
   EXPECT_EQ(err.substr(err.size() - clear.size()), clear);
   EXPECT_EQ(err.find('\n'), std::string::npos);
@@ -550,6 +574,17 @@ TEST(DriveInfo, TheDisksOwnWordsAreEscaped) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.locale << run.out;
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << c.locale;
   }
+  // A comment of 255 controls is shown whole, each escaped, however long the line grows.
+  Bytes nfd = ReadWholeFile(FixturePath("pc98_2hd.nfd"));
+  std::fill(nfd.begin() + 0x10, nfd.begin() + 0x10 + 255, 0x01);
+  WriteWholeFile(dir.File("long.nfd"), nfd);
+  ProgramRun run =
+      RunProgram({"--info", "A:"}, {"ZONPEL_DRIVE_A=" + dir.File("long.nfd")}, dir.Path());
+  std::string escaped;
+  for (int i = 0; i < 255; ++i) escaped += "\\x01";
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "nfd comment: " + escaped), lines.end())
+      << run.out.substr(0, 1200);
 }
 
 }  // namespace
@@ -579,6 +614,39 @@ TEST(DriveInfo, HostileHeadersOfTheFuzzCorpusNeverCrashIt) {
     ++seeds;
   }
   EXPECT_GT(seeds, 10u);
+}
+
+}  // namespace
+}  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+// An HDI of 1024 cylinders: its cylinders field lies where a D88 keeps its disk size, and
+// the zeros after its header read as an empty track table. It is an HDI all the same, not a
+// damaged set of D88 disks.
+TEST(DriveInfo, AnHdiIsNoSetOfD88Disks) {
+  ScratchDirectory dir;
+  const uint32_t cylinders = 1024, heads = 8, sectors = 1, size = 512;
+  const uint32_t data = cylinders * heads * sectors * size;
+  Bytes hdi(4096 + data, 0);
+  const uint32_t fields[8] = {0, 0, 4096, data, size, sectors, heads, cylinders};
+  for (size_t i = 0; i < 8; ++i) {
+    for (size_t b = 0; b < 4; ++b) hdi[4 * i + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
+  }
+  for (size_t i = 4096 + 1024; i < hdi.size(); ++i) hdi[i] = static_cast<uint8_t>(i % 251);
+  WriteWholeFile(dir.File("big.hdi"), hdi);
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("big.hdi")};
+  ProgramRun info = RunProgram({"--info", "A:"}, env, dir.Path());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\ncontainer: HDI\nhdi type: 0x00\n"), std::string::npos) << info.out;
+  ProgramRun raw = RunProgram({"--raw", "A:", "-Fdisk.img"}, env, dir.Path());
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_TRUE(ReadWholeFile(dir.File("disk.img")) == Slice(hdi, 4096, data));
+  ProgramRun second = RunProgram({"--info", "A:"}, {env[0], "ZONPEL_DISK_A=2"}, dir.Path());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "zonpel: A: " + dir.File("big.hdi") +
+                            ": the image holds one disk, and ZONPEL_DISK_A=2 names none\n");
 }
 
 }  // namespace

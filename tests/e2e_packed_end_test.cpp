@@ -1,5 +1,5 @@
-// A packed image cut short, end to end: once it is unpacked, its dump still says on standard
-// error where it stops, to the terminal and with -F alike.
+// Packed files end to end: an image cut short still says on standard error where its dump
+// stops once it is unpacked, to the terminal and with -F alike; what an LZH header's mark is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +32,29 @@ TEST(PackedImageEnd, TheDumpOfAnUnpackedImageSaysWhereItStops) {
   EXPECT_EQ(toFile.err, line);
   const std::vector<uint8_t> dumped = ReadWholeFile(dir.File("out.dmp"));
   EXPECT_TRUE(std::string(dumped.begin(), dumped.end()) == plain.out);
+}
+
+// An LZH archive is known by "-lh?-" or "-lz?-" two bytes in; a mark off by one byte is an
+// image like any other.
+TEST(PackedImageEnd, AnLzhArchiveIsKnownByEachByteOfItsMark) {
+  const struct {
+    std::string head;
+    bool lzh;
+  } cases[] = {
+      {"-lh5-", true},  {"-lz5-", true},  {"-lzs-", true},  {"-lh0-", true},  {"_lh5-", false},
+      {"-Lh5-", false}, {"-lq5-", false}, {"-lhx_", false}, {"-kh5-", false},
+  };
+  ScratchDirectory dir;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = {0x20, 0x00};
+    bytes.insert(bytes.end(), c.head.begin(), c.head.end());
+    bytes.resize(2048, 0);
+    WriteWholeFile(dir.File("head.bin"), bytes);
+    ProgramRun run = RunProgram({"A:"}, {"ZONPEL_DRIVE_A=" + dir.File("head.bin")}, dir.Path());
+    EXPECT_EQ(run.status, 1) << c.head;
+    const std::string lzh = "zonpel: A: " + dir.File("head.bin") + ": cannot read the LZH archive";
+    EXPECT_EQ(run.err.rfind(lzh, 0) == 0, c.lzh) << c.head << ": " << run.err;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The host's byte source over a file: reads at offsets up to and past the end, and the
 // errno of a descriptor that cannot be read at an offset at all.
-#include "host/file_byte_source.h"
+#include "host_posix/file_byte_source.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

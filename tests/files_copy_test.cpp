@@ -95,6 +95,7 @@ class FakeHostFiles : public HostFiles {
     return path == "out" || std::find(host_.directories.begin(), host_.directories.end(), path) !=
                                 host_.directories.end();
   }
+  bool IsPlainDirectory(const std::string& path) override { return IsDirectory(path); }
   HostResult MakeDirectory(const std::string& path) override {
     if (IsDirectory(path)) return {HostWrite::Exists, 17};
     host_.directories.push_back(path);

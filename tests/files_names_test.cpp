@@ -35,6 +35,28 @@ TEST(ListLine, EachColumnAsStored) {
   }
 }
 
+TEST(ListLine, AFileGetsOnlyATimeThatAClockShows) {
+  const struct {
+    uint16_t date, time;
+    bool listed, dated;
+  } cases[] = {
+      {0x1EEE, 0x645C, true, true},    // 1995-07-14 12:34:56
+      {0x0021, 0xBF7D, true, true},    // 1980-01-01 23:59:58
+      {0x0000, 0x645C, false, false},  // no date
+      {0x1E0E, 0x645C, true, false},   // month 0
+      {0x1FAE, 0x645C, true, false},   // month 13
+      {0x1EE0, 0x645C, true, false},   // day 0
+      {0x1EEE, 0xC000, true, false},   // hour 24
+      {0x1EEE, 0x6780, true, false},   // minute 60
+      {0x1EEE, 0x601E, true, false},   // second 60
+  };
+  for (const auto& c : cases) {
+    LocalTime t;
+    EXPECT_EQ(DosLocalTime(c.date, c.time, t), c.listed) << c.date << " " << c.time;
+    EXPECT_EQ(DosFileTime(c.date, c.time, t), c.dated) << c.date << " " << c.time;
+  }
+}
+
 TEST(HostNames, WhatCouldLeaveTheDirectoryOrIsRefusedBecomesUnderscores) {
   const NameRules linux, windows{true, true};
   const struct {

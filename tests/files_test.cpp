@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -124,6 +126,190 @@ TEST(ListCommand, EntriesAreWhatFlsSays) {
     }
     EXPECT_EQ(entries, seen);
     EXPECT_GE(seen, 3u);
+  }
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every entry that mdir -/ -a lists (but . and ..) is a line of --list with the same size,
+// day and minute; one line for each, no more.
+TEST(ListCommand, EntriesAreWhatMdirSays) {
+  if (!HaveTool("/usr/bin/mdir")) GTEST_SKIP() << "mdir (mtools) is not installed";
+  ScratchDirectory dir;
+  for (const std::string& image : RawVolumes(dir)) {
+    SCOPED_TRACE(image);
+    ProgramRun mdir = Tool({"/usr/bin/mdir", "-/", "-a", "-i", image, "::/"});
+    ASSERT_EQ(mdir.status, 0) << mdir.err;
+    ProgramRun list = Zonpel(image, {"--list", "A:"}, dir.Path());
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(list.out)) {
+      std::vector<std::string> c = Columns(line);
+      if (c.size() == 6 && c[0] != "label") rows.push_back(c);
+    }
+    std::string at;  // the directory being listed, "" for the root
+    size_t entries = 0, checked = 0;
+    for (const std::string& line : Lines(mdir.out)) {
+      // "Directory for ::/DOC", then "MEMO     TXT        12 1995-07-14  12:34  MEMO.TXT"
+      if (line.rfind("Directory for ::", 0) == 0) {
+        at = line.substr(16);
+        if (at == "/") at.clear();
+        continue;
+      }
+      if (line.size() < 40 || line[0] == ' ' || line.compare(0, 2, ". ") == 0 ||
+          line.compare(0, 3, ".. ") == 0) {
+        continue;
+      }
+      ++entries;
+      std::istringstream fields(line.substr(12));
+      std::string size, day, minute;
+      fields >> size >> day >> minute;
+      std::string name = line.size() > 42 ? line.substr(42) : "";
+      if (name.empty()) {
+        std::string base = line.substr(0, 8), ext = line.substr(9, 3);
+        base.erase(base.find_last_not_of(' ') + 1);
+        ext.erase(ext.find_last_not_of(' ') + 1);
+        name = ext.empty() ? base : base + "." + ext;
+      }
+      const std::string path = at + "/" + name;
+      // In the C locale mdir shows a Shift_JIS name with '_' and '+' for its characters.
+      if (!IsAscii(path) || path.find_first_of("_+") != std::string::npos) continue;
+      bool found = false;
+      for (const auto& c : rows) {
+        if (!SameLetters(c[5], path)) continue;
+        found = true;
+        EXPECT_EQ(c[1], size == "<DIR>" ? "-" : size) << line;
+        EXPECT_EQ(c[2].substr(0, 16), day + " " + minute) << line;
+      }
+      EXPECT_TRUE(found) << line;
+      ++checked;
+    }
+    EXPECT_EQ(entries, rows.size());
+    EXPECT_GE(checked, 3u);
+  }
+}
+
+void FilesUnder(const std::string& root, const std::string& at,
+                std::map<std::string, struct stat>& out);
+
+// raw as a D88 of 8 sectors a track, each track's sectors stored in reverse order.
+std::vector<uint8_t> AsD88(const std::vector<uint8_t>& raw, uint32_t sectorSize) {
+  constexpr size_t kHeader = 0x2B0, kSpt = 8;
+  const size_t tracks = raw.size() / (sectorSize * kSpt);
+  std::vector<uint8_t> d88(kHeader, 0);
+  const uint8_t n = static_cast<uint8_t>(sectorSize == 128    ? 0
+                                         : sectorSize == 256  ? 1
+                                         : sectorSize == 512  ? 2
+                                         : sectorSize == 1024 ? 3
+                                                              : 4);
+  for (size_t t = 0; t < tracks; ++t) {
+    Put32(d88, 0x20 + 4 * t, static_cast<uint32_t>(d88.size()));
+    for (size_t k = kSpt; k-- > 0;) {
+      const uint8_t id[16] = {static_cast<uint8_t>(t / 2),
+                              static_cast<uint8_t>(t % 2),
+                              static_cast<uint8_t>(k + 1),
+                              n,
+                              kSpt,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(sectorSize),
+                              static_cast<uint8_t>(sectorSize >> 8)};
+      d88.insert(d88.end(), id, id + 16);
+      const size_t at = (t * kSpt + k) * sectorSize;
+      d88.insert(d88.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + sectorSize));
+    }
+  }
+  Put32(d88, 0x1C, static_cast<uint32_t>(d88.size()));
+  return d88;
+}
+
+// fat (1024-byte sectors) as partition 1 of a PC-98 table on an NHD hard disk of one head and
+// 8 sectors a track: cylinder 0 holds an IPL of zeros and the table, the partition the rest.
+std::vector<uint8_t> AsNhd(const std::vector<uint8_t>& fat) {
+  constexpr uint32_t kSize = 1024, kSpt = 8;
+  const uint32_t cylinders = 1 + static_cast<uint32_t>(fat.size() / (kSize * kSpt));
+  std::vector<uint8_t> nhd(512, 0);
+  const char mark[] = "T98HDDIMAGE.R0";
+  std::copy(mark, mark + sizeof mark, nhd.begin());
+  Put32(nhd, 0x110, 512);
+  Put32(nhd, 0x114, cylinders);
+  Put16(nhd, 0x118, 1);
+  Put16(nhd, 0x11A, kSpt);
+  Put16(nhd, 0x11C, kSize);
+  std::vector<uint8_t> disk(kSize * kSpt, 0);
+  uint8_t* entry = disk.data() + kSize;  // disk sector 1
+  entry[0] = 0xA0;                       // bootable, MS-DOS
+  entry[1] = 0xA1;                       // FAT
+  entry[10] = 1;                         // from cylinder 1, sector 0, head 0
+  entry[12] = kSpt - 1;                  // to the last sector of the last cylinder
+  entry[14] = static_cast<uint8_t>(cylinders - 1);
+  entry[15] = static_cast<uint8_t>((cylinders - 1) >> 8);
+  std::copy(fat.begin(), fat.end(), std::back_inserter(disk));
+  nhd.insert(nhd.end(), disk.begin(), disk.end());
+  return nhd;
+}
+
+// The map's volumes (directories, long and Shift_JIS names, deleted and fragmented files,
+// sectors of 128 to 2048 bytes) as a D88, zipped, and in a PC-98 partition of an NHD, list
+// as their raw images.
+TEST(ListCommand, TheMapsVolumesInAD88AndAZipListAsRaw) {
+  const struct {
+    const char* image;
+    uint32_t sectorSize;
+  } cases[] = {{"map12.img", 512}, {"map98.img", 1024}, {"map2k.img", 2048}, {"map128.img", 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    ScratchDirectory dir;
+    const std::string raw = FixturePath(std::string("map/") + c.image);
+    WriteWholeFile(dir.File("disk.d88"), AsD88(ReadWholeFile(raw), c.sectorSize));
+    ProgramRun expected = Zonpel(raw, {"--list", "A:", "-a"}, dir.Path());
+    ASSERT_EQ(expected.status, 0);
+    ProgramRun d88 = Zonpel(dir.File("disk.d88"), {"--list", "A:", "-a"}, dir.Path());
+    EXPECT_EQ(d88.status, 0) << d88.err;
+    EXPECT_EQ(d88.out, expected.out);
+    if (c.sectorSize == 1024) {
+      WriteWholeFile(dir.File("disk.nhd"), AsNhd(ReadWholeFile(raw)));
+      ProgramRun nhd = Zonpel(dir.File("disk.nhd"), {"--list", "A:", "-a"}, dir.Path());
+      EXPECT_EQ(nhd.status, 0) << nhd.err;
+      EXPECT_EQ(nhd.out, expected.out);
+    }
+    if (!HaveTool("/usr/bin/zip")) continue;
+    ASSERT_EQ(Tool({"/usr/bin/zip", "-q", "-j", dir.File("disk.zip"), dir.File("disk.d88")}).status,
+              0);
+    ProgramRun zipped = Zonpel(dir.File("disk.zip"), {"--list", "A:", "-a"}, dir.Path());
+    EXPECT_EQ(zipped.status, 0) << zipped.err;
+    EXPECT_EQ(zipped.out, expected.out);
+    // And the files copied off it are the raw image's.
+    ProgramRun a = Zonpel(raw, {"--copy", "A:", "/", "-Fraw", "-a"}, dir.Path());
+    ProgramRun b = Zonpel(dir.File("disk.zip"), {"--copy", "A:", "/", "-Fzip", "-a"}, dir.Path());
+    EXPECT_EQ(a.status, b.status);
+    std::map<std::string, struct stat> ra, zb;
+    FilesUnder(dir.File("raw"), "", ra);
+    FilesUnder(dir.File("zip"), "", zb);
+    EXPECT_EQ(ra.size(), zb.size());
+    for (const auto& [path, st] : ra) {
+      if (S_ISDIR(st.st_mode)) continue;
+      EXPECT_TRUE(ReadWholeFile(dir.File("raw") + path) == ReadWholeFile(dir.File("zip") + path))
+          << path;
+      EXPECT_EQ(zb[path].st_mtime, st.st_mtime) << path;
+    }
   }
 }
 
@@ -428,6 +614,35 @@ TEST(CopyCommand, SectorsThatCannotBeReadAreZerosNamedWithTheirOffsets) {
   EXPECT_EQ(ReadFileText(cut.File("LONG.TXT")).substr(0, 1024), raw.substr(0, 1024));
 }
 
+// A deleted directory is listed, but nothing of it is copied.
+TEST(CopyCommand, ADeletedDirectoryIsListedButNotCopied) {
+  std::vector<uint8_t> image = ReadWholeFile(FixturePath("map/map12.img"));
+  ASSERT_TRUE(Patch(image, "DOC        \x10", "\xE5OC        \x10"));
+  ScratchDirectory dir;
+  WriteWholeFile(dir.File("gone.img"), image);
+  ProgramRun list = Zonpel(dir.File("gone.img"), {"--list", "A:", "/?OC"}, dir.Path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "deleted\t-\t2027-01-01 18:14:54\t----D-\t-\t/?OC\n");
+  for (const char* folder : {"-Fout", "-F-"}) {
+    SCOPED_TRACE(folder);
+    ProgramRun copy = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/?OC", folder}, dir.Path());
+    EXPECT_NE(copy.status, 0);
+    EXPECT_EQ(copy.out, "");
+    EXPECT_NE(copy.err.find("/?OC: a "), std::string::npos) << copy.err;
+  }
+  ProgramRun all = Zonpel(dir.File("gone.img"), {"--copy", "A:", "/", "-Fall", "-a"}, dir.Path());
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.err.find("zonpel: A: /?OC: a deleted directory, which is not recovered\n"),
+            std::string::npos)
+      << all.err;
+  std::map<std::string, struct stat> out, written;
+  FilesUnder(dir.File("out"), "", out);
+  FilesUnder(dir.File("all"), "", written);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(written.count("/_OC"), 0u);
+  EXPECT_EQ(written.count("/ONE.TXT"), 1u);
+}
+
 // An existing host file is never touched: that entry is skipped with the reason, the rest
 // is copied, and the summary counts it.
 TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
@@ -457,6 +672,51 @@ TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
   EXPECT_EQ(at.err, "zonpel: --copy: -F" + own.File("DISK1.TXT") +
                         ": the image of drive A:, which the dump would destroy\n");
   EXPECT_TRUE(ReadWholeFile(own.File("DISK1.TXT")) == disk);
+}
+
+// A link in the folder that has the name of a directory of the disk is never gone through:
+// nothing is written outside the folder.
+TEST(CopyCommand, NothingIsWrittenThroughALinkInTheFolder) {
+  ScratchDirectory dir, elsewhere;
+  ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), dir.File("out/DOC").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.File("one").c_str(), dir.File("out/ONE.TXT").c_str()), 0);
+  ProgramRun copy =
+      Zonpel(FixturePath("map/map12.img"), {"--copy", "A:", "/", "-Fout"}, dir.Path());
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_NE(copy.err.find("zonpel: A: /DOC: out/DOC is a link to a directory, and nothing is "
+                          "written through it\n"),
+            std::string::npos)
+      << copy.err;
+  EXPECT_NE(copy.err.find("zonpel: A: /ONE.TXT: a file of that name is there already"),
+            std::string::npos)
+      << copy.err;
+  std::map<std::string, struct stat> there;
+  FilesUnder(elsewhere.Path(), "", there);
+  EXPECT_TRUE(there.empty());
+  EXPECT_EQ(ReadFileText(dir.File("out/THREE.TXT")), std::string(1024, '3'));
+}
+
+// Names are written in the locale's encoding: UTF-8, or Shift_JIS under ZONPEL_CONSOLE=sjis
+// (the short name's own bytes, and a long name's characters in Shift_JIS).
+TEST(CopyCommand, NamesInTheLocalesEncoding) {
+  const struct {
+    const char* console;
+    std::string kanji, kana;
+  } cases[] = {
+      {"utf8", "\xE6\xBC\xA2.TXT", "\xEF\xBD\xB6\xEF\xBE\x85.txt"},  // 漢.TXT, ｶﾅ.txt
+      {"sjis", "\x8A\xBF.TXT", "\xB6\xC5.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.console);
+    ScratchDirectory dir;
+    ProgramRun copy = Zonpel(FixturePath("map/map12.img"),
+                             {"--copy", "A:", "/\xE6\xBC\xA2.TXT", "/\xEF\xBD\xB6\xEF\xBE\x85.txt"},
+                             dir.Path(), {std::string("ZONPEL_CONSOLE=") + c.console});
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(ReadFileText(dir.File(c.kanji)).size(), 20u);
+    EXPECT_EQ(ReadFileText(dir.File(c.kana)).size(), 10u);
+  }
 }
 
 TEST(CopyCommand, ReadOnlyEntriesBecomeReadOnlyFiles) {

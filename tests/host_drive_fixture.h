@@ -9,7 +9,7 @@
 #ifdef _WIN32
 #include "host_windows/drives.h"
 #else
-#include "host/drives.h"
+#include "host_linux/drives.h"
 #endif
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // Which bytes from a terminal make one whole key: the key wait reads until they do.
-#include "host/keyboard.h"
+#include "host_posix/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/catalog.h"
+#include "host_linux/catalog.h"
 #include "run_program.h"
 #include "test_support.h"
 

@@ -28,9 +28,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"files", {"volume", "text", "core"}},
     {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},
-    {"host", {"console", "drives", "archives", "images", "text", "core"}},
+    {"host_posix", {"console", "drives", "archives", "images", "text", "core"}},
+    {"host_linux", {"host_posix", "console", "drives", "archives", "images", "text", "core"}},
     {"host_windows", {"console", "drives", "archives", "images", "text", "core"}},
-    {"main", {"dump", "drives", "console", "map", "files", "container", "view", "volume", "text", "host", "host_windows", "core"}},
+    {"main", {"dump", "drives", "console", "map", "files", "container", "view", "volume", "text", "host_posix", "host_linux", "host_windows", "core"}},
 };
 
 TEST(Layout, FoldersIncludeOnlyTheFoldersBelowThem) {

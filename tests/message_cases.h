@@ -41,6 +41,18 @@ inline const MessageCase kMessageCases[] = {
     {"not_set", {"Q:"}, {}, 1, true},
     {"file_as_drive", {"samples/floppy.img"}, {}, 1, true},
     {"cannot_open", {"A:"}, {"ZONPEL_DRIVE_A=no/such.img"}, 1, true, true},
+    {"cannot_create",
+     {"A:", "-Fno/such/dir/OUT.DMP", "-L1"},
+     {"ZONPEL_DRIVE_A=samples/floppy.img"},
+     1,
+     true,
+     true},
+    {"write_fails",
+     {"A:", "-F/dev/full", "-L1"},
+     {"ZONPEL_DRIVE_A=samples/floppy.img"},
+     1,
+     true,
+     true},
 };
 
 // The golden file of a case's standard error in one language ("C" or "ja").

@@ -1,6 +1,6 @@
 // Nameless temporary files and sparse copies into them: no name is ever left in the
 // directory, zeros stay holes, and the limit holds to the byte.
-#include "host/temp_copy.h"
+#include "host_linux/temp_copy.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

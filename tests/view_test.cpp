@@ -220,6 +220,26 @@ TEST(View, StartsAtAPathOrAtB) {
   }
 }
 
+TEST(View, AMatchStandsOutInTheCellsAndTheCharacters) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12});
+  Start(view);
+  // SPANNING: the last 4 bytes of sector 38 (its line 1F0, row 23 with lines 9 on) and
+  // the first 4 of sector 39.
+  view.Type("/SPANNING\r");
+  ExpectSector(view, kMap12, 0x38, 9, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(23, 48); })) << view.Picture();
+  for (int column : {48, 49, 57, 58, 73, 76}) EXPECT_TRUE(view.Reversed(23, column)) << column;
+  for (int column : {10, 45, 46, 47, 72}) EXPECT_FALSE(view.Reversed(23, column)) << column;
+  view.Type("]");
+  ExpectSector(view, kMap12, 0x39, 0, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(1, 10); })) << view.Picture();
+  for (int column : {10, 19, 20, 61, 64}) EXPECT_TRUE(view.Reversed(1, column)) << column;
+  for (int column : {21, 22, 65}) EXPECT_FALSE(view.Reversed(1, column)) << column;
+  EXPECT_FALSE(view.Reversed(2, 10));
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
 // Every way out: the settings as they were, the main screen back, the cursor shown.
 struct ExitCase {
   const char* name;
@@ -267,6 +287,20 @@ TEST_P(ViewExits, LeaveTheTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Table, ViewExits, ::testing::ValuesIn(kExitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The terminal of standard input hung up: the view ends (status 1), says why, and leaves
+// its screen on standard output's terminal.
+TEST(View, AReadOfTheKeysThatFailsEndsItAndLeavesTheScreen) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12}, 80, 25, true);
+  Start(view);
+  view.Type("]");
+  ExpectSector(view, kMap12, 1, 0, "-1");
+  view.CloseInput();
+  EXPECT_EQ(view.Wait(), 1 << 8);
+  EXPECT_FALSE(view.AltScreen());
+  EXPECT_TRUE(view.CursorVisible());
+  EXPECT_NE(view.Picture().find("the terminal's input ended"), std::string::npos) << view.Picture();
+}
+
 TEST(View, IsRefusedWithoutATerminal) {
   auto run = RunProgram({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12}, ".");
   EXPECT_EQ(run.status, 2);
@@ -301,12 +335,18 @@ TEST(View, AWrongPathOrDriveEndsItBeforeTheScreen) {
       {{"--view", "A:", "/NOPE.TXT"}, 1, "A: /NOPE.TXT: no such file or directory"},
       {{"--view", "A:", "-B100"}, 2, "A: no sector 0100: the last is 00FF"},
       {{"--view", "B:"}, 2, "ZONPEL_DRIVE_B"},
+      // Refused as by a dump, with the dump's reason.
+      {{"--view", "C:"}, 2, "holds no valid FAT boot sector"},
   };
   for (const Case& c : cases) {
-    VtermRun view(c.args, {"ZONPEL_DRIVE_A=" + kMap12});
+    VtermRun view(c.args,
+                  {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_DRIVE_C=" + FixturePath("notfat.bin")});
     EXPECT_EQ(view.Wait(), c.status << 8);
     EXPECT_FALSE(view.AltScreen());
-    EXPECT_NE(view.Picture().find(c.says), std::string::npos) << view.Picture();
+    // The rows one after another: a long line wraps at the terminal's edge.
+    std::string text;
+    for (int r = 0; r < view.Rows(); ++r) text += view.Row(r);
+    EXPECT_NE(text.find(c.says), std::string::npos) << view.Picture();
   }
 }
 
@@ -320,6 +360,12 @@ TEST(View, FollowsAResizeAndAsksForALargerTerminal) {
   // The bottom line is on the new last row, the top line as wide as the terminal.
   EXPECT_TRUE(view.WaitFor([&] { return view.Row(29).rfind("q quit", 0) == 0; })) << view.Picture();
   EXPECT_TRUE(view.Reversed(0, 99));
+  // A resize to the same size (a terminal that redraws itself) draws the whole screen anew.
+  view.Settle(100);
+  const size_t before = view.BytesSeen();
+  kill(view.Pid(), SIGWINCH);
+  EXPECT_TRUE(view.WaitFor([&] { return view.BytesSeen() > before + 2000; }))
+      << view.BytesSeen() - before;
   view.Resize(80, 4);
   EXPECT_TRUE(view.WaitFor([&] {
     return view.Row(0).find("80 columns and 5 lines") != std::string::npos;
@@ -416,6 +462,22 @@ TEST(View, ASectorThatCannotBeReadShowsWhyAndTheViewGoesOn) {
   EXPECT_EQ(view.Row(1), "");  // no cells
   view.Type("[");
   ExpectSector(view, image, 0x3F, 0, "-1");
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
+TEST(View, AReadThatFailsSaysTheDrivesReason) {
+  // Sector 3 of damaged.d88 is stored with a CRC error in its data.
+  const std::string image = FixturePath("damaged.d88");
+  VtermRun view({"--view", "A:", "-B3"}, {"ZONPEL_DRIVE_A=" + image});
+  Start(view);
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(24).find("sector 0003 cannot be read: the image stores a CRC error") !=
+           std::string::npos;
+  })) << view.Picture();
+  EXPECT_EQ(view.Row(1), "");
+  view.Type("]");
+  ExpectSector(view, image, 4, 0, "-1", "0B3F");
   view.Type("q");
   EXPECT_EQ(view.Wait(), 0);
 }

@@ -26,10 +26,15 @@ namespace zonpel::testing {
 class VtermRun {
  public:
   // Starts zonpel with args (after the program) and exactly env (and LC_ALL=C unless env
-  // sets it) at a terminal of columns by rows in the usual cooked mode.
+  // sets it) at a terminal of columns by rows in the usual cooked mode. ownInput: standard
+  // input is a terminal of its own (not the controlling one), which CloseInput hangs up.
   VtermRun(std::vector<std::string> args, std::vector<std::string> env, int columns = 80,
-           int rows = 25)
+           int rows = 25, bool ownInput = false)
       : columns_(columns), rows_(rows) {
+    int inSlave = -1;
+    if (ownInput) {
+      EXPECT_EQ(openpty(&inMaster_, &inSlave, nullptr, nullptr, nullptr), 0);
+    }
     ForZonpel(args, env);
     CStrings argv(args), envp(env);
     vt_ = vterm_new(rows, columns);
@@ -46,6 +51,10 @@ class VtermRun {
     if (pid == 0) {
       char go;
       close(start[1]);
+      // The master stays the test's alone, so that closing it hangs the terminal up.
+      if (inSlave >= 0 && (dup2(inSlave, 0) < 0 || close(inSlave) != 0 || close(inMaster_) != 0)) {
+        _exit(127);
+      }
       if (read(start[0], &go, 1) != 1) _exit(127);
       close(start[0]);
       execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
@@ -54,6 +63,7 @@ class VtermRun {
     EXPECT_GT(pid, 0);
     child_.Adopt(pid);
     close(start[0]);
+    if (inSlave >= 0) close(inSlave);
     tcgetattr(master_, &before_);
     EXPECT_EQ(write(start[1], "g", 1), 1);
     close(start[1]);
@@ -62,6 +72,7 @@ class VtermRun {
   ~VtermRun() {
     child_.Kill();
     if (master_ >= 0) close(master_);
+    if (inMaster_ >= 0) close(inMaster_);
     vterm_free(vt_);
   }
 
@@ -85,7 +96,14 @@ class VtermRun {
   }
 
   void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    int to = inMaster_ >= 0 ? inMaster_ : master_;
+    ASSERT_EQ(write(to, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Hangs up the terminal of standard input (ownInput): its reads fail from then on.
+  void CloseInput() {
+    if (inMaster_ >= 0) close(inMaster_);
+    inMaster_ = -1;
   }
 
   // The terminal takes another size, as a window does when it is dragged.
@@ -202,6 +220,7 @@ class VtermRun {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_ = {};
   int master_ = -1;
+  int inMaster_ = -1;
   ChildProcess child_;
   termios before_ = {};
   bool altScreen_ = false, cursorVisible_ = true, titleSet_ = false;

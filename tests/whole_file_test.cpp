@@ -1,15 +1,23 @@
 // Output files that take their name only when whole: nothing under the name, and nothing
 // else beside it, until Commit; a file that fails or is never committed leaves nothing.
+#include "host_linux/whole_file.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "host/console.h"
+#include "host_linux/console.h"
+#include "host_posix/interrupt.h"
 #include "test_support.h"
 
 namespace zonpel::testing {
@@ -121,6 +129,54 @@ TEST(WholeFile, AFullFileSystemFailsTheCommitAndLeavesNothing) {
     EXPECT_TRUE(Names(mountPoint).empty());
   }
   umount(mountPoint.c_str());
+}
+
+}  // namespace
+}  // namespace zonpel::testing
+
+namespace zonpel::testing {
+namespace {
+
+// Where a file system makes no nameless files, the file is written under a name of its own
+// beside the name, which Commit renames and every other way out removes: destruction, and
+// an interrupt.
+TEST(WholeFile, UnderATemporaryNameItIsRenamedOrRemoved) {
+  ScratchDirectory dir;
+  const OwnStream errors;
+  OutputFiles files;
+  for (bool commit : {false, true}) {
+    std::unique_ptr<WholeFile> file = MakeWholeFile(dir.File("out.img").c_str(), files, errors,
+                                                    /*nameless=*/false);
+    ASSERT_NE(file, nullptr);
+    PutText(*file, "NEW");
+    const std::vector<std::string> during = Names(dir.Path());
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0].rfind("out.img.zonpel-", 0), 0u) << during[0];
+    if (commit) {
+      EXPECT_TRUE(file->Commit());
+    }
+    file.reset();
+    EXPECT_EQ(Names(dir.Path()),
+              commit ? std::vector<std::string>{"out.img"} : std::vector<std::string>{})
+        << commit;
+  }
+  EXPECT_EQ(ReadFileText(dir.File("out.img")), "NEW");
+  // A child that is interrupted while it writes: the handler removes the temporary file.
+  ChildProcess child(fork());
+  if (child.Pid() == 0) {
+    InstallInterruptHandlers();
+    std::unique_ptr<WholeFile> file =
+        MakeWholeFile(dir.File("cut.img").c_str(), files, errors, /*nameless=*/false);
+    if (!file) _exit(3);
+    PutText(*file, "HALF");
+    raise(SIGINT);
+    _exit(4);  // never reached: SIGINT ends the process with status 1
+  }
+  int status = 0;
+  ASSERT_TRUE(child.Wait(10000, &status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.img"});
 }
 
 }  // namespace

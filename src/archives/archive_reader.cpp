@@ -23,6 +23,14 @@ namespace zonpel {
 
 namespace {
 
+// Why a reading stops that unpacks more than limit from what (an archive, a stream): only a
+// damaged archive unpacks so much.
+std::string MoreThanUnpacked(const std::string& what, uint64_t limit) {
+  const std::string size = SizeText(limit);
+  return Piece(N_("cannot read {0}: more than {1} unpacked, as only a damaged archive would"),
+               {Arg::Own(what.c_str()), Arg::Own(size.c_str())});
+}
+
 inline constexpr size_t kHeadBytes = 512;
 inline constexpr size_t kReadBlock = 64 * 1024;
 // The most recent bytes of a member stream that a reader below it may read again (a gzip
@@ -418,8 +426,7 @@ class MemberStream : public ByteSource {
     const auto* bytes = static_cast<const uint8_t*>(block);
     c.Unpacked += size + (static_cast<uint64_t>(offset) - delivered_);
     if (c.Unpacked > c.Request->UnpackLimit) {
-      return c.Fail("cannot read " + what_ + ": more than " + SizeText(c.Request->UnpackLimit) +
-                    " unpacked, as only a damaged archive would");
+      return c.Fail(MoreThanUnpacked(what_, c.Request->UnpackLimit));
     }
     if (IsGzip()) crc_ = Crc32(crc_, bytes, size);
     last_ = bytes;
@@ -708,9 +715,8 @@ class Unpacking {
       if (UnpacksWhatItPasses(c_, level.Reader()) && c_.Api->archive_entry_size_is_set(e)) {
         c_.Unpacked += static_cast<uint64_t>(c_.Api->archive_entry_size(e));
         if (c_.Unpacked > c_.Request->UnpackLimit) {
-          return Refuse("cannot read the " + std::string(level.Name()) + ": more than " +
-                        SizeText(c_.Request->UnpackLimit) +
-                        " unpacked, as only a damaged archive would");
+          return Refuse(
+              MoreThanUnpacked("the " + std::string(level.Name()), c_.Request->UnpackLimit));
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -46,17 +47,19 @@ void ReportingSink::Fail(int64_t error, bool closedPipe, const std::string& why)
 }
 
 void SayCannotCreate(const OwnStream& errors, const char* name, const char* why) {
-  ErrorLine(errors).Path(name).Text(": cannot create the output file: ").Path(why).Send();
+  ErrorLine(errors)
+      .Say(N_("{0}: cannot create the output file: {1}"), {Arg::Shown(name), Arg::Shown(why)})
+      .Send();
 }
 
 void SayCannotWrite(const OwnStream& errors, const char* name, const char* why) {
   ErrorLine line(errors);
   if (name == nullptr) {
-    line.Text("standard output");
+    line.Say(N_("standard output: cannot write: {0}"), {Arg::Shown(why)});
   } else {
-    line.Path(name);
+    line.Say(N_("{0}: cannot write: {1}"), {Arg::Shown(name), Arg::Shown(why)});
   }
-  line.Text(": cannot write: ").Path(why).Send();
+  line.Send();
 }
 
 }  // namespace zonpel

@@ -8,12 +8,12 @@
 #include "container/container_command.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "text/error_line.h"
 #include "text/own_text.h"
@@ -28,15 +28,13 @@ constexpr size_t kLargestSector = 65535;
 // What --raw gathers before one write: a multiple of the largest sector's room.
 constexpr size_t kRawBuffer = 16 * 65536;
 static_assert(kRawBuffer >= 2 * kLargestSector);
+// The columns that the progress line of --raw fills and clears: one less than a terminal of
+// 80 has, so that the cursor never wraps.
+constexpr size_t kProgressWidth = 79;
 // The most of a value that goes into one piece of a line (a piece ends before a byte that
-// continues a UTF-8 character).
-constexpr size_t kPiece = 512;
-
-std::string HexText(uint64_t value) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(value));
-  return text;
-}
+// continues a UTF-8 character): escaped, each byte at most four, it fits a line whole.
+constexpr size_t kPiece = 200;
+static_assert(4 * kPiece + 8 < ErrorLine::kMaxSize);
 
 // Says why the drive was refused, as a dump would.
 void Refuse(DosServices& dos, uint8_t drive) {
@@ -88,8 +86,7 @@ void BootLines(DosServices& dos, uint8_t drive, std::vector<InfoLine>& lines) {
     lines.push_back({"boot sector", Tr(N_("none: sector 0 holds no valid FAT boot sector"))});
     return;
   }
-  char media[8];
-  std::snprintf(media, sizeof media, "0x%02X", sector[0x15]);
+  const std::string media = "0x" + HexText(sector[0x15], 2);
   lines.push_back({"boot bytes per sector", std::to_string(boot.BytesPerSector)});
   lines.push_back({"boot sectors per cluster", std::to_string(boot.SectorsPerCluster)});
   lines.push_back({"boot reserved sectors", std::to_string(boot.ReservedSectors)});
@@ -137,19 +134,27 @@ class Progress {
     }
     drawn_ = now;
     const uint64_t done = sector - first_, all = end_ - first_;
-    char text[96];
-    int n = std::snprintf(text, sizeof text, "\rzonpel: %c: sector %s of %s (%llu%%)\x1B[K",
-                          'A' + drive_, HexText(sector).c_str(), HexText(end_).c_str(),
-                          static_cast<unsigned long long>(all == 0 ? 100 : done * 100 / all));
-    errors_.Sink->Put(reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(n));
+    const uint32_t last = static_cast<uint32_t>(end_ - 1);
+    const int digits = last > 0xFFFF ? 8 : 4;
+    ErrorLine line(OwnStream{nullptr, errors_.Encoding, errors_.BackslashPaths});
+    line.Drive(drive_).Text(" ");
+    line.Say(N_("--raw at sector {0} of {1}-{2} ({3}%)"),
+             {Arg::Hex(static_cast<uint32_t>(sector), digits),
+              Arg::Hex(static_cast<uint32_t>(first_), digits), Arg::Hex(last, digits),
+              Arg::Number(all == 0 ? 100 : done * 100 / all)});
+    // Drawn over the line before from its first column, blanks after it to a fixed width,
+    // so that no terminal control is needed (a console of old draws none).
+    std::string text = "\r" + std::string(line.View());
+    if (text.size() < kProgressWidth + 1) text.append(kProgressWidth + 1 - text.size(), ' ');
+    errors_.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     shown_ = true;
   }
 
   // Takes the line away, before another line on standard error or at the end.
   void Clear() {
     if (!shown_) return;
-    static const char kClear[] = "\r\x1B[K";
-    errors_.Sink->Put(reinterpret_cast<const uint8_t*>(kClear), sizeof kClear - 1);
+    const std::string clear = "\r" + std::string(kProgressWidth, ' ') + "\r";
+    errors_.Sink->Put(reinterpret_cast<const uint8_t*>(clear.data()), clear.size());
     shown_ = false;
   }
 

@@ -51,8 +51,11 @@ class HostFiles {
   // Why path may not be written, "" when it may: the drive's own image, what lies behind a
   // drive, a block device (the -F rule of the dump, for every file a command writes).
   virtual std::string Refusal(const std::string& path) = 0;
-  // Whether path names a directory that exists.
+  // Whether path names a directory that exists (through links).
   virtual bool IsDirectory(const std::string& path) = 0;
+  // Whether path is itself a directory, not a link to one (nor a junction): a directory
+  // that a copy may go on into without leaving its folder.
+  virtual bool IsPlainDirectory(const std::string& path) = 0;
   // Makes directory path; Exists when anything of that name is there already.
   virtual HostResult MakeDirectory(const std::string& path) = 0;
   // Sets the modification time of directory path.

@@ -10,6 +10,7 @@
 
 #include "core/host_files.h"
 #include "core/services.h"
+#include "core/settings.h"
 
 namespace zonpel {
 
@@ -60,6 +61,8 @@ struct RunState {
   bool DriveWordExplained = false;
   // Where --copy writes its files (the host's, set by the program's entry); nullptr: nowhere.
   HostFiles* Files = nullptr;
+  // What the environment gave the run (main reads it once); nullptr: no variable is set.
+  const zonpel::Settings* Environment = nullptr;
 };
 
 }  // namespace zonpel

@@ -18,14 +18,16 @@ struct Settings {
   // ZONPEL_SECTOR_SIZE_X, ZONPEL_PARTITION_X, ZONPEL_OFFSET_X, ZONPEL_MEMBER_X.
   EnvironmentLookup Drives = [](const char*) -> const char* { return nullptr; };
   // Each of the rest is nullptr when unset.
-  const char* Console = nullptr;     // ZONPEL_CONSOLE: "utf8", "sjis"; anything else: neither
-  const char* Ambiguous = nullptr;   // ZONPEL_AMBIGUOUS: "wide" counts them two columns
-  const char* LcAll = nullptr;       // the locale: LC_ALL, LC_CTYPE, LANG, the first set
+  const char* Console = nullptr;    // ZONPEL_CONSOLE: "utf8", "sjis"; anything else: neither
+  const char* Ambiguous = nullptr;  // ZONPEL_AMBIGUOUS: "wide" counts them two columns
+  const char* LcAll = nullptr;      // the locale: LC_ALL, LC_CTYPE, LANG, the first set
   const char* LcCtype = nullptr;
   const char* Lang = nullptr;
   const char* Language = nullptr;    // the language of zonpel's own sentences: LANGUAGE and
   const char* LcMessages = nullptr;  // LC_MESSAGES before the locale's
   const char* TempFolder = nullptr;  // TMPDIR: where copies of packed images go (Linux)
+  const char* NoColor = nullptr;     // NO_COLOR: set (to anything) for no colours
+  const char* Term = nullptr;        // TERM: "dumb" draws no colours
 };
 
 // The settings as lookup gives the variables; lookup serves the drives after.
@@ -40,6 +42,8 @@ inline Settings ReadSettings(const EnvironmentLookup& lookup) {
   s.Language = lookup("LANGUAGE");
   s.LcMessages = lookup("LC_MESSAGES");
   s.TempFolder = lookup("TMPDIR");
+  s.NoColor = lookup("NO_COLOR");
+  s.Term = lookup("TERM");
   return s;
 }
 

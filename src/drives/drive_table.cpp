@@ -3,12 +3,12 @@
 // reads about a drive.
 #include "drives/drive_table.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "archives/member_names.h"
+#include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/d88_set.h"
 #include "images/drive_settings.h"
@@ -44,6 +44,11 @@ Failure BadNumber(const std::string& name, const char* value, uint32_t low, uint
   f.Low = low;
   f.High = high;
   return f;
+}
+
+// Whether value ends in a blank or a tab (all blanks too).
+bool EndsInBlank(const std::string& value) {
+  return !value.empty() && (value.back() == ' ' || value.back() == '\t');
 }
 
 // How a failed sector read is named in a failure.
@@ -399,11 +404,7 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
 }
 
 void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) const {
-  auto hex = [](uint64_t n) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(n));
-    return std::string(text);
-  };
+  auto hex = [](uint64_t n) { return HexText(static_cast<uint32_t>(n), 4); };
   if (report.Sectors == 0) return;
   if (d.ForcedSectorSize != 0) {
     const std::string variable = Variable("ZONPEL_SECTOR_SIZE_", index);
@@ -595,7 +596,10 @@ bool DriveTable::OpenSetDisk(uint8_t index, Drive& d) {
   // An offset takes the file as a raw disk: no container is looked for.
   if (d.Choice.HasOffset) return false;
   const std::string variable = Variable("ZONPEL_DISK_", index);
-  const D88Set set = FindD88Set(d.File);
+  // A file that is another container as it stands (an HDI whose cylinders field falls where
+  // a D88 keeps its size) is that, one disk, and no set of D88 disks.
+  const bool other = IsContainerImage(d.File) && !MakeD88Image(d.File);
+  const D88Set set = other ? D88Set{} : FindD88Set(d.File);
   auto refuse = [&](ErrorLine& line) {
     line.Send();
     d.Why = Problem::Reported;
@@ -688,8 +692,7 @@ bool DriveTable::UnpackImage(uint8_t index, Drive& d, OpenedFile& file) {
         .Send();
   }
   // A member name that cmd ended with a blank matches no member, and the blank is unseen.
-  const size_t end = d.Member.find_last_not_of(" \t");
-  if (!d.Member.empty() && end + 1 != d.Member.size()) {
+  if (EndsInBlank(d.Member)) {
     ErrorLine line(reasons_);
     line.Drive(index).Text(" ").Text(variable.c_str()).Text("=").Path(d.Member.c_str());
     line.Text(":");
@@ -724,8 +727,8 @@ void DriveTable::ReportSetting(uint8_t index, const Drive& d) const {
 void DriveTable::SayTrailingBlank(ErrorLine& line, const std::string& name,
                                   const std::string& value, bool aside) const {
   // cmd's "set NAME=5 && zonpel ..." stores "5 ": the blank is what is wrong, and unseen.
+  if (!EndsInBlank(value)) return;
   const size_t end = value.find_last_not_of(" \t");
-  if (value.empty() || end + 1 == value.size()) return;
   const std::string way =
       end == std::string::npos ? "" : host_->SettingWithoutBlank(name, value.substr(0, end + 1));
   const Arg shown = Arg::Shown(way.c_str());

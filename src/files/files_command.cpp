@@ -140,6 +140,11 @@ std::vector<DirEntry> EntriesOf(const FatVolume& volume, uint32_t dir, bool& wal
 
 bool IsDirectory(const DirEntry& e) { return e.What == DirEntry::Kind::Dir; }
 
+// A directory's entry that was removed: what it held is not recovered.
+bool IsDeletedDirectory(const DirEntry& e) {
+  return e.What == DirEntry::Kind::Deleted && (e.Attributes & 0x10) != 0;
+}
+
 // One level of a depth-first walk: a directory's entries, the next one to take, and its path.
 struct Level {
   std::vector<DirEntry> Entries;
@@ -418,6 +423,10 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
 }
 
 bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::string& hostPath) {
+  if (IsDeletedDirectory(e)) {
+    Skip(Worded(N_("{0}: a deleted directory, which is not recovered"), {path}));
+    return true;
+  }
   if (e.What == DirEntry::Kind::Deleted) {
     uint64_t clusters = volume_.ForEachDataRun(e, [](uint32_t, uint32_t) {});
     if (clusters == 0 && e.Size != 0) {
@@ -454,7 +463,7 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
     return false;
   }
   LocalTime time;
-  const bool dated = DosLocalTime(e.Date, e.Time, time);
+  const bool dated = DosFileTime(e.Date, e.Time, time);
   HostResult committed = file->Commit(dated ? &time : nullptr, (e.Attributes & 0x01) != 0);
   if (committed.What == HostWrite::Exists) {
     Skip(path + ": " + HostError(committed));
@@ -479,7 +488,7 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
   level.Names = NamesInDirectory(rules_);
   bool walked = false;
   level.Entries = EntriesOf(volume_, e.Owner, walked);
-  level.HasTime = DosLocalTime(e.Date, e.Time, level.Time);
+  level.HasTime = DosFileTime(e.Date, e.Time, level.Time);
   if (hostPath.empty() || hostPath == ".") return walked;
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
@@ -487,7 +496,13 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
     return false;
   }
   HostResult made = host_.MakeDirectory(hostPath);
-  if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) return walked;  // merged
+  if (made.What == HostWrite::Exists && host_.IsPlainDirectory(hostPath)) return walked;  // merged
+  if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) {
+    // A link to a directory elsewhere: what went in would land outside the folder.
+    Skip(Worded(N_("{0}: {1} is a link to a directory, and nothing is written through it"),
+                {path, hostPath}));
+    return false;
+  }
   if (!made.Ok()) {
     if (made.What == HostWrite::Exists) {
       Skip(path + ": " + HostError(made));
@@ -526,7 +541,7 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
     if (e.What == DirEntry::Kind::Label) continue;
     if (e.What == DirEntry::Kind::Deleted && !request_.All) continue;
     const std::string entryPath = open_.PathIn(level.Path, e);
-    if (e.What == DirEntry::Kind::Deleted && (e.Attributes & 0x10) != 0) {
+    if (IsDeletedDirectory(e)) {
       Skip(Worded(N_("{0}: a deleted directory, which is not recovered"), {entryPath}));
       continue;
     }
@@ -658,7 +673,7 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
     }
     std::string shown = top.Owner == FatVolume::kRoot ? "/" : open.PathOfFound(top);
     if (shown.empty()) AppendEscaped(path, shown, true);
-    if (toOutput && IsDirectory(top)) {
+    if (toOutput && (IsDirectory(top) || IsDeletedDirectory(top))) {
       out.Error(open.Prefix() +
                 Worded(N_("{0}: a directory; -F- writes the bytes of one file to standard output"),
                        {shown}));

@@ -41,6 +41,16 @@ bool DosLocalTime(uint16_t date, uint16_t time, LocalTime& out) {
   return true;
 }
 
+bool DosFileTime(uint16_t date, uint16_t time, LocalTime& out) {
+  LocalTime t;
+  if (!DosLocalTime(date, time, t)) return false;
+  if (t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Hour > 23 || t.Minute > 59 || t.Second > 59) {
+    return false;
+  }
+  out = t;
+  return true;
+}
+
 void AppendListLine(const ListRow& row, std::string& out) {
   out += row.Kind;
   out += '\t';

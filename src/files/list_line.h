@@ -31,4 +31,8 @@ void AppendListLine(const ListRow& row, std::string& out);
 // zero, which stands for no date.
 bool DosLocalTime(uint16_t date, uint16_t time, LocalTime& out);
 
+// The same, false also for a time that no clock shows (month 0 or 13, hour 24, minute 60):
+// a file gets no such time, which a host would read as another day.
+bool DosFileTime(uint16_t date, uint16_t time, LocalTime& out);
+
 }  // namespace zonpel

@@ -96,6 +96,11 @@ class WindowsHostFiles : public HostFiles {
     const DWORD a = GetFileAttributesW(WindowsPathOf(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
+  bool IsPlainDirectory(const std::string& path) override {
+    const DWORD a = GetFileAttributesW(WindowsPathOf(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  }
   HostResult MakeDirectory(const std::string& path) override {
     return CreateDirectoryW(WindowsPathOf(path).c_str(), nullptr) ? HostResult{}
                                                                   : ResultOf(GetLastError());

@@ -30,19 +30,19 @@ const CommandRow kCommands[] = {
         "  zonpel --map A: /DOC/MEMO.TXT    gives  0026-002B  file  5-A  /DOC/MEMO.TXT\n"
         "  zonpel A: -B26 -L6               dumps those 6 sectors\n"),
      RunMapWords},
-    {"--list", kList, "--list DRIVE [PATH] [-a]",
-     "\n"
-     "--list: every file and directory under PATH (the whole disk without it), depth\n"
-     "  first: KIND  SIZE  DATE  ATTR  SECTORS  PATH   (kinds: file dir label, and\n"
-     "  deleted with -a); SECTORS is the first run, + when the file has more.\n",
+    {"--list", kList, N_("--list DRIVE [PATH] [-a]"),
+     N_("\n"
+        "--list: every file and directory under PATH (the whole disk without it), depth\n"
+        "  first: KIND  SIZE  DATE  ATTR  SECTORS  PATH   (kinds: file dir label, and\n"
+        "  deleted with -a); SECTORS is the first run, + when the file has more.\n"),
      RunFilesWords},
-    {"--copy", kCopy, "--copy DRIVE PATH... [-Fdir] [-a]",
-     "--copy: takes each PATH (a file, or a directory with all under it) off the disk\n"
-     "  into the folder -F names (default the current one), with its times; never\n"
-     "  over a file that is there. -F- writes one file to standard output; -a takes\n"
-     "  deleted files too, where their clusters are still free.\n"
-     "  zonpel --find A: MEMO              gives  0025:000  ascii  file  /DOC/MEMO.TXT\n"
-     "  zonpel --copy A: /DOC/MEMO.TXT -Fout  writes out/MEMO.TXT\n",
+    {"--copy", kCopy, N_("--copy DRIVE PATH... [-Fdir] [-a]"),
+     N_("--copy: takes each PATH (a file, or a directory with all under it) off the disk\n"
+        "  into the folder -F names (default the current one), with its times; never\n"
+        "  over a file that is there. -F- writes one file to standard output; -a takes\n"
+        "  deleted files too, where their clusters are still free.\n"
+        "  zonpel --find A: MEMO              gives  0025:000  ascii  file  /DOC/MEMO.TXT\n"
+        "  zonpel --copy A: /DOC/MEMO.TXT -Fout  writes out/MEMO.TXT\n"),
      RunFilesWords},
     {"--info", kInfo, N_("--info DRIVE"),
      N_("\n"

@@ -88,9 +88,15 @@ int RunFilesWords(RunState& run, int argc, char** argv) {
   int status = 2;  // a wrong command line
   if (ReadFilesRequest(out, argc, argv, request)) {
     if (request.Copy) {
+#ifdef _WIN32
+      // Windows takes every name as UTF-16, which the host makes of UTF-8.
+      const NameEncoding names = NameEncoding::Utf8;
+#else
+      // The locale's bytes, as standard error is written in them.
       const NameEncoding names = out.ErrorEncoding() == OwnEncoding::ShiftJis
                                      ? NameEncoding::ShiftJis
                                      : NameEncoding::Utf8;
+#endif
       if (run.Files == nullptr) {
         out.Error(Worded(N_("--copy: this build of zonpel writes no files")));
       } else {

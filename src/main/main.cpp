@@ -16,10 +16,10 @@
 #else
 #include <cstdlib>
 
-#include "host/catalog.h"
-#include "host/console.h"
-#include "host/copy_files.h"
-#include "host/drives.h"
+#include "host_linux/catalog.h"
+#include "host_linux/console.h"
+#include "host_linux/copy_files.h"
+#include "host_linux/drives.h"
 #endif
 #include "main/command_line.h"
 #include "text/own_text.h"
@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);
+  run.Environment = &settings;
   // --copy writes its files under the dump's -F rule, which the drives know.
   std::unique_ptr<zonpel::HostFiles> files = zonpel::MakeHostFiles(
       [&host](const std::string& path) { return host.WriteRefusal(path.c_str()); });

@@ -2,7 +2,6 @@
 // one), and the options of the option table that the command takes, 32-bit hexadecimal.
 #include "main/map_words.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,59 +61,36 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   HintDriveAfter(out, argc, argv, expected);
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kDriveLetters ? drive : kDriveLetters;
-  bool words = false;  // after --, every word is PATH or TEXT
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
+  RangeWords range;
+  std::string second;  // a second PATH or TEXT, escaped
+  const int stop = ForEachCommandWord(argc, argv, self, [&](const char* w, const OptionRow* row) {
+    if (row == nullptr) {
       if (request.Word != nullptr) {
-        std::string second;
-        AppendEscaped(argv[i], second, true);
-        return wrong(std::string("one ") + expected + " is expected, and " + second +
-                     " is a second");
+        AppendEscaped(w, second, true);
+        return false;
       }
       request.Word = w;
-      continue;
+    } else if (!TakeRangeWord(*row, w, range)) {
+      if (row->Id == OptionId::Picture) request.Picture = true;
+      if (row->Id == OptionId::Ascii) request.Code = '0';
+      if (row->Id == OptionId::ShiftJis) request.Code = '1';
+      if (row->Id == OptionId::Jis) request.Code = '2';
     }
-    const OptionRow* row = FindOption(w, self);
-    // Here a letter with no value is the whole word.
-    if (row == nullptr || (row->Value == ValueKind::None && row->Long == nullptr && w[2] != '\0')) {
-      std::string shown;
-      AppendEscaped(w, shown, true);
-      return wrong("unknown option " + shown + " (" + OptionList(self, false) +
-                   " are its options)");
-    }
-    switch (row->Id) {
-      case OptionId::First:
-        request.First = ReadHex(w + 2, 8);
-        break;
-      case OptionId::Last:
-        request.Last = ReadHex(w + 2, 8);
-        request.HasLast = request.Last != 0;
-        break;
-      case OptionId::Count:
-        request.Count = ReadHex(w + 2, 8);
-        request.HasCount = request.Count != 0;
-        break;
-      case OptionId::Ascii:
-        request.Code = '0';
-        break;
-      case OptionId::ShiftJis:
-        request.Code = '1';
-        break;
-      case OptionId::Jis:
-        request.Code = '2';
-        break;
-      case OptionId::Picture:
-        request.Picture = true;
-        break;
-      default:  // no row of another option names these commands
-        break;
-    }
+    return true;
+  });
+  if (!second.empty() || (stop != 0 && argv[stop][0] != '-')) {
+    return wrong(std::string("one ") + expected + " is expected, and " + second + " is a second");
   }
+  if (stop != 0) {
+    std::string shown;
+    AppendEscaped(argv[stop], shown, true);
+    return wrong("unknown option " + shown + " (" + OptionList(self, false) + " are its options)");
+  }
+  request.First = range.First;
+  request.HasLast = range.HasLast;
+  request.Last = range.Last;
+  request.HasCount = range.HasCount;
+  request.Count = range.Count;
   if (request.Find && (request.Word == nullptr || request.Word[0] == '\0')) {
     return wrong("a TEXT to look for is expected after the drive");
   }
@@ -123,7 +99,8 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
 
 int RunMapWords(RunState& run, int argc, char** argv) {
   return RunMapOnHost(run, argc, argv, ReadMapRequest,
-                      ColoursAllowed(std::getenv("NO_COLOR"), std::getenv("TERM")));
+                      run.Environment == nullptr ||
+                          ColoursAllowed(run.Environment->NoColor, run.Environment->Term));
 }
 
 }  // namespace zonpel

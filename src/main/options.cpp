@@ -142,6 +142,25 @@ uint8_t DriveIndexOf(const char* driveWord) {
   return index;
 }
 
+bool TakeRangeWord(const OptionRow& row, const char* word, RangeWords& range) {
+  switch (row.Id) {
+    case OptionId::First:
+      range.First = ReadHex(word + 2, 8);
+      range.HasFirst = true;
+      return true;
+    case OptionId::Last:
+      range.Last = ReadHex(word + 2, 8);
+      range.HasLast = range.Last != 0;
+      return true;
+    case OptionId::Count:
+      range.Count = ReadHex(word + 2, 8);
+      range.HasCount = range.Count != 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string OptionList(CommandSet command, bool aliases) {
   std::string words[2 * kOptionCount];
   size_t count = 0;

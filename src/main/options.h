@@ -78,8 +78,49 @@ uint16_t ParseHexValue(const char* word);
 // Any character gives an index; a letter gives 0 to 25.
 uint8_t DriveIndexOf(const char* driveWord);
 
+// -B, -E and -L of a command whose sector numbers are 32-bit (8 hexadecimal digits); 0 for
+// -E or -L is as if it were not given, as in the dump.
+struct RangeWords {
+  uint32_t First = 0;
+  bool HasFirst = false, HasLast = false, HasCount = false;
+  uint32_t Last = 0, Count = 0;
+};
+
+// Takes word into range when row is -B, -E or -L. Returns false for any other row.
+bool TakeRangeWord(const OptionRow& row, const char* word, RangeWords& range);
+
+// Reads the words of a command after its drive (argv[3] on) by the option table: calls
+// visit(word, row) for each option of command, and visit(word, nullptr) for each operand
+// (a word that does not start with '-', and every word after "--"). A word that is no
+// option of command (a letter that takes no value must be the whole word) stops the
+// reading, as does visit returning false. Returns the index of that word, 0 when none.
+template <class Visit>
+int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit);
+
 // The option words of command as a list for a sentence, in the table's order, capital
 // aliases included: "-B, -E, -L or --picture".
 std::string OptionList(CommandSet command, bool aliases);
+
+template <class Visit>
+int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit) {
+  bool operands = false;  // after --, every word is one
+  for (int i = 3; i < argc; ++i) {
+    const char* w = argv[i];
+    if (!operands && w[0] == '-' && w[1] == '-' && w[2] == '\0') {
+      operands = true;
+      continue;
+    }
+    const OptionRow* row = nullptr;
+    if (!operands && w[0] == '-') {
+      row = FindOption(w, command);
+      if (row == nullptr ||
+          (row->Value == ValueKind::None && row->Long == nullptr && w[2] != '\0')) {
+        return i;
+      }
+    }
+    if (!visit(w, row)) return i;
+  }
+  return 0;
+}
 
 }  // namespace zonpel

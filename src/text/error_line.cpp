@@ -8,6 +8,7 @@
 #include "text/shift_jis.h"
 #include "text/translate.h"
 #include "text/utf8.h"
+#include "text/worded.h"
 
 namespace zonpel {
 
@@ -67,36 +68,30 @@ void ErrorLine::Put(const char* bytes, size_t size) {
 }
 
 ErrorLine& ErrorLine::Say(const char* sentence, std::initializer_list<Arg> args) {
-  const char* text = Tr(sentence);
-  const char* run = text;  // the sentence's own text since the last placeholder
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] != '{' || p[1] < '0' || p[1] > '9' || p[2] != '}') continue;
-    Put(run, static_cast<size_t>(p - run));
-    const size_t n = static_cast<size_t>(p[1] - '0');
-    if (n < args.size()) {
-      const Arg& arg = args.begin()[n];
-      switch (arg.What) {
-        case Arg::Kind::Own:
-          Text(arg.Chars);
-          break;
-        case Arg::Kind::Shown:
-          Path(arg.Chars);
-          break;
-        case Arg::Kind::Number:
-          Number(arg.Value);
-          break;
-        case Arg::Kind::Hex:
-          Hex(static_cast<uint32_t>(arg.Value), arg.Digits);
-          break;
-        case Arg::Kind::Errno:
-          Reason(static_cast<int>(arg.Value));
-          break;
-      }
-    }
-    p += 2;
-    run = p + 1;
-  }
-  return Text(run);
+  WalkSentence(
+      sentence, [this](const char* run, size_t size) { Put(run, size); },
+      [this, &args](size_t n) {
+        if (n >= args.size()) return;
+        const Arg& arg = args.begin()[n];
+        switch (arg.What) {
+          case Arg::Kind::Own:
+            Text(arg.Chars);
+            break;
+          case Arg::Kind::Shown:
+            Path(arg.Chars);
+            break;
+          case Arg::Kind::Number:
+            Number(arg.Value);
+            break;
+          case Arg::Kind::Hex:
+            Hex(static_cast<uint32_t>(arg.Value), arg.Digits);
+            break;
+          case Arg::Kind::Errno:
+            Reason(static_cast<int>(arg.Value));
+            break;
+        }
+      });
+  return *this;
 }
 
 ErrorLine& ErrorLine::Text(const char* text) {

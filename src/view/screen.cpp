@@ -61,6 +61,22 @@ void Screen::Resize(int columns, int rows) {
 
 void Screen::Clear() { cells_.assign(cells_.size(), Cell{}); }
 
+void Screen::Unpair(int row, int column) {
+  Cell& here = cells_[Index(row, column)];
+  if (here.Size == 0 && column > 0) {
+    Cell& left = cells_[Index(row, column - 1)];
+    uint8_t reverse = left.Reverse;
+    left = Cell{};
+    left.Reverse = reverse;
+  }
+  if (column + 1 < columns_ && cells_[Index(row, column + 1)].Size == 0) {
+    Cell& right = cells_[Index(row, column + 1)];
+    uint8_t reverse = right.Reverse;
+    right = Cell{};
+    right.Reverse = reverse;
+  }
+}
+
 int Screen::Put(int row, int column, const uint8_t* bytes, uint8_t size, int width, bool reverse,
                 int end) {
   if (end < 0 || end > columns_) end = columns_;
@@ -72,6 +88,9 @@ int Screen::Put(int row, int column, const uint8_t* bytes, uint8_t size, int wid
     cells_[Index(row, column)] = blank;
     return end;
   }
+  // A wide character that this one covers half of is gone as a whole.
+  Unpair(row, column);
+  if (width == 2) Unpair(row, column + 1);
   Cell& cell = cells_[Index(row, column)];
   std::memset(cell.Bytes, 0, sizeof cell.Bytes);
   std::memcpy(cell.Bytes, bytes, size);
@@ -181,6 +200,13 @@ int Screen::ShiftJis(int row, int column, const uint8_t* bytes, size_t size, boo
 void Screen::ReverseRow(int row) {
   if (row < 0 || row >= rows_) return;
   for (int c = 0; c < columns_; ++c) cells_[Index(row, c)].Reverse = 1;
+}
+
+void Screen::ReverseCells(int row, int column, int count) {
+  if (row < 0 || row >= rows_) return;
+  for (int c = column; c < column + count && c < columns_; ++c) {
+    if (c >= 0) cells_[Index(row, c)].Reverse = 1;
+  }
 }
 
 std::string Screen::RowText(int row) const {

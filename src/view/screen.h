@@ -51,8 +51,11 @@ class Screen {
   // shows it: a pair two columns (a narrow character and a blank, or "〓" for none), a byte
   // one; a control byte as "."; returns the column after it.
   int ShiftJis(int row, int column, const uint8_t* bytes, size_t size, bool reverse = false);
-  // Reverse video from column to the end of row, blanks included.
+  // Reverse video over the whole of row, blanks included.
   void ReverseRow(int row);
+  // Reverse video over count cells of row from column on (a wide character's two halves
+  // alike).
+  void ReverseCells(int row, int column, int count);
   // The row's characters as UTF-8 (tests and the README's picture); trailing blanks kept.
   std::string RowText(int row) const;
 
@@ -64,6 +67,8 @@ class Screen {
   int Put(int row, int column, const uint8_t* bytes, uint8_t size, int width, bool reverse,
           int end);
   int PutCodePoint(int row, int column, uint32_t cp, bool reverse, int end);
+  // Blanks the other half of a wide character that the cell at column is half of.
+  void Unpair(int row, int column);
 
   ScreenEncoding encoding_;
   AmbiguousWidth ambiguous_;

@@ -73,13 +73,13 @@ class ViewSession {
   void Search(const std::string& text);
   void FindNext(bool forward);
   void ShowMatch();
+  void MarkMatch(Screen& screen);
   void Complete();
   void NextMode();
   std::string TopLine();
   void ComposeMap(Screen& screen);
   void ComposeKeys(Screen& screen);
 
-  DosServices& dos_;
   ViewDisk& disk_;
   Charset& charset_;
   SectorLines lines_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "map/text_search.h"
+#include "text/failures.h"
 #include "text/translate.h"
 #include "text/worded.h"
 
@@ -87,10 +88,9 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
   SectorsRead read = source_.Read(sector, 1, buffer, sectorSize_);
   switch (read.Status) {
     case SectorStatus::Ok:
-      if (read.Delivered >= sectorSize_) return true;
-      why = Worded(N_("sector {0} reads short: {1} of {2} bytes"),
-                   {Hex(sector, 4), std::to_string(read.Delivered), std::to_string(sectorSize_)});
-      return false;
+      // A sector that the drive reads shorter (a D88 sector of another size) shows what
+      // came and zeros after it, as the dump shows it.
+      return true;
     case SectorStatus::PastEnd:
       why = Worded(N_("sector {0} lies past the end of the drive"), {Hex(sector, 4)});
       return false;
@@ -98,10 +98,21 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
       why = Worded(N_("there is no such drive"));
       return false;
     case SectorStatus::Failed:
-    default:
-      why = Worded(N_("sector {0} cannot be read: the drive reports a failed read"),
-                   {Hex(sector, 4)});
+    default: {
+      // The drive's own words for why, as a dump says them: a CRC error that the image
+      // stores, a sector missing from a track, a device's error.
+      ReadFault fault;
+      fault.Why = static_cast<ReadFailure>(read.Reason & 0xFF);
+      fault.Status = static_cast<uint8_t>(read.Reason >> 8);
+      fault.Error = static_cast<int>(read.Reason >> 16);
+      ErrorLine words = ErrorLine(OwnEncoding::Utf8).Blank();
+      SayReadFault(words, fault, [](int error) {
+        return Worded(N_("error {0} of the host"), {std::to_string(error)});
+      });
+      why =
+          Worded(N_("sector {0} cannot be read: {1}"), {Hex(sector, 4), std::string(words.View())});
       return false;
+    }
   }
 }
 

@@ -40,8 +40,8 @@ class ViewDisk {
   // Sectors read so far.
   uint64_t Reads() const { return reads_; }
 
-  // Reads sector into buffer (room for SectorSize bytes). False with why (a sentence)
-  // when it cannot be read.
+  // Reads sector into buffer (room for SectorSize bytes, zeros where the read delivers
+  // nothing). False with why (a sentence) when it cannot be read.
   bool Read(uint32_t sector, uint8_t* buffer, std::string& why);
 
   // The volume, built on the first call; nullptr on a drive without a FAT file system.

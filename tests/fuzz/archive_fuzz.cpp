@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/unpack.h"
+#include "host_linux/unpack.h"
 
 namespace {
 

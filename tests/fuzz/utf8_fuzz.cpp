@@ -2,13 +2,13 @@
 // is cut into pieces, and the size of the pieces the text goes on in. Whatever the pieces,
 // the text out is the text of one whole piece, well-formed UTF-8 with no C1 control and no
 // private-use character. Built like image_fuzz (README.md), from tests/fuzz/utf8_fuzz.cpp
-// and src/host/utf8_sink.cpp.
+// and src/host_posix/utf8_sink.cpp.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "host/utf8_sink.h"
+#include "host_posix/utf8_sink.h"
 
 namespace {
 

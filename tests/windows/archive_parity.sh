@@ -3,8 +3,8 @@
 # same commit does: the same standard output and standard error, byte for byte, and the same
 # exit status, for a dump and a summary of each, the members asked for by name (in UTF-8,
 # with "./", one that is not there, one of Latin letters that zonpel.exe gets from
-# libarchive in UTF-16), a member asked of what is no archive, and a copy cut at
-# its limit. Both run in tests/fixtures on the same relative paths, so that their reasons
+# libarchive in UTF-16), a member asked of what is no archive, a copy cut at its limit, and
+# the listing and the files of disks (--list, --copy -F-). Both run in tests/fixtures on the same relative paths, so that their reasons
 # name the files alike.
 #   tests/windows/archive_parity.sh LINUX_ZONPEL ZONPEL_EXE SOURCE_DIR
 set -u
@@ -65,5 +65,18 @@ compare "a member of a gzip stream" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
 compare "a member of a plain image" ZONPEL_DRIVE_A=floppy144.img ZONPEL_MEMBER_A=floppy144.img -- A:
 compare "a copy past its limit" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
   ZONPEL_TEST_COPY_LIMIT=100000 -- A:
+# The files of a disk: the listing, and files copied to standard output (a deleted one too),
+# off raw images, a D88 file of several disks, zipped or not.
+for f in map/map12.img map/map98.img map/map2k.img set5.d88 archives/set2.d88.zip; do
+  compare "$f --list -a" ZONPEL_DRIVE_A="$f" -- --list A: -a
+done
+for p in /DOC/MEMO.TXT "/DOC/SUB/A long file name.txt" /FRAG.TXT "/?ONE.TXT" /NONE; do
+  compare "map12.img --copy $p -F-" ZONPEL_DRIVE_A=map/map12.img -- --copy A: "$p" -F-
+done
+for n in 1 2 5; do
+  compare "set5.d88 disk $n --copy -F-" ZONPEL_DRIVE_A=set5.d88 ZONPEL_DISK_A=$n -- \
+    --copy A: /DISK$n.TXT -F-
+done
+compare "a disk that a D88 of one disk lacks" ZONPEL_DRIVE_A=damaged.d88 ZONPEL_DISK_A=2 -- --list A:
 [ $status -eq 0 ] && echo "ok: $cases runs, the same bytes and statuses from zonpel.exe as from zonpel"
 exit $status

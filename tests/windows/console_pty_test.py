@@ -2,7 +2,7 @@
 """zonpel.exe at a console: Wine gives a program started on a terminal a console, so this
 runs the real console path end to end. The page is written as Unicode (WriteConsoleW), the
 prompt waits for one key, an arrow key is consumed whole, and Ctrl-C ends the run with
-status 1.
+status 1; in a Japanese locale the line on standard error reaches the console in Japanese.
 
     console_pty_test.py WINE_RUN ZONPEL_EXE SOURCE_DIR
 """
@@ -22,14 +22,16 @@ checks = 0
 
 
 class Run:
-    """zonpel.exe A: -P on a pseudo-terminal; killed at the end whatever happens."""
+    """zonpel.exe A: -P (or the words given) on a pseudo-terminal; killed at the end whatever
+    happens."""
 
-    def __init__(self):
+    def __init__(self, words=("A:", "-P", "-B21", "-L2"), **more):
         env = dict(os.environ, ZONPEL_DRIVE_A=os.path.join(SOURCE, "samples", "floppy.img"))
         env.pop("ZONPEL_CONSOLE", None)
+        env.update(more)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(WINE_RUN, [WINE_RUN, EXE, "A:", "-P", "-B21", "-L2"], env)
+            os.execve(WINE_RUN, [WINE_RUN, EXE, *words], env)
         self.out = b""
         self.status = None
 
@@ -111,6 +113,17 @@ try:
     check(run.press_to_end(b"\x03") and run.status == 1,
           "Ctrl-C at the prompt ends the run with status 1")
     check(run.out.count(PROMPT) == 1, "nothing more is shown after Ctrl-C")
+finally:
+    run.kill()
+
+# In Japanese, standard error at the console: UTF-16 through WriteConsoleW, which the terminal
+# shows as UTF-8 (LANGUAGE asks for Japanese; C.UTF-8 keeps Wine's terminal in UTF-8, which a
+# ja_JP locale that is not installed would not).
+run = Run(("Q:",), LC_ALL="C.UTF-8", LANGUAGE="ja")
+try:
+    check(run.ended(90) and run.status == 1, "a refused drive ends the run with status 1")
+    check("ZONPEL_DRIVE_Q も設定されていません".encode("utf-8") in run.out,
+          "standard error reaches the console in Japanese")
 finally:
     run.kill()
 

@@ -31,6 +31,21 @@ TEST(WindowsInfo, HelpSpeaksOfCmdPowerShellAndTheManualBesideTheProgram) {
     EXPECT_EQ(run.out.find(part), std::string::npos) << part;
 }
 
+// In Japanese the help is the catalog's, found in locale\ beside zonpel.exe, and still speaks
+// of cmd and PowerShell.
+TEST(WindowsInfo, HelpInJapaneseSpeaksOfWindowsToo) {
+  ScratchFolder dir;
+  WindowsRun run = RunWindowsProgram({"--help"}, {"LC_ALL=ja_JP.UTF-8"}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* part : {"使い方: zonpel ドライブ [オプション]...\n", "cmd での例:",
+                           "PowerShell での例: $env:ZONPEL_DRIVE_A = \"floppy.img\"; zonpel A: -L2",
+                           "マニュアル: zonpel.exe と同じフォルダの zonpel.txt"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("Usage:"), std::string::npos);
+}
+
 TEST(WindowsInfo, VersionNamesWindowsAndTheLicencesInTheZip) {
   ScratchFolder dir;
   WindowsRun run = RunWindowsProgram({"--version"}, {}, dir.Path());

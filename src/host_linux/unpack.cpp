@@ -1,5 +1,5 @@
 // libarchive loaded with dlopen, nameless copies, and UTF-8 names for the reading's time.
-#include "host/unpack.h"
+#include "host_linux/unpack.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <clocale>
 #include <utility>
 
-#include "host/file_byte_source.h"
-#include "host/temp_copy.h"
+#include "host_posix/file_byte_source.h"
+#include "host_linux/temp_copy.h"
 
 namespace zonpel {
 

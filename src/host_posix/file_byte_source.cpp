@@ -1,5 +1,5 @@
 // Reading an image file or block device at an offset.
-#include "host/file_byte_source.h"
+#include "host_posix/file_byte_source.h"
 
 #include <unistd.h>
 

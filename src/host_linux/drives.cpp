@@ -1,6 +1,6 @@
 // The Linux host's half of the drives: open(2), fstat and the block-device ioctls, the
 // loop devices behind a device, nameless copies of pipes and packed files.
-#include "host/drives.h"
+#include "host_linux/drives.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "host/block_devices.h"
-#include "host/file_byte_source.h"
-#include "host/temp_copy.h"
-#include "host/unpack.h"
+#include "host_linux/block_devices.h"
+#include "host_posix/file_byte_source.h"
+#include "host_linux/temp_copy.h"
+#include "host_linux/unpack.h"
 
 namespace zonpel {
 
@@ -150,23 +150,6 @@ class PosixDriveHost : public DriveHost {
 };
 
 }  // namespace
-
-FileFacts FactsOf(const struct stat& st) {
-  FileFacts facts;
-  facts.Kind = S_ISREG(st.st_mode)    ? FileKind::Regular
-               : S_ISBLK(st.st_mode)  ? FileKind::BlockDevice
-               : S_ISCHR(st.st_mode)  ? FileKind::CharacterDevice
-               : S_ISFIFO(st.st_mode) ? FileKind::Fifo
-               : S_ISDIR(st.st_mode)  ? FileKind::Directory
-                                      : FileKind::Other;
-  facts.Identity = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  facts.DeviceNumber = static_cast<uint64_t>(st.st_rdev);
-  facts.Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  facts.Dated = true;
-  facts.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
-  facts.ModifiedNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
-  return facts;
-}
 
 std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings, uint64_t copyLimit) {
   return std::make_unique<DriveTable>(std::make_unique<PosixDriveHost>(settings.TempFolder),

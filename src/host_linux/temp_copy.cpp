@@ -1,5 +1,5 @@
 // Nameless temporary files and the copying of streams and members into them.
-#include "host/temp_copy.h"
+#include "host_linux/temp_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

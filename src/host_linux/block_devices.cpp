@@ -1,6 +1,6 @@
 // Follows a drive down to the files it reads: each loop device asked by its node in /dev,
 // each device built on others through /sys/dev/block where sysfs is mounted.
-#include "host/block_devices.h"
+#include "host_linux/block_devices.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/drives.h"
+#include "host_linux/drives.h"
 
 namespace zonpel {
 

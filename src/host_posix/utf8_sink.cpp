@@ -1,5 +1,5 @@
 // Shift_JIS to UTF-8 through tables built once from the column policy.
-#include "host/utf8_sink.h"
+#include "host_posix/utf8_sink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // A file descriptor as a byte sink that reports its first failure.
-#include "host/console_sink.h"
+#include "host_posix/console_sink.h"
 
 #include <errno.h>
 #include <unistd.h>

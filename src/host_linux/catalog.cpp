@@ -1,5 +1,5 @@
 // zonpel's Japanese catalog through glibc's gettext.
-#include "host/catalog.h"
+#include "host_linux/catalog.h"
 
 #include <libintl.h>
 #include <locale.h>

@@ -2,7 +2,7 @@
 //
 // A signal handler can reach nothing but process-wide state, so the settings to restore
 // live here, in one static record, and nowhere else.
-#include "host/interrupt.h"
+#include "host_posix/interrupt.h"
 
 #include <errno.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
 // Host files of --copy on Linux, by the POSIX calls and O_TMPFILE with linkat.
-#include "host/copy_files.h"
+#include "host_linux/copy_files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/interrupt.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 
@@ -115,6 +115,10 @@ class PosixHostFiles : public HostFiles {
   bool IsDirectory(const std::string& path) override {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  bool IsPlainDirectory(const std::string& path) override {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   HostResult MakeDirectory(const std::string& path) override {
     return mkdir(path.c_str(), 0777) == 0 ? HostResult{} : ResultOf(errno);

@@ -1,7 +1,7 @@
 // The view's terminal over termios. The settings and the screen are recorded with the
 // interrupt handlers (host/interrupt.h), so that a signal that ends zonpel puts them back
 // too; a resize (SIGWINCH) reaches the key wait through a pipe of the process's own.
-#include "host/terminal.h"
+#include "host_posix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/interrupt.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 

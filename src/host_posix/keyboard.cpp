@@ -1,12 +1,12 @@
 // The key wait over termios, or over a plain read when standard input is no terminal.
-#include "host/keyboard.h"
+#include "host_posix/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/interrupt.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 

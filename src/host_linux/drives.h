@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "drives/drive_host.h"
 #include "drives/drive_table.h"
+#include "host_posix/file_facts.h"
 
 namespace zonpel {
 
@@ -23,8 +24,5 @@ std::unique_ptr<DriveTable> MakeHostDrives(const Settings& settings,
 
 // How the drive table classes the error number of a failed open(2).
 OpenFailure FailureOf(int error);
-
-// What the drive table knows of a file as stat shows it.
-FileFacts FactsOf(const struct stat& st);
 
 }  // namespace zonpel

@@ -1,5 +1,5 @@
 // A file written beside its name and renamed over it when whole.
-#include "host/whole_file.h"
+#include "host_linux/whole_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/console_sink.h"
-#include "host/drives.h"
-#include "host/interrupt.h"
+#include "host_linux/drives.h"
+#include "host_posix/console_sink.h"
+#include "host_posix/interrupt.h"
 
 namespace zonpel {
 
@@ -134,7 +134,7 @@ class PosixWholeFile : public WholeFile {
 }  // namespace
 
 std::unique_ptr<WholeFile> MakeWholeFile(const char* shownName, const OutputFiles& files,
-                                         const OwnStream& errors) {
+                                         const OwnStream& errors, bool nameless) {
   std::string name = shownName;
   struct stat st;
   if (stat(name.c_str(), &st) == 0) {
@@ -152,9 +152,9 @@ std::unique_ptr<WholeFile> MakeWholeFile(const char* shownName, const OutputFile
     }
   }
   const std::string directory = DirectoryOf(name);
-  int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = nameless ? open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
   std::string temporary;
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  if (!nameless || (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
     // A file system without nameless files: a name of its own, removed by every way out.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       temporary = name + ".zonpel-" + std::to_string(getpid()) + "-" + std::to_string(attempt);

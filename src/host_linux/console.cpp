@@ -1,6 +1,6 @@
 // The host console: standard output through an optional UTF-8 converter, output files as
 // exact bytes, the key wait, and the end of the run.
-#include "host/console.h"
+#include "host_linux/console.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/console_sink.h"
-#include "host/drives.h"
-#include "host/interrupt.h"
-#include "host/keyboard.h"
-#include "host/terminal.h"
-#include "host/utf8_sink.h"
-#include "host/whole_file.h"
+#include "host_posix/console_sink.h"
+#include "host_linux/drives.h"
+#include "host_posix/interrupt.h"
+#include "host_posix/keyboard.h"
+#include "host_posix/terminal.h"
+#include "host_posix/utf8_sink.h"
+#include "host_linux/whole_file.h"
 #include "text/error_line.h"
 
 namespace zonpel {
