@@ -574,6 +574,17 @@ TEST(DriveInfo, TheDisksOwnWordsAreEscaped) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.locale << run.out;
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << c.locale;
   }
+  // A comment of 255 controls is shown whole, each escaped, however long the line grows.
+  Bytes nfd = ReadWholeFile(FixturePath("pc98_2hd.nfd"));
+  std::fill(nfd.begin() + 0x10, nfd.begin() + 0x10 + 255, 0x01);
+  WriteWholeFile(dir.File("long.nfd"), nfd);
+  ProgramRun run =
+      RunProgram({"--info", "A:"}, {"ZONPEL_DRIVE_A=" + dir.File("long.nfd")}, dir.Path());
+  std::string escaped;
+  for (int i = 0; i < 255; ++i) escaped += "\\x01";
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "nfd comment: " + escaped), lines.end())
+      << run.out.substr(0, 1200);
 }
 
 }  // namespace
