@@ -71,12 +71,21 @@ void ExpectSector(VtermRun& view, const std::string& image, uint32_t sector, siz
   std::vector<std::string> lines = DumpLines(image, sector, mode);
   ASSERT_GT(lines.size(), top);
   const int shown = view.Rows() - 2;
-  // The dump lines may still be arriving in the frame that brought the top line.
-  view.WaitFor([&] { return view.Row(1) == lines[top]; }, 2000);
-  for (int r = 0; r < shown; ++r) {
+  // The rest of the frame that brought the top line may still be on its way.
+  auto wanted = [&](int r) {
     size_t i = top + static_cast<size_t>(r);
-    EXPECT_EQ(view.Row(r + 1), i < lines.size() ? lines[i] : "") << "row " << r + 1 << "\n"
-                                                                 << view.Picture();
+    return i < lines.size() ? lines[i] : std::string();
+  };
+  view.WaitFor(
+      [&] {
+        for (int r = 0; r < shown; ++r) {
+          if (view.Row(r + 1) != wanted(r)) return false;
+        }
+        return true;
+      },
+      3000);
+  for (int r = 0; r < shown; ++r) {
+    EXPECT_EQ(view.Row(r + 1), wanted(r)) << "row " << r + 1 << "\n" << view.Picture();
   }
 }
 

@@ -51,6 +51,12 @@ class VtermRun {
     if (pid == 0) {
       char go;
       close(start[1]);
+      // The signals as at a user's shell, whatever the test runs under (a background job
+      // ignores SIGINT).
+      for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH}) signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       // The master stays the test's alone, so that closing it hangs the terminal up.
       if (inSlave >= 0 && (dup2(inSlave, 0) < 0 || close(inSlave) != 0 || close(inMaster_) != 0)) {
         _exit(127);
