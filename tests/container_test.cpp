@@ -114,6 +114,8 @@ TEST(RawImage, EveryContainerGivesThePlainImageItWasMadeFrom) {
       {"set5.d88", {"ZONPEL_DISK_A=2"}, ReadWholeFile(FixturePath("setdisk2.img")), 0, ""},
       {"sector4096.img", {}, ReadWholeFile(FixturePath("sector4096.img")), 0, ""},
       {"notfat.bin", {}, ReadWholeFile(FixturePath("notfat.bin")), 0, ""},
+      // Sectors of two sizes, a repeated ID: each sector its own size, in logical order.
+      {"protected.d88", {}, ReadWholeFile(FixturePath("protected.img")), 0, ""},
   };
   for (const auto& [name, plain] : dims) cases.push_back({name, {}, plain, 0, ""});
   for (const Case& c : cases) {
@@ -572,6 +574,17 @@ TEST(DriveInfo, TheDisksOwnWordsAreEscaped) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.locale << run.out;
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << c.locale;
   }
+  // A comment of 255 controls is shown whole, each escaped, however long the line grows.
+  Bytes nfd = ReadWholeFile(FixturePath("pc98_2hd.nfd"));
+  std::fill(nfd.begin() + 0x10, nfd.begin() + 0x10 + 255, 0x01);
+  WriteWholeFile(dir.File("long.nfd"), nfd);
+  ProgramRun run =
+      RunProgram({"--info", "A:"}, {"ZONPEL_DRIVE_A=" + dir.File("long.nfd")}, dir.Path());
+  std::string escaped;
+  for (int i = 0; i < 255; ++i) escaped += "\\x01";
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "nfd comment: " + escaped), lines.end())
+      << run.out.substr(0, 1200);
 }
 
 }  // namespace

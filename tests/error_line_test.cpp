@@ -37,6 +37,10 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
        "\\xF0\\x9F\\x98\\x80\\\\"},  // U+1F600, which Shift_JIS lacks, and a backslash
       {"\x82\xA0.d88", "\\x82\\xA0.d88", "\\x82\\xA0.d88", "\x82\xA0.d88"},      // Shift_JIS あ
       {"x\x1B[2Jy\n", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A"},  // controls
+      // A right-to-left override and a zero-width space, which would reorder or hide the
+      // name's text at a terminal.
+      {"a\xE2\x80\xAEgpj.exe\xE2\x80\x8B", "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B",
+       "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B", "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B"},
       {"\xC2\x9B"
        "1m",
        "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\\xC2\\x9B1m"},      // a C1 control in UTF-8

@@ -11,6 +11,7 @@
 
 #include "text/columns.h"
 #include "text/east_asian_width.h"
+#include "text/printable.h"
 #include "text/shift_jis.h"
 #include "text/utf8.h"
 
@@ -180,6 +181,40 @@ TEST(TextTables, WidthTableIsUnicodesEastAsianWidth) {
   ASSERT_GT(lines, 1000u);
   for (uint32_t cp = 0; cp < expected.size(); ++cp) {
     ASSERT_EQ(EastAsianWidthOf(cp), expected[cp]) << "U+" << std::hex << cp;
+  }
+}
+
+// Every code point against Unicode's own data: printable when its general category is a
+// letter, number, punctuation, symbol or space separator (ranges given by their First and
+// Last lines included).
+TEST(TextTables, PrintableTableIsUnicodesCategories) {
+  std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+  if (!data) GTEST_SKIP() << "unicode-data is not installed";
+  std::vector<bool> expected(0x110000, false);
+  std::string line;
+  size_t lines = 0;
+  unsigned first = 0;
+  while (std::getline(data, line)) {
+    const size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const unsigned cp = static_cast<unsigned>(std::stoul(line.substr(0, a), nullptr, 16));
+    const std::string name = line.substr(a + 1, b - a - 1),
+                      category = line.substr(b + 1, c - b - 1);
+    ASSERT_LE(cp, 0x10FFFFu) << line;
+    const bool good =
+        std::string("LNPS").find(category[0]) != std::string::npos || category == "Zs";
+    ++lines;
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, ", First>") == 0) {
+      first = cp;
+      continue;
+    }
+    const unsigned from =
+        name.size() > 7 && name.compare(name.size() - 7, 7, ", Last>") == 0 ? first : cp;
+    for (unsigned x = from; x <= cp; ++x) expected[x] = good;
+  }
+  ASSERT_GT(lines, 10000u);
+  for (uint32_t cp = 0; cp < expected.size(); ++cp) {
+    ASSERT_EQ(IsPrintableCodePoint(cp), expected[cp]) << "U+" << std::hex << cp;
   }
 }
 

@@ -220,6 +220,26 @@ TEST(View, StartsAtAPathOrAtB) {
   }
 }
 
+TEST(View, AMatchStandsOutInTheCellsAndTheCharacters) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12});
+  Start(view);
+  // SPANNING: the last 4 bytes of sector 38 (its line 1F0, row 23 with lines 9 on) and
+  // the first 4 of sector 39.
+  view.Type("/SPANNING\r");
+  ExpectSector(view, kMap12, 0x38, 9, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(23, 48); })) << view.Picture();
+  for (int column : {48, 49, 57, 58, 73, 76}) EXPECT_TRUE(view.Reversed(23, column)) << column;
+  for (int column : {10, 45, 46, 47, 72}) EXPECT_FALSE(view.Reversed(23, column)) << column;
+  view.Type("]");
+  ExpectSector(view, kMap12, 0x39, 0, "-1");
+  ASSERT_TRUE(view.WaitFor([&] { return view.Reversed(1, 10); })) << view.Picture();
+  for (int column : {10, 19, 20, 61, 64}) EXPECT_TRUE(view.Reversed(1, column)) << column;
+  for (int column : {21, 22, 65}) EXPECT_FALSE(view.Reversed(1, column)) << column;
+  EXPECT_FALSE(view.Reversed(2, 10));
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
 // Every way out: the settings as they were, the main screen back, the cursor shown.
 struct ExitCase {
   const char* name;
@@ -315,12 +335,18 @@ TEST(View, AWrongPathOrDriveEndsItBeforeTheScreen) {
       {{"--view", "A:", "/NOPE.TXT"}, 1, "A: /NOPE.TXT: no such file or directory"},
       {{"--view", "A:", "-B100"}, 2, "A: no sector 0100: the last is 00FF"},
       {{"--view", "B:"}, 2, "ZONPEL_DRIVE_B"},
+      // Refused as by a dump, with the dump's reason.
+      {{"--view", "C:"}, 2, "holds no valid FAT boot sector"},
   };
   for (const Case& c : cases) {
-    VtermRun view(c.args, {"ZONPEL_DRIVE_A=" + kMap12});
+    VtermRun view(c.args,
+                  {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_DRIVE_C=" + FixturePath("notfat.bin")});
     EXPECT_EQ(view.Wait(), c.status << 8);
     EXPECT_FALSE(view.AltScreen());
-    EXPECT_NE(view.Picture().find(c.says), std::string::npos) << view.Picture();
+    // The rows one after another: a long line wraps at the terminal's edge.
+    std::string text;
+    for (int r = 0; r < view.Rows(); ++r) text += view.Row(r);
+    EXPECT_NE(text.find(c.says), std::string::npos) << view.Picture();
   }
 }
 
@@ -334,6 +360,12 @@ TEST(View, FollowsAResizeAndAsksForALargerTerminal) {
   // The bottom line is on the new last row, the top line as wide as the terminal.
   EXPECT_TRUE(view.WaitFor([&] { return view.Row(29).rfind("q quit", 0) == 0; })) << view.Picture();
   EXPECT_TRUE(view.Reversed(0, 99));
+  // A resize to the same size (a terminal that redraws itself) draws the whole screen anew.
+  view.Settle(100);
+  const size_t before = view.BytesSeen();
+  kill(view.Pid(), SIGWINCH);
+  EXPECT_TRUE(view.WaitFor([&] { return view.BytesSeen() > before + 2000; }))
+      << view.BytesSeen() - before;
   view.Resize(80, 4);
   EXPECT_TRUE(view.WaitFor([&] {
     return view.Row(0).find("80 columns and 5 lines") != std::string::npos;

@@ -32,8 +32,9 @@ static_assert(kRawBuffer >= 2 * kLargestSector);
 // 80 has, so that the cursor never wraps.
 constexpr size_t kProgressWidth = 79;
 // The most of a value that goes into one piece of a line (a piece ends before a byte that
-// continues a UTF-8 character).
-constexpr size_t kPiece = 512;
+// continues a UTF-8 character): escaped, each byte at most four, it fits a line whole.
+constexpr size_t kPiece = 200;
+static_assert(4 * kPiece + 8 < ErrorLine::kMaxSize);
 
 // Says why the drive was refused, as a dump would.
 void Refuse(DosServices& dos, uint8_t drive) {

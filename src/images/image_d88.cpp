@@ -139,6 +139,19 @@ std::unique_ptr<DiskImage> MakeD88Image(const ImageFile& file) {
   return ListD88Disk(*file.Source, header, 0, fileSize, tracks);
 }
 
+namespace {
+
+// Whether the header alone says that the file is of this format.
+bool IsD88Image(const ImageFile& file) {
+  uint8_t header[kHeaderSize];
+  const uint64_t fileSize = file.Size();
+  return !file.BlockDevice && fileSize >= kHeaderSize &&
+         ReadExactly(*file.Source, 0, header, kHeaderSize) && le32(header + 0x1C) == fileSize &&
+         D88Tracks(header, fileSize) != 0;
+}
+
+}  // namespace
+
 D88Set FindD88Set(const ImageFile& file) {
   D88Set set;
   const uint64_t fileSize = file.Size();
@@ -194,6 +207,6 @@ std::unique_ptr<DiskImage> OpenD88SetDisk(const ImageFile& file, const D88Disk& 
   return ListD88Disk(*file.Source, header, disk.Offset, disk.Size, tracks);
 }
 
-extern const ImageFormat kD88Format = {ImageKind::D88, MakeD88Image, nullptr};
+extern const ImageFormat kD88Format = {ImageKind::D88, MakeD88Image, nullptr, IsD88Image};
 
 }  // namespace zonpel

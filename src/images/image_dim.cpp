@@ -141,7 +141,20 @@ std::unique_ptr<DiskImage> MakeDimImage(ByteSource& source) {
   return image;
 }
 
+namespace {
+
+// Whether the header alone says that the file is of this format.
+bool IsDimImage(const ImageFile& file) {
+  uint8_t header[kHeaderSize];
+  return file.Source->Size() >= kHeaderSize && ReadExactly(*file.Source, 0, header, kHeaderSize) &&
+         std::memcmp(header + kMarkAt, kMark, sizeof kMark - 1) == 0 &&
+         LayoutOf(header[0]).SectorsPerTrack != 0;
+}
+
+}  // namespace
+
 extern const ImageFormat kDimFormat = {
-    ImageKind::Dim, [](const ImageFile& file) { return MakeDimImage(*file.Source); }, nullptr};
+    ImageKind::Dim, [](const ImageFile& file) { return MakeDimImage(*file.Source); }, nullptr,
+    IsDimImage};
 
 }  // namespace zonpel

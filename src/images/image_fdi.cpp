@@ -71,6 +71,17 @@ std::unique_ptr<DiskImage> MakeFdiImage(const ImageFile& file) {
   return image;
 }
 
-extern const ImageFormat kFdiFormat = {ImageKind::Fdi, MakeFdiImage, nullptr};
+namespace {
+
+// Whether the header alone says that the file is of this format.
+bool IsFdiImage(const ImageFile& file) {
+  if (file.BlockDevice) return false;
+  std::optional<FdiHeader> header = ReadFdiHeader(*file.Source);
+  return header && header->SectorSize <= 0xFFFF;
+}
+
+}  // namespace
+
+extern const ImageFormat kFdiFormat = {ImageKind::Fdi, MakeFdiImage, nullptr, IsFdiImage};
 
 }  // namespace zonpel

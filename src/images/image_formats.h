@@ -13,13 +13,17 @@
 
 namespace zonpel {
 
-// How to tell a format from its header and open it. A format has one of the two makers.
+// How to tell a format from its header and open it. A format has one of the two makers; a
+// floppy format also its probe.
 struct ImageFormat {
   ImageKind Kind;
   // A floppy image: its drive when the file is of this format, else nullptr.
   std::unique_ptr<DiskImage> (*OpenFloppy)(const ImageFile& file);
   // A hard-disk container: where it keeps its disk when the source is of this format.
   std::optional<HardDisk> (*FindDisk)(ByteSource& source);
+  // A floppy image: whether its header says that the file is of this format, read from the
+  // header alone (the sectors are not listed).
+  bool (*Probe)(const ImageFile& file);
 };
 
 extern const ImageFormat kD88Format;    // image_d88.cpp

@@ -25,6 +25,6 @@ std::optional<HardDisk> FindHdiDisk(ByteSource& source) {
                   FdiNotes("hdi", *h)};
 }
 
-extern const ImageFormat kHdiFormat = {ImageKind::Hdi, nullptr, FindHdiDisk};
+extern const ImageFormat kHdiFormat = {ImageKind::Hdi, nullptr, FindHdiDisk, nullptr};
 
 }  // namespace zonpel

@@ -40,8 +40,15 @@ bool OpenContainer(const ImageFile& file, int partition, std::unique_ptr<DiskIma
 }  // namespace
 
 bool IsContainerImage(const ImageFile& file) {
-  std::unique_ptr<DiskImage> image;
-  return OpenContainer(file, 0, image);
+  if (file.BlockDevice) return false;
+  // Each format's probe step, in the table's order: its header alone, no image built.
+  for (const ImageFormat* format : kFormats) {
+    if (format->Probe != nullptr ? format->Probe(file)
+                                 : format->FindDisk(*file.Source).has_value()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::unique_ptr<DiskImage> OpenDiskImage(const ImageFile& file, const DriveChoice& choice) {

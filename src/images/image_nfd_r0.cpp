@@ -62,6 +62,17 @@ std::unique_ptr<DiskImage> MakeNfdR0Image(ByteSource& source) {
   return image;
 }
 
+namespace {
+
+// Whether the header alone says that the file is of this format.
+bool IsNfdR0Image(const ImageFile& file) {
+  uint64_t headerSize = 0;
+  return ReadNfdHeaderSize(*file.Source, "T98FDDIMAGE.R0", kNfdTableStart + kTableSize, headerSize);
+}
+
+}  // namespace
+
 extern const ImageFormat kNfdR0Format = {
-    ImageKind::NfdR0, [](const ImageFile& file) { return MakeNfdR0Image(*file.Source); }, nullptr};
+    ImageKind::NfdR0, [](const ImageFile& file) { return MakeNfdR0Image(*file.Source); }, nullptr,
+    IsNfdR0Image};
 }  // namespace zonpel

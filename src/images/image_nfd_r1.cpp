@@ -87,7 +87,18 @@ std::unique_ptr<DiskImage> MakeNfdR1Image(ByteSource& source) {
   return image;
 }
 
+namespace {
+
+// Whether the header alone says that the file is of this format.
+bool IsNfdR1Image(const ImageFile& file) {
+  uint64_t headerSize = 0;
+  return ReadNfdHeaderSize(*file.Source, "T98FDDIMAGE.R1", kTableEnd, headerSize);
+}
+
+}  // namespace
+
 extern const ImageFormat kNfdR1Format = {
-    ImageKind::NfdR1, [](const ImageFile& file) { return MakeNfdR1Image(*file.Source); }, nullptr};
+    ImageKind::NfdR1, [](const ImageFile& file) { return MakeNfdR1Image(*file.Source); }, nullptr,
+    IsNfdR1Image};
 
 }  // namespace zonpel

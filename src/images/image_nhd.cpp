@@ -60,6 +60,6 @@ std::optional<HardDisk> FindNhdDisk(ByteSource& source) {
                    {"nhd sector size", std::to_string(sectorSize)}}};
 }
 
-extern const ImageFormat kNhdFormat = {ImageKind::Nhd, nullptr, FindNhdDisk};
+extern const ImageFormat kNhdFormat = {ImageKind::Nhd, nullptr, FindNhdDisk, nullptr};
 
 }  // namespace zonpel

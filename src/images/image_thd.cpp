@@ -33,6 +33,6 @@ std::optional<HardDisk> FindThdDisk(ByteSource& source) {
                    {"thd data offset", std::to_string(kHeaderSize)}}};
 }
 
-extern const ImageFormat kThdFormat = {ImageKind::Thd, nullptr, FindThdDisk};
+extern const ImageFormat kThdFormat = {ImageKind::Thd, nullptr, FindThdDisk, nullptr};
 
 }  // namespace zonpel

@@ -64,8 +64,12 @@ std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
   if (high != low) line += "-" + std::to_string(high);
   line += ", size " + std::to_string(size);
   if (single) line += ", single density";
+  bool seen[256] = {};
   for (const ListedSector* s = begin; s != end; ++s) {
     std::string odd;
+    // A second sector of the same R in one track, as some copy protections lay down.
+    if (seen[s->Number]) odd = "ID repeated";
+    seen[s->Number] = true;
     auto add = [&odd](const std::string& what) { odd += (odd.empty() ? "" : ", ") + what; };
     if (s->Cylinder != cylinder || s->Head != head) {
       add("ID C " + std::to_string(s->Cylinder) + " H " + std::to_string(s->Head));

@@ -17,12 +17,12 @@ namespace {
 constexpr char kCut[] = "...";
 
 // The length of the well-formed UTF-8 character at p (at most left bytes) that a terminal
-// shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), no C1
-// controls.
+// shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), nothing
+// that MustEscape names (C1 controls, the characters that reorder or hide text).
 size_t Utf8CharLength(const uint8_t* p, size_t left) {
   uint32_t cp = 0;
   size_t len = Utf8CharAt(p, left, cp);
-  return cp < 0xA0 ? 0 : len;
+  return cp < 0xA0 || MustEscape(cp) ? 0 : len;
 }
 
 // The length of the well-formed Shift_JIS character at p (at most left bytes), or 0: a

@@ -202,6 +202,13 @@ void Screen::ReverseRow(int row) {
   for (int c = 0; c < columns_; ++c) cells_[Index(row, c)].Reverse = 1;
 }
 
+void Screen::ReverseCells(int row, int column, int count) {
+  if (row < 0 || row >= rows_) return;
+  for (int c = column; c < column + count && c < columns_; ++c) {
+    if (c >= 0) cells_[Index(row, c)].Reverse = 1;
+  }
+}
+
 std::string Screen::RowText(int row) const {
   std::string text;
   for (int c = 0; c < columns_; ++c) {

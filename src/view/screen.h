@@ -51,8 +51,11 @@ class Screen {
   // shows it: a pair two columns (a narrow character and a blank, or "〓" for none), a byte
   // one; a control byte as "."; returns the column after it.
   int ShiftJis(int row, int column, const uint8_t* bytes, size_t size, bool reverse = false);
-  // Reverse video from column to the end of row, blanks included.
+  // Reverse video over the whole of row, blanks included.
   void ReverseRow(int row);
+  // Reverse video over count cells of row from column on (a wide character's two halves
+  // alike).
+  void ReverseCells(int row, int column, int count);
   // The row's characters as UTF-8 (tests and the README's picture); trailing blanks kept.
   std::string RowText(int row) const;
 

@@ -505,6 +505,33 @@ void ViewSession::ShowMatch() {
                     {patternText_, Hex(matchSector_, 4), Hex(matchOffset_, 3)});
 }
 
+// The match found last, where it lies in this sector: its cells and its characters in
+// reverse video.
+void ViewSession::MarkMatch(Screen& screen) {
+  if (!hasMatch_ || !readOk_) return;
+  // The layouts of a dump line: " 000200" and the cells, two groups of eight " XX" after
+  // "  " each, then "  " and the 16 characters; -C: " 000200", a blank, "  ", 64 characters.
+  constexpr int kAddress = 7, kGroup = 2 + 8 * 3;
+  const size_t perLine = Chars() ? kLineChars : 16;
+  const uint64_t sectorStart = uint64_t{sector_} * disk_.SectorSize();
+  const uint64_t matchStart = uint64_t{matchSector_} * disk_.SectorSize() + matchOffset_;
+  for (size_t k = 0; k < pattern_.size(); ++k) {
+    const uint64_t at = matchStart + k;
+    if (at < sectorStart || at >= sectorStart + disk_.SectorSize()) continue;
+    const size_t offset = static_cast<size_t>(at - sectorStart);
+    const size_t line = offset / perLine, byte = offset % perLine;
+    if (line < top_ || line >= top_ + Height()) continue;
+    const int row = static_cast<int>(line - top_) + 1;
+    const int b = static_cast<int>(byte);
+    if (Chars()) {
+      screen.ReverseCells(row, kAddress + 3 + b, 1);
+    } else {
+      screen.ReverseCells(row, kAddress + (b < 8 ? 2 : 2 + kGroup) + 1 + 3 * (b % 8), 2);
+      screen.ReverseCells(row, kAddress + 2 * kGroup + 2 + b, 1);
+    }
+  }
+}
+
 void ViewSession::Complete() {
   std::vector<std::string> names = disk_.Completions(input_);
   if (names.empty()) {
@@ -594,6 +621,7 @@ void ViewSession::Compose(Screen& screen, int columns, int rows) {
       screen.ShiftJis(static_cast<int>(i) + 1, 0, reinterpret_cast<const uint8_t*>(line.data()),
                       line.size());
     }
+    MarkMatch(screen);
   }
   // The bottom line: a prompt being typed, or the last message, or the keys.
   const int bottom = rows - 1;
@@ -692,7 +720,12 @@ int RunView(DosServices& dos, Terminal& terminal, const ViewRequest& request,
         status = 1;
         break;
       }
-      if (event == TerminalEvent::Resize) redraw = true;
+      if (event == TerminalEvent::Resize) {
+        // Drawn anew, whatever the size: a terminal that was resized may have moved or
+        // dropped what it showed.
+        shown.Resize(0, 0);
+        redraw = true;
+      }
       if (event == TerminalEvent::Keys) have += got;
       // Nothing more came at once: a lone ESC is the Escape key.
       const bool final = event == TerminalEvent::Timeout;

@@ -73,6 +73,7 @@ class ViewSession {
   void Search(const std::string& text);
   void FindNext(bool forward);
   void ShowMatch();
+  void MarkMatch(Screen& screen);
   void Complete();
   void NextMode();
   std::string TopLine();
