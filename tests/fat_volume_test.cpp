@@ -397,6 +397,25 @@ TEST(FatVolume, EndAndBadMarksOfFat16AndFat32) {
   }
 }
 
+// Fewer than 4085 clusters make a FAT12, 4085 a FAT16: map12's boot sector with the total
+// sectors that give each (its data area starts at sector 23, one sector a cluster).
+TEST(FatVolume, TheFatSizeFollowsTheCountOfClusters) {
+  struct Case {
+    uint16_t total;
+    int bits;
+  } cases[] = {{0x23 + 4084, 12}, {0x23 + 4085, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    Image image = Map12();
+    image[0x13] = static_cast<uint8_t>(c.total);
+    image[0x14] = static_cast<uint8_t>(c.total >> 8);
+    FatLayout layout;
+    ASSERT_TRUE(ReadFatLayout(image.data(), kSector, layout));
+    EXPECT_EQ(layout.Clusters, c.total - 0x23u);
+    EXPECT_EQ(layout.Bits, c.bits);
+  }
+}
+
 TEST(FatVolume, NoVolumeWithoutAValidBootSector) {
   Image image = Map12();
   image[0x0B] = 0x03;  // 768 bytes a sector
@@ -531,13 +550,19 @@ TEST(FatVolume, ChainRunsStopWhereTheChainGoesWrong) {
 }
 
 TEST(FatVolume, ADeletedFilesGuessIsGivenOnlyWhenAllOfItIsFree) {
-  for (bool taken : {false, true}) {
+  // ?ONE.TXT's guess is 1A-1D; 19 and 1E, around it, are JIS.TXT's and a lost one.
+  struct Case {
+    uint32_t taken;
+    const char* runs;
+  } cases[] = {{0, "1A+4"}, {0x1C, "-"}, {0x1D, "-"}, {0x1E, "1A+4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
     Image image = Map12();
-    if (taken) SetFat12(image, 0x1C, 0xFFF);
+    if (c.taken != 0) SetFat12(image, c.taken, 0xFFF);
     Built b(image);
     DirEntry gone;
     ASSERT_TRUE(b.volume.Find({"?ONE.TXT"}, gone, true));
-    EXPECT_EQ(RunsText(b.volume, gone), taken ? "-" : "1A+4");
+    EXPECT_EQ(RunsText(b.volume, gone), c.runs);
     EXPECT_FALSE(b.volume.Find({"?ONE.TXT"}, gone));  // a deleted entry only when asked for
   }
 }
@@ -556,6 +581,8 @@ TEST(FatVolume, FindTakesShortAndLongNamesInAnyCase) {
       {{"ONE.TXT", "X"}, false, ""},  // a file is no directory
       {{"MAP12"}, false, ""},         // nor is the label a file
       {{"DOC", "NONE"}, false, ""},
+      {{"XNE.TXT"}, false, ""},  // ONE.TXT but for its first letter
+      {{"ONE.TXX"}, false, ""},  // and its last
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -600,6 +627,20 @@ TEST(FatVolume, NextAndPreviousSectorsOfAnOwnerFollowItsChain) {
   }
 }
 
+TEST(FatVolume, TheRootOfAVolumeCutShortEndsAtTheDrivesEnd) {
+  Image image = Map12();
+  image.resize(9 * kSector);  // the root's sectors 3 to 8 only
+  MemorySectorSource source(image.data(), image.size(), kSector);
+  ShiftJisCharset charset;
+  FatVolume volume;
+  FaultReport report = [](const VolumeFault&) {};
+  ASSERT_TRUE(volume.Build(source, charset, report));
+  uint32_t next = 0;
+  EXPECT_TRUE(volume.NextOfOwner(7, next));
+  EXPECT_EQ(next, 8u);
+  EXPECT_FALSE(volume.NextOfOwner(8, next));
+}
+
 TEST(FatVolume, SectorsOfAClusterOfTwoAreOneOwnersInTurn) {
   Built b(ReadWholeFile(FixturePath("map/map128.img")), 128);
   DirEntry one;
@@ -628,33 +669,65 @@ TEST(FatVolume, SectorsOfAClusterOfTwoAreOneOwnersInTurn) {
   }
 }
 
+TEST(NameText, ShiftJisBothWaysWithAReplacementForWhatHasNoCharacter) {
+  ShiftJisCharset charset;
+  struct To {
+    const char* utf8;
+    bool all;
+    const char* sjis;
+  } to[] = {
+      {"A\x7F", true, "A\x7F"},   {"\xE6\xBC\xA2\xEF\xBD\xB6", true, "\x8A\xBF\xB6"},  // 漢ｶ
+      {"\xC2\x80", false, "?"},    // U+0080: no Shift_JIS
+      {"\xC3\xA9x", false, "?x"},  // é
+      {"\xE8\x96", false, "??"},   // cut short: two bytes, no character
+  };
+  for (const To& c : to) {
+    SCOPED_TRACE(c.utf8);
+    std::string out;
+    EXPECT_EQ(charset.ToShiftJis(c.utf8, out), c.all);
+    EXPECT_EQ(out, c.sjis);
+  }
+  struct From {
+    std::string sjis, utf8;
+  } from[] = {
+      {"\x8A\xBF\xB6", "\xE6\xBC\xA2\xEF\xBD\xB6"},      // 漢ｶ
+      {std::string("a\0b", 3), std::string("a\0b", 3)},  // a NUL is a character
+      {"\x81", "\xEF\xBF\xBD"},                          // a lead at the end
+      {"\x81 ", "\xEF\xBF\xBD "},                        // a lead before no trail
+      {"\x80\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // bytes with no character
+  };
+  for (const From& c : from) {
+    SCOPED_TRACE(c.sjis);
+    std::string out;
+    charset.FromShiftJis(reinterpret_cast<const uint8_t*>(c.sjis.data()), c.sjis.size(), out);
+    EXPECT_EQ(out, c.utf8);
+  }
+}
+
 TEST(NameText, EscapesControlsAndSeparatorsAndTakesOnlyWellFormedUtf8) {
   struct Case {
     const char* name;
     bool separators;
     const char* shown;
-  } cases
-      [] =
-          {
-              {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
-              {"a/b\\c", true, "a/b\\c"},
-              {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
-              {"\xE8\x96\x87", false, "\xE8\x96\x87"},       // 薇 stays
-              {"\xC2\x9F\xC2\xA0", false, "\\x9F\xC2\xA0"},  // the last C1 control; NBSP stays
-              {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90", false,
-               "\xE2\x80\x8A\\xE2\\x80\\x8B\\xE2\\x80\\x8F\xE2\x80\x90"},  // zero-width, the marks
-              {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF", false,
-               "\xE2\x80\xA7\\xE2\\x80\\xA8\\xE2\\x80\\xAE\xE2\x80\xAF"},  // separators, overrides
-              {
-                  "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA\xEF\xBB\xBF\xEF\xBB\xBE", false,
-                  "\xE2\x81\xA5\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x81\xAA\\xEF\\xBB\\xBF\xEF\xBB"
-                  "\xBE"},  // isolates,
-                            // BOM
-              // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
-              {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-              {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-              {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
-          };
+  } cases[] = {
+      {"a/b\\c", false, "a\\x2Fb\\x5Cc"},
+      {"a/b\\c", true, "a/b\\c"},
+      {"\x1B[2J\x7F\xC2\x85", false, "\\x1B[2J\\x7F\\x85"},
+      {"\xE8\x96\x87", false, "\xE8\x96\x87"},       // 薇 stays
+      {"\xC2\x9F\xC2\xA0", false, "\\x9F\xC2\xA0"},  // the last C1 control; NBSP stays
+      {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90", false,
+       "\xE2\x80\x8A\\xE2\\x80\\x8B\\xE2\\x80\\x8F\xE2\x80\x90"},  // zero-width, the marks
+      {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF", false,
+       "\xE2\x80\xA7\\xE2\\x80\\xA8\\xE2\\x80\\xAE\xE2\x80\xAF"},  // separators, overrides
+      {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA\xEF\xBB\xBF\xEF\xBB\xBE", false,
+       "\xE2\x81\xA5\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x81\xAA\\xEF\\xBB\\xBF\xEF\xBB"
+       "\xBE"},  // isolates,
+                 // BOM
+      // An overlong '/' and a surrogate are no characters: each byte is U+FFFD.
+      {"\xE0\x80\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xE8\x96", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+  };
   for (const Case& c : cases) {
     std::string out;
     AppendEscaped(c.name, out, c.separators);

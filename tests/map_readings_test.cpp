@@ -38,6 +38,13 @@ void SharedTail(Image& i) {
   SetSize(EntryOf(i, kMap12Root, "SPAN    TXT"), 5 * 512);
 }
 
+TEST(MapReadings, ARangeOfOneSectorDrawsOneCell) {
+  ProgramRun run = OnMap12(Untouched, {"--map", "A:", "--picture", "-B3", "-E3"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(0, 3), "R\n\n") << run.out;
+  EXPECT_NE(run.out.find("R root directory               1\n"), std::string::npos) << run.out;
+}
+
 TEST(MapReadings, ARangeThatHoldsNoSectorDrawsNothingAndPrintsNoLine) {
   const std::vector<std::string> cases[] = {
       {"--map", "A:", "--picture", "-B3", "-E1"},
@@ -52,6 +59,29 @@ TEST(MapReadings, ARangeThatHoldsNoSectorDrawsNothingAndPrintsNoLine) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+  }
+}
+
+// map128.img has two sectors a cluster: ONE.TXT's clusters 4-7 are sectors E-15.
+TEST(MapReadings, ARangeThatCutsClustersCutsTheLinesAtItsSectors) {
+  const std::string one = "000F-0012\tfile\t4-6\t/ONE.TXT\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--map", "A:", "-BF", "-E12"}, one},
+      {{"--map", "A:", "/ONE.TXT", "-BF", "-E12"}, one},
+      {{"--map", "A:", "/ONE.TXT", "-BF", "-L1"}, "000F-000F\tfile\t4\t/ONE.TXT\n"},
+      {{"--map", "A:", "/ONE.TXT", "-B15"}, "0015-0015\tfile\t7\t/ONE.TXT\n"},
+      {{"--map", "A:", "/ONE.TXT", "-B16"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    ScratchDirectory cwd;
+    ProgramRun run =
+        RunProgram(c.args, {"ZONPEL_DRIVE_A=" + FixturePath("map/map128.img")}, cwd.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
   }
 }
 
@@ -158,6 +188,7 @@ TEST(MapReadings, NamesAndWordsNeverReachTheTerminalRaw) {
       {0x2029, "\\xE2\\x80\\xA9"},  // paragraph separator
       {0xFEFF, "\\xEF\\xBB\\xBF"},  // zero-width no-break space
       {0x00E9, "\xC3\xA9"},         // é stays
+      {0xFFFF, "\xEF\xBF\xBD"},     // a unit that is no character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -183,6 +214,27 @@ TEST(MapReadings, NamesAndWordsNeverReachTheTerminalRaw) {
     EXPECT_NE(run.err.find(w.err), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\x1B'), std::string::npos);
     EXPECT_EQ(run.err.find("\xE2\x80"), std::string::npos);
+  }
+}
+
+TEST(MapReadings, ALongNameTakesItsSurrogatePairsAsOneCharacter) {
+  struct Case {
+    uint16_t high, low;
+    std::string shown;
+  } cases[] = {
+      {0xD800, 0xDC00, "\xF0\x90\x80\x80"},  // U+10000
+      {0xDBFF, 0xDFFF, "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {0xD83D, 0xDE00, "\xF0\x9F\x98\x80"},  // U+1F600
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.high);
+    auto rename = [&](Image& i) {
+      uint8_t* e = EntryOf(i, kMap12Sub, "ALONGF~1TXT");
+      SetLongNameUnit(e, 0, c.high);
+      SetLongNameUnit(e, 1, c.low);
+    };
+    ProgramRun run = OnMap12(rename, {"--map", "A:", "-B26", "-L1"});
+    EXPECT_EQ(run.out, "0026-0026\tfile\t5\t/DOC/SUB/" + c.shown + "long file name.txt\n");
   }
 }
 

@@ -907,7 +907,7 @@ bool FatVolume::NextOfOwner(uint32_t sector, uint32_t& next) const {
   if (info.Owner == kNoOwner) return false;
   const FatLayout& l = layout_;
   if (info.What == Role::Root) {
-    if (sector + 1 >= l.DataStart) return false;
+    if (sector + 1 >= l.DataStart || sector + 1 >= l.Sectors) return false;
     next = sector + 1;
     return true;
   }

@@ -158,8 +158,9 @@ class FatVolume {
   uint64_t ForEachDataRun(const DirEntry& entry,
                           const std::function<void(uint32_t first, uint32_t count)>& visit) const;
 
-  // The next and the previous sector of the same owner as sector, along its chain; false
-  // when there is none (the owner's first or last sector, or a sector with no owner).
+  // The next and the previous sector of the same owner as sector (At's owner), along its
+  // chain, which may run through clusters it shares with a later owner; false when there is
+  // none (the owner's first or last sector, or a sector with no owner).
   bool NextOfOwner(uint32_t sector, uint32_t& next) const;
   bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const;
 

@@ -55,9 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t s = 0; s < sectors; s += 1 + sectors / 64) {
     const zonpel::SectorInfo at = map.At(s);
     paths += map.PathOf(at.Owner).size();
+    // The sector next to s along its owner's chain is that owner's too (a cross-linked one
+    // as a later owner's).
+    auto same = [&](uint32_t other) {
+      const zonpel::SectorInfo o = map.At(other);
+      return o.Owner == at.Owner || (o.Cluster != 0 && map.OwnsCluster(at.Owner, o.Cluster));
+    };
     uint32_t other;
-    if (map.NextOfOwner(s, other) && map.At(other).Owner != at.Owner) abort();
-    if (map.PreviousOfOwner(s, other) && map.At(other).Owner != at.Owner) abort();
+    if (map.NextOfOwner(s, other) && !same(other)) abort();
+    if (map.PreviousOfOwner(s, other) && !same(other)) abort();
   }
   // The tree as a listing walks it: every directory read again, each entry's data runs.
   size_t entries = 0;
