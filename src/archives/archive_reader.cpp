@@ -16,6 +16,7 @@
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
 #include "text/error_line.h"
+#include "text/failures.h"
 #include "text/size_text.h"
 #include "text/translate.h"
 
@@ -767,8 +768,7 @@ class Unpacking {
     }
     const uint64_t limit = c_.Request->Limit;
     if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > limit) {
-      return Refused(stream.What() + " is larger than " + SizeText(limit) +
-                     ", more than zonpel copies");
+      return Refused(CopyFailure(CopyFault::MemberTooLarge, stream.What(), "", limit));
     }
     std::string reason;
     std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
@@ -828,8 +828,7 @@ class Unpacking {
   }
 
   ArchiveResult TooLarge(const MemberStream& stream) const {
-    return Refused(stream.What() + " is larger than " + SizeText(c_.Request->Limit) +
-                   ", more than zonpel copies; its copy is removed");
+    return Refused(CopyFailure(CopyFault::MemberCopyRemoved, stream.What(), "", c_.Request->Limit));
   }
 
   // Each archive whose first file was taken, with no name asked for, must hold no other.
