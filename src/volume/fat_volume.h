@@ -3,10 +3,10 @@
 // root, and the owner and role of every cluster and sector. Chains that loop, cross or leave
 // the data area are cut where they go wrong, each fault reported once, and the walk goes
 // on; every step of the work is bounded by the clusters and the directory entries. What is
-// kept: the first FAT (each entry with its cluster's role in its spare bits), for each owner
-// its parent, its name and its first child, and one head per stretch of consecutive
-// clusters an owner holds. Directories are read again from the drive when they are asked
-// for, never kept.
+// kept: the first FAT (each entry with its cluster's role in its spare bits), each owner's
+// name, for each directory walked its first cluster and first entry's owner, and one head
+// per stretch of consecutive clusters an owner holds. Directories are read again from the
+// drive when they are asked for, never kept.
 #pragma once
 
 #include <cstddef>
@@ -135,8 +135,10 @@ class FatVolume {
   uint32_t ParentOf(uint32_t owner) const;
 
   // Calls visit for each entry of directory dir (an owner, kRoot for the root) in directory
-  // order, up to its end mark; a sector that cannot be read is skipped. False when dir is
-  // not a directory that the walk read (a file, or a directory met a second time).
+  // order, up to its end mark; a sector that cannot be read is skipped, one read short is
+  // read as far as it goes. visit may read another directory (a walk of the tree). False
+  // when dir is not a directory that the walk read (a file, or a directory met a second
+  // time).
   bool ForEachEntry(uint32_t dir, const std::function<void(const DirEntry&)>& visit) const;
 
   // The entry that path (its words, short or long names, ASCII letters in any case) names;
@@ -209,12 +211,15 @@ class FatVolume {
   void SetCode(uint32_t cluster, uint32_t code) {
     fat_[cluster] = (fat_[cluster] & ~(kCodeBits << kCodeShift)) | code << kCodeShift;
   }
+  // Whether cluster is one of the data area's that lie on the drive.
   bool InData(uint32_t cluster) const { return cluster >= 2 && cluster < uint64_t{mapped_} + 2; }
+  // Records that a stretch of owner's clusters starts at cluster.
   void AddHead(uint32_t cluster, uint32_t owner);
   // The owner of an owned cluster while the walk goes on (its heads in sorted blocks), and
   // once it is done (its heads sorted, hint the index of the last one found).
   uint32_t OwnerDuringWalk(uint32_t cluster) const;
   uint32_t OwnerAt(uint32_t cluster, size_t& hint) const;
+  // Whether a FAT value ends a chain, or marks its cluster bad, in this FAT's size.
   bool IsEnd(uint32_t value) const;
   bool IsBad(uint32_t value) const;
   // The number of clusters of the chain from first, cut as ForEachChainRun cuts it.
@@ -228,11 +233,16 @@ class FatVolume {
   void ReadDirectory(uint32_t firstCluster,
                      const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
                      const std::function<void(uint32_t sector, uint32_t got)>& badSector) const;
+  // Claims directory dir's chain and reads its entries, each with an owner that Entry makes.
   void Walk(const Pending& dir);
   // Whether the walk gives e's entry an owner, and the entry as DirEntry.
   bool GetsOwner(const uint8_t* e) const;
   DirEntry EntryOf(const uint8_t* e, std::string_view longName) const;
+  // Makes the owner of an entry of the directory being walked and claims its clusters (a
+  // subdirectory waits in pending_, a deleted file's guess in deleted_).
   void Entry(const DirEntry& entry);
+  // Marks the clusters of the deleted files' guesses that are whole, the first in the walk
+  // keeping a cluster that two guesses share.
   void MarkDeleted();
   // A deleted file's guess: its first cluster and the count; false when it is no guess.
   bool GuessOf(const DirEntry& entry, uint32_t& first, uint32_t& count) const;
