@@ -88,9 +88,10 @@ struct SectorInfo {
 struct DirEntry {
   enum class Kind : uint8_t { File, Dir, Label, Deleted };
   Kind What = Kind::File;
-  std::string Name;       // the long name where a valid one stands, else ShortName (UTF-8)
-  std::string ShortName;  // NAME.EXT, blanks dropped; a deleted entry's first character '?'
-  bool LongName = false;  // Name is a long name
+  std::string Name;        // the long name where a valid one stands, else ShortName (UTF-8)
+  std::string ShortName;   // NAME.EXT, blanks dropped; a deleted entry's first character '?'
+  std::string ShortBytes;  // the same as the disk's Shift_JIS bytes
+  bool LongName = false;   // Name is a long name
   uint8_t Attributes = 0;
   uint32_t Size = 0;
   uint16_t Time = 0, Date = 0;  // of the last write, as DOS stores them
@@ -125,10 +126,14 @@ class FatVolume {
   // Whether cluster is the owner's, also as the second owner of a cross-linked cluster.
   bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
 
+  // How PathOf writes a path: UTF-8; UTF-8 for a Shift_JIS stream (each character of a long
+  // name that Shift_JIS lacks as '?'); or that stream's own bytes, a short name's bytes as
+  // the disk has them.
+  enum class PathStyle : uint8_t { Utf8, ShiftJisOnly, ShiftJisBytes };
+
   // The path of owner from the root, "/" separated, each name escaped for a terminal
-  // (AppendEscaped); "-" for kNoOwner. shiftJis: for a Shift_JIS stream, where each
-  // character of a long name that Shift_JIS lacks shows as '?'.
-  std::string PathOf(uint32_t owner, bool shiftJis = false) const;
+  // (AppendEscaped, AppendShortNameBytes); "-" for kNoOwner.
+  std::string PathOf(uint32_t owner, PathStyle style = PathStyle::Utf8) const;
   // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
   std::string NameOf(uint32_t owner) const;
   // The owner's parent directory, kNoOwner for the root.
@@ -195,6 +200,8 @@ class FatVolume {
 
   static constexpr uint32_t kLongName = 0x80000000;  // in NameAt: the name is a long name
   uint32_t AddOwner(std::string_view name, bool longName);
+  // The bytes kept of owner's name: UTF-8 for a long name, the disk's for a short one.
+  std::string StoredName(uint32_t owner) const;
   // The directory dir as the walk read it, or null.
   const Walked* WalkedDir(uint32_t dir) const;
   // The first cluster of owner's chain, as its entry gives it (0 when there is none).

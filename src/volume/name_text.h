@@ -38,6 +38,10 @@ class ShiftJisCharset : public Charset {
 void AppendEscaped(std::string_view name, std::string& out, bool separators = false,
                    bool shiftJisOnly = false);
 
+// Appends a short name's Shift_JIS bytes to out as they are, but a control byte and a '/'
+// or '\' that is no trail byte of a pair as \xHH, as AppendEscaped shows them.
+void AppendShortNameBytes(std::string_view bytes, std::string& out);
+
 // Whether code point c is one that AppendEscaped escapes wherever it stands.
 bool MustEscape(uint32_t c);
 
