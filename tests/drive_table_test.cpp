@@ -201,6 +201,10 @@ TEST(DriveTable, AFileThatIsNotEmptyIsRefusedWhereADriveCannotBeSeenBehind) {
             "the image of drive B:, which the dump would destroy");
   EXPECT_EQ(t.drives->OutputFileRefusal(driveA),
             "the image of drive A:, which the dump would destroy");
+  // Drive A's image is a drive's as much as drive B's device.
+  EXPECT_TRUE(t.drives->IsDriveImage("/images/a.img"));
+  EXPECT_TRUE(t.drives->IsDriveImage("/dev/sdb1"));
+  EXPECT_FALSE(t.drives->IsDriveImage("/images/new.txt"));
   // By path: a file yet to be made is never refused.
   EXPECT_EQ(t.drives->PathRefusal("/images/new.txt"), "");
   EXPECT_EQ(t.drives->PathRefusal("/images/a.img"),

@@ -8,6 +8,7 @@
 
 #include "fake_dos.h"
 #include "text/size_text.h"
+#include "text/translate.h"
 
 namespace zonpel {
 namespace {
@@ -37,6 +38,10 @@ TEST(ErrorLine, PathsAreEscapedWhereNotPrintable) {
        "\\xF0\\x9F\\x98\\x80\\\\"},  // U+1F600, which Shift_JIS lacks, and a backslash
       {"\x82\xA0.d88", "\\x82\\xA0.d88", "\\x82\\xA0.d88", "\x82\xA0.d88"},      // Shift_JIS あ
       {"x\x1B[2Jy\n", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A", "x\\x1B[2Jy\\x0A"},  // controls
+      // A right-to-left override and a zero-width space, which would reorder or hide the
+      // name's text at a terminal.
+      {"a\xE2\x80\xAEgpj.exe\xE2\x80\x8B", "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B",
+       "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B", "a\\xE2\\x80\\xAEgpj.exe\\xE2\\x80\\x8B"},
       {"\xC2\x9B"
        "1m",
        "\\xC2\\x9B1m", "\\xC2\\x9B1m", "\\xC2\\x9B1m"},      // a C1 control in UTF-8
@@ -100,6 +105,36 @@ TEST(ErrorLine, ALongLineIsCutWholeAndMarked) {
   std::string bytes(1000, '\x01');
   line = std::string(ErrorLine(OwnEncoding::Ascii).Path(bytes.c_str()).View());
   EXPECT_TRUE(line.ends_with("\\x01...")) << line.substr(line.size() - 10);
+}
+
+// A catalog of one sentence in Japanese.
+class Japanese : public Catalog {
+ public:
+  const char* Find(const char* english) const override {
+    return std::string(english) == "{0} is not set" ? "{0} \xE3\x81\x8C\xE8\xA8\xAD"  // が設
+                                                      "\xE5\xAE\x9A"                  // 定
+                                                    : english;
+  }
+};
+
+// A translated sentence is UTF-8, and goes out in the line's encoding: as it is in UTF-8,
+// each character its Shift_JIS code in Shift_JIS; a piece (for a line to show later) is UTF-8.
+TEST(ErrorLine, ATranslationGoesOutInTheLinesEncoding) {
+  Japanese japanese;
+  UseCatalog(&japanese);
+  const Arg variable = Arg::Own("ZONPEL_DRIVE_Q");
+  EXPECT_EQ(ErrorLine(OwnEncoding::Utf8).Say(N_("{0} is not set"), {variable}).View(),
+            "zonpel: ZONPEL_DRIVE_Q \xE3\x81\x8C\xE8\xA8\xAD\xE5\xAE\x9A");
+  // が設定 in Shift_JIS: 82 AA 90 DD 92 E8.
+  EXPECT_EQ(ErrorLine(OwnEncoding::ShiftJis).Say(N_("{0} is not set"), {variable}).View(),
+            "zonpel: ZONPEL_DRIVE_Q \x82\xAA\x90\xDD\x92\xE8");
+  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Say(N_("{0} is not set"), {variable}).View(),
+            "zonpel: ZONPEL_DRIVE_Q \\xE3\\x81\\x8C\\xE8\\xA8\\xAD\\xE5\\xAE\\x9A");
+  const std::string piece = Piece(N_("{0} is not set"), {variable});
+  EXPECT_EQ(piece, "ZONPEL_DRIVE_Q \xE3\x81\x8C\xE8\xA8\xAD\xE5\xAE\x9A");
+  EXPECT_EQ(ErrorLine(OwnEncoding::ShiftJis).Say("A: {0}", {Arg::Shown(piece.c_str())}).View(),
+            "zonpel: A: ZONPEL_DRIVE_Q \x82\xAA\x90\xDD\x92\xE8");
+  UseCatalog(nullptr);
 }
 
 }  // namespace

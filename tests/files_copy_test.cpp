@@ -12,48 +12,12 @@
 #include "core/host_files.h"
 #include "core/text_stream.h"
 #include "files/files_command.h"
+#include "memory_dos.h"
 #include "test_support.h"
 #include "volume/name_text.h"
 
 namespace zonpel {
 namespace {
-
-class NoSink : public ByteSink {
- public:
-  void Put(const uint8_t*, size_t) override {}
-};
-
-// Drive A: is the image, in sectors of 512 bytes.
-class ImageDos : public DosServices {
- public:
-  explicit ImageDos(std::vector<uint8_t> image) : image_(std::move(image)), console_(sink_) {}
-  int AbsoluteDiskRead(uint8_t, uint16_t, uint16_t, uint8_t*, size_t) override { return 1; }
-  DriveSpace QueryDriveSpace(uint8_t) override { return {kNoSuchDrive, 0, 0, 0}; }
-  void WaitKey() override {}
-  TextStream& Console() override { return console_; }
-  TextStream* OpenOutputFile(const char*) override { return nullptr; }
-  bool CloseOutputFile(TextStream*) override { return true; }
-  SectorsRead ReadSectors(uint8_t drive, uint32_t first, uint32_t count, uint8_t* buffer,
-                          size_t bufferSize) override {
-    if (drive != 0) return {};
-    SectorsRead r{SectorStatus::Ok, 0, 0};
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint64_t at = (uint64_t{first} + i) * 512;
-      if (at + 512 > image_.size()) return {SectorStatus::PastEnd, r.Delivered, i};
-      if (r.Delivered + 512 > bufferSize) return {SectorStatus::Failed, r.Delivered, i};
-      std::copy(image_.begin() + static_cast<long>(at),
-                image_.begin() + static_cast<long>(at + 512), buffer + r.Delivered);
-      r.Delivered += 512;
-    }
-    r.Whole = count;
-    return r;
-  }
-
- private:
-  std::vector<uint8_t> image_;
-  NoSink sink_;
-  TextStream console_;
-};
 
 struct Host {
   std::map<std::string, std::string> files;  // committed, by path
@@ -135,7 +99,9 @@ struct Said : public FilesOut {
 };
 
 int Copy(Host& host, Said& said, const std::vector<std::string>& paths) {
-  ImageDos dos(testing::ReadWholeFile(testing::FixturePath("map/map12.img")));
+  static const std::vector<uint8_t> image =
+      testing::ReadWholeFile(testing::FixturePath("map/map12.img"));
+  testing::MemoryDos dos(image.data(), image.size(), 512);
   FakeHostFiles files(host);
   ShiftJisCharset charset;
   FilesRequest request;

@@ -296,6 +296,26 @@ TEST(ImageKindsTest, LyingHeadersNeverReadOutsideTheFile) {
       {"D88 unknown status", "floppy144.d88", [](V& b) { b[kD88FirstSector + 8] = 0xA0; },
        ImageKind::D88},
       {"FDI as it is", "floppy144.fdi", [](V&) {}, ImageKind::Fdi},
+      // The same 1474560 bytes in other shapes: one cylinder, one head, one sector a track.
+      {"FDI of one cylinder", "floppy144.fdi",
+       [](V& b) {
+         Put32(b, 20, 1440);
+         Put32(b, 28, 1);
+       },
+       ImageKind::Fdi},
+      {"FDI of one head", "floppy144.fdi",
+       [](V& b) {
+         Put32(b, 20, 36);
+         Put32(b, 24, 1);
+       },
+       ImageKind::Fdi},
+      {"FDI of one sector a track", "floppy144.fdi",
+       [](V& b) {
+         Put32(b, 16, 8192);
+         Put32(b, 20, 1);
+         Put32(b, 28, 90);
+       },
+       ImageKind::Fdi},
       {"FDI header size 0", "floppy144.fdi", [](V& b) { Put32(b, 8, 0); }, ImageKind::Raw},
       {"FDI header size 31", "floppy144.fdi", [](V& b) { Put32(b, 8, 31); }, ImageKind::Raw},
       {"FDI header size huge", "floppy144.fdi", [](V& b) { Put32(b, 8, 0xFFFFFFFF); },

@@ -55,6 +55,24 @@ TEST_P(Messages, SayTheirGoldenWordsInEachLanguage) {
   }
 }
 
+// In a Shift_JIS locale the same Japanese lines are Shift_JIS, every character its code.
+TEST_P(Messages, AreShiftJisInAShiftJisLocale) {
+  const MessageCase& c = GetParam();
+  std::vector<std::string> env = c.env;
+  env.push_back("LC_ALL=ja_JP.SJIS");
+  zonpel::testing::ProgramRun run = zonpel::testing::RunProgram(c.args, env, SourcePath(""));
+  EXPECT_EQ(run.status, c.status);
+  std::string shown;
+  for (size_t at = 0; at < run.err.size();) {
+    const size_t end = run.err.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends in LF";
+    shown += zonpel::testing::ShiftJisLineForHumans(run.err.substr(at, end - at)) + "\n";
+    at = end + 1;
+  }
+  const std::string path = SourcePath(zonpel::testing::MessageGolden(c, "linux", "ja"));
+  EXPECT_EQ(shown, ReadFileText(path)) << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(UsualFailures, Messages,
                          ::testing::ValuesIn(zonpel::testing::kMessageCases),
                          [](const ::testing::TestParamInfo<MessageCase>& info) {

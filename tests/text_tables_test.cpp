@@ -126,6 +126,7 @@ TEST(TextTables, ShiftJisCodeOfEveryCharacterReadsBackAsIt) {
       {0x2170, 0xFA40},  // ⅰ, also 0xEEEF in the NEC-selected rows
       {0xFFE2, 0x81CA},  // ￢, also 0xEEF9 and 0xFA54
       {0x9AD9, 0xFBFC},  // 髙, also 0xEEE0
+      {0x7E8A, 0xFA5C},  // 纊, also 0xED40 in the NEC-selected rows
       {0xE000, 0xF040},  // the user-defined area
       {'A', 0},          // ASCII is no business of the table
       {0x0080, 0},      {0x00E9, 0}, {0xFFFD, 0}, {0x1F600, 0}, {0x110000, 0},

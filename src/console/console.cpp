@@ -9,6 +9,16 @@
 
 namespace zonpel {
 
+std::string OutputFiles::ReplaceRefusal(const FileFacts& file) const {
+  std::string why = Refusal(file);
+  if (!why.empty()) return why;
+  if (file.Kind == FileKind::Directory) return Piece(N_("a directory"));
+  if (file.Kind != FileKind::Regular) {
+    return Piece(N_("not a regular file, and only a regular file is replaced"));
+  }
+  return "";
+}
+
 bool OutputFiles::Refused(const char* name, const FileFacts& file, const OwnStream& errors) const {
   std::string why = Refusal(file);
   if (why.empty()) return false;

@@ -102,6 +102,9 @@ class OutputFiles {
   bool Refused(const char* name, const FileFacts& file, const OwnStream& errors) const;
   // Why the check refuses file, "" when it does not.
   std::string Refusal(const FileFacts& file) const { return check_ ? check_(file) : std::string(); }
+  // Why an existing file may not be replaced by a WholeFile, "" when it may: what the check
+  // refuses, a directory, anything else but a regular file (a device, a FIFO).
+  std::string ReplaceRefusal(const FileFacts& file) const;
   // Keeps the sink of a file just opened, and gives its stream.
   TextStream* Add(std::unique_ptr<FileSink> sink);
   // Flushes and closes the stream that Add gave; false when its bytes did not all go out.

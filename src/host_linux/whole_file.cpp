@@ -30,11 +30,7 @@ std::string DirectoryOf(const std::string& path) {
 
 // Why an existing file of st may not be replaced, "" when it may.
 std::string ReplaceRefusal(const OutputFiles& files, const struct stat& st) {
-  std::string why = files.Refusal(FactsOf(st));
-  if (!why.empty()) return why;
-  if (S_ISDIR(st.st_mode)) return "a directory";
-  if (!S_ISREG(st.st_mode)) return "not a regular file, and only a regular file is replaced";
-  return "";
+  return files.ReplaceRefusal(FactsOf(st));
 }
 
 class PosixWholeFile : public WholeFile {

@@ -17,24 +17,22 @@ namespace {
 
 // Why the existing file of path may not be replaced, "" when it may (or there is none).
 std::string ReplaceRefusal(const OutputFiles& files, const char* name, const std::wstring& path) {
-  if (IsDevicePath(name)) {
-    std::string why = files.Refusal(DeviceFacts());
-    return why.empty() ? "a device, and only a file is replaced" : why;
-  }
+  // A device path is never opened to be asked: opening it may act on it already.
+  if (IsDevicePath(name)) return files.ReplaceRefusal(DeviceFacts());
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return "";
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory";
+  FileFacts facts;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    facts.Kind = FileKind::Directory;
+    return files.ReplaceRefusal(facts);
+  }
   HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "";
-  FileFacts facts = FactsOfHandle(h);
-  bool disk = GetFileType(h) == FILE_TYPE_DISK;
+  facts = FactsOfHandle(h);
   CloseHandle(h);
-  std::string why = files.Refusal(facts);
-  if (!why.empty()) return why;
-  if (!disk) return "not a regular file, and only a regular file is replaced";
-  return "";
+  return files.ReplaceRefusal(facts);
 }
 
 class WindowsWholeFile : public WholeFile {

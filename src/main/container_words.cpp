@@ -18,7 +18,7 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
   const std::string options = OptionList(self, false);
   auto wrong = [&](const char* sentence, const char* word = "") {
     ErrorLine line(dos.OwnErrors());
-    line.Say(sentence, {Arg::Shown(command), Arg::Shown(word), Arg::Own(options.c_str())});
+    line.Say(sentence, {Arg::Shown(command), Arg::Shown(word), Arg::Shown(options.c_str())});
     line.Send();
     return false;
   };

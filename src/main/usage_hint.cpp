@@ -166,7 +166,7 @@ void HintUsage(RunState& run, int argc, char** argv) {
     if (word[0] == '\0') {
       const std::string list = OptionList(kDump, true);
       line.Say(N_("an empty word is not an option: expected {0}; see zonpel --help"),
-               {Arg::Own(list.c_str())});
+               {Arg::Shown(list.c_str())});
     } else if (IsValueLetterAlone(argv[i - 1])) {
       const bool name = FindOption(argv[i - 1], kDump)->Value == ValueKind::Name;
       line.Say(name ? N_("{0} is not an option: a file name goes right after its letter, as in "
@@ -189,7 +189,7 @@ void HintUsage(RunState& run, int argc, char** argv) {
     } else {
       const std::string list = OptionList(kDump, true);
       line.Say(N_("{0} is not an option: expected {1}; see zonpel --help"),
-               {shown, Arg::Own(list.c_str())});
+               {shown, Arg::Shown(list.c_str())});
     }
     line.Send();
     return;

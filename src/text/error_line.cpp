@@ -17,12 +17,12 @@ namespace {
 constexpr char kCut[] = "...";
 
 // The length of the well-formed UTF-8 character at p (at most left bytes) that a terminal
-// shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), no C1
-// controls.
+// shows as a character from U+00A0 up, or 0: no ASCII (which Path looks at itself), nothing
+// that MustEscape names (C1 controls, the characters that reorder or hide text).
 size_t Utf8CharLength(const uint8_t* p, size_t left) {
   uint32_t cp = 0;
   size_t len = Utf8CharAt(p, left, cp);
-  return cp < 0xA0 ? 0 : len;
+  return cp < 0xA0 || MustEscape(cp) ? 0 : len;
 }
 
 // The length of the well-formed Shift_JIS character at p (at most left bytes), or 0: a
@@ -37,7 +37,8 @@ size_t ShiftJisCharLength(const uint8_t* p, size_t left) {
 }  // namespace
 
 std::string Piece(const char* sentence, std::initializer_list<Arg> args) {
-  ErrorLine piece = ErrorLine(OwnEncoding::Ascii).Blank();
+  // UTF-8, which the line that shows the piece puts into its own encoding.
+  ErrorLine piece = ErrorLine(OwnEncoding::Utf8).Blank();
   piece.Say(sentence, args);
   return std::string(piece.View());
 }
@@ -67,9 +68,36 @@ void ErrorLine::Put(const char* bytes, size_t size) {
   used_ += size;
 }
 
+void ErrorLine::PutOwn(const char* text, size_t size) {
+  if (to_.Encoding == OwnEncoding::Utf8) {
+    Put(text, size);
+    return;
+  }
+  // A translation is UTF-8: in Shift_JIS each character its code, in ASCII (where zonpel
+  // speaks English) any byte from 0x80 up as \xHH.
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  for (size_t i = 0; i < size;) {
+    size_t ascii = i;
+    while (ascii < size && p[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      Put(text + i, ascii - i);
+      i = ascii;
+    } else if (to_.Encoding == OwnEncoding::ShiftJis) {
+      char piece[kMaxShiftJisOfChar];
+      size_t made = 0;
+      i += Utf8CharToShiftJis(p + i, size - i, piece, made);
+      Put(piece, made);
+    } else {
+      char escape[kEscapeSize];
+      PutEscape(escape, p[i++]);
+      Put(escape, sizeof escape);
+    }
+  }
+}
+
 ErrorLine& ErrorLine::Say(const char* sentence, std::initializer_list<Arg> args) {
   WalkSentence(
-      sentence, [this](const char* run, size_t size) { Put(run, size); },
+      sentence, [this](const char* run, size_t size) { PutOwn(run, size); },
       [this, &args](size_t n) {
         if (n >= args.size()) return;
         const Arg& arg = args.begin()[n];

@@ -24,9 +24,10 @@
 
 namespace zonpel {
 
-// One value of a sentence's placeholders {0} to {9}: zonpel's own text, a path or word from
-// outside (escaped as ErrorLine::Path escapes), a decimal or hexadecimal number, or the C
-// library's text of an errno value.
+// One value of a sentence's placeholders {0} to {9}: zonpel's own text as it is (ASCII, or a
+// Blank line's text, in the line's encoding already), a path, word or UTF-8 text from outside
+// or from Tr (escaped and encoded as ErrorLine::Path does), a decimal or hexadecimal number,
+// or the C library's text of an errno value.
 struct Arg {
   enum class Kind : uint8_t { Own, Shown, Number, Hex, Errno };
   Kind What = Kind::Own;
@@ -59,7 +60,8 @@ class ErrorLine {
   // A placeholder with no arg is left out.
   ErrorLine& Say(const char* sentence, std::initializer_list<Arg> args = {});
 
-  // zonpel's own text, printable ASCII.
+  // zonpel's own text as it is: printable ASCII, or a Blank line's text in this line's
+  // encoding.
   ErrorLine& Text(const char* text);
   // A path, name or word from outside, escaped where not printable.
   ErrorLine& Path(const char* path);
@@ -84,6 +86,8 @@ class ErrorLine {
  private:
   ErrorLine(const OwnStream& to, bool prefixed);
   void Put(const char* bytes, size_t size);
+  // zonpel's own text, UTF-8 (English or its translation), in the line's encoding.
+  void PutOwn(const char* text, size_t size);
 
   OwnStream to_;
   bool cut_ = false;

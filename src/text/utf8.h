@@ -48,4 +48,12 @@ size_t Utf8CharAt(const uint8_t* p, size_t left, uint32_t& codePoint);
 // Whether the size bytes at p are well-formed UTF-8 throughout.
 bool IsUtf8Text(const uint8_t* p, size_t size);
 
+// Whether code point c must never reach a terminal as it is, wherever zonpel shows text of
+// outside: C0, DEL and C1 controls, and the characters that reorder or hide text (bidi
+// overrides and isolates, zero-width ones, the line and paragraph separators, U+FEFF).
+inline bool MustEscape(uint32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 }  // namespace zonpel

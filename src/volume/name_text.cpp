@@ -25,11 +25,6 @@ uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 
 }  // namespace
 
-bool MustEscape(uint32_t c) {
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
 void AppendEscaped(std::string_view name, std::string& out, bool separators, bool shiftJisOnly) {
   for (size_t i = 0; i < name.size();) {
     size_t length;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace zonpel {
 
 // Converts text between Shift_JIS and UTF-8 for the map and the search.
@@ -42,8 +44,7 @@ void AppendEscaped(std::string_view name, std::string& out, bool separators = fa
 // or '\' that is no trail byte of a pair as \xHH, as AppendEscaped shows them.
 void AppendShortNameBytes(std::string_view bytes, std::string& out);
 
-// Whether code point c is one that AppendEscaped escapes wherever it stands.
-bool MustEscape(uint32_t c);
+// AppendEscaped escapes wherever it stands a code point that text/utf8.h's MustEscape names.
 
 // Whether a name of the disk (UTF-8) is the word a user typed: the same, ASCII letters in
 // either case.

@@ -32,3 +32,6 @@ for name, first in (('lfn_zero.img', 0x20), ('lfn_zero_first.img', 0x40)):
     hostile[at + 13] = hostile[at - 32 + 13]
     open('%s/%s' % (out, name), 'wb').write(hostile)
 PY
+
+# The listing and the copy read the same volumes.
+rm -rf seeds/files_fuzz && cp -r "$out" seeds/files_fuzz
