@@ -11,10 +11,9 @@ JoinedServices::JoinedServices(std::unique_ptr<DriveTable> drives,
   drives_->ReasonsIn(console_->OwnErrors());
   // Opening a device or a drive's image for writing would destroy it before a sector of it
   // is read: refused as a file that cannot be created.
-  console_->ForbidOutputFiles(
-      [this](const FileFacts& file, FileWriter writer) {
-        return drives_->OutputFileRefusal(file, writer);
-      });
+  console_->ForbidOutputFiles([this](const FileFacts& file, FileWriter writer) {
+    return drives_->OutputFileRefusal(file, writer);
+  });
 }
 JoinedServices::~JoinedServices() = default;
 
