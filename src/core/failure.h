@@ -67,6 +67,7 @@ enum class CopyFault : uint8_t {
   StreamTooLarge,     // a stream larger than the limit, whose copy is removed
   MemberTooLarge,     // what the archive holds (the place) is larger than the limit
   MemberCopyRemoved,  // and its copy, begun, is removed
+  NoPipes,            // the host copies no pipe or FIFO into a file (Windows)
   LibraryNotLoaded,   // libarchive (the folder's place: its name) cannot be loaded: the reason
   LibraryTooOld,      // libarchive (its name) lacks a function (the system's text: its name)
 };

@@ -211,6 +211,8 @@ std::string CopyFailure(CopyFault code, const std::string& place, const std::str
     case CopyFault::MemberCopyRemoved:
       return Piece(N_("{0} is larger than {2}, more than zonpel copies; its copy is removed"),
                    args);
+    case CopyFault::NoPipes:
+      return Piece(N_("a pipe cannot be a drive here"), args);
     case CopyFault::LibraryNotLoaded:
       return Piece(N_("{0} cannot be loaded ({1}); install libarchive13"), args);
     case CopyFault::LibraryTooOld:
