@@ -13,9 +13,12 @@
 #include <utility>
 
 #include "host_linux/block_devices.h"
-#include "host_posix/file_byte_source.h"
 #include "host_linux/temp_copy.h"
 #include "host_linux/unpack.h"
+#include "host_posix/file_byte_source.h"
+#include "text/error_line.h"
+#include "text/size_text.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -120,7 +123,12 @@ class PosixDriveHost : public DriveHost {
       if (!zonpel::CopyStream(stream, sparse, reason)) {
         close(copy);
         copy = -1;
-        if (sparse.OverLimit()) reason = "the stream is " + reason + "; its copy is removed";
+        if (sparse.OverLimit()) {
+          const std::string size = SizeText(limit);
+          reason = Piece(N_("the stream is larger than {0}, more than zonpel copies; its copy is "
+                            "removed"),
+                         {Arg::Own(size.c_str())});
+        }
       }
     }
     close(stream);

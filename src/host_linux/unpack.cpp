@@ -7,8 +7,10 @@
 #include <clocale>
 #include <utility>
 
-#include "host_posix/file_byte_source.h"
 #include "host_linux/temp_copy.h"
+#include "host_posix/file_byte_source.h"
+#include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -23,8 +25,9 @@ const ArchiveLibrary* LoadedArchiveLibrary(const std::string& name, std::string&
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    reason = name + " cannot be loaded (" + (why != nullptr ? why : "no reason given") +
-             "); install libarchive13";
+    reason =
+        Piece(N_("{0} cannot be loaded ({1}); install libarchive13"),
+              {Arg::Own(name.c_str()), Arg::Own(why != nullptr ? why : Tr(N_("no reason given")))});
     return nullptr;
   }
   ArchiveLibrary library;

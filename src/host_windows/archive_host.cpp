@@ -6,6 +6,8 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -56,7 +58,8 @@ class TemporaryCopy : public ImageCopy {
 
  private:
   bool Failed(DWORD code) {
-    reason_ = "cannot write the temporary copy (" + SystemReason(code) + ")";
+    const std::string why = SystemReason(code);
+    reason_ = Piece(N_("cannot write the temporary copy ({0})"), {Arg::Own(why.c_str())});
     return false;
   }
 
@@ -83,7 +86,8 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH) {
-      reason = "cannot find the temporary folder: " + SystemReason(GetLastError());
+      const std::string why = SystemReason(GetLastError());
+      reason = Piece(N_("cannot find the temporary folder: {0}"), {Arg::Own(why.c_str())});
       return nullptr;
     }
     base.assign(temp, length);
@@ -101,7 +105,9 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     if (h != INVALID_HANDLE_VALUE) return std::make_unique<TemporaryCopy>(h);
     code = GetLastError();
   }
-  reason = "cannot make a temporary file in " + Utf8FromWide(base) + ": " + SystemReason(code);
+  const std::string folderText = Utf8FromWide(base), why = SystemReason(code);
+  reason = Piece(N_("cannot make a temporary file in {0}: {1}"),
+                 {Arg::Own(folderText.c_str()), Arg::Own(why.c_str())});
   return nullptr;
 }
 

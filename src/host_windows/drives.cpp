@@ -14,6 +14,8 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/error_line.h"
+#include "text/translate.h"
 
 namespace zonpel {
 
@@ -126,7 +128,7 @@ class WindowsDriveHost : public DriveHost {
   OpenedFile CopyStream(const std::string&, OpenedFile&, uint64_t) override {
     OpenedFile file;
     file.Failure = OpenFailure::Other;
-    file.Reason = "a pipe cannot be a drive here";
+    file.Reason = Tr(N_("a pipe cannot be a drive here"));
     return file;
   }
 
@@ -143,7 +145,8 @@ class WindowsDriveHost : public DriveHost {
   // cmd's set keeps everything up to the end of the command, the blank before && too;
   // quoted as a whole, the value ends at the closing quote.
   std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
-    return "in cmd, set \"" + name + "=" + value + "\" keeps it out";
+    return Piece(N_("in cmd, set \"{0}={1}\" keeps it out"),
+                 {Arg::Own(name.c_str()), Arg::Own(value.c_str())});
   }
 
   std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
