@@ -16,6 +16,7 @@
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
 #include "text/error_line.h"
+#include "text/failures.h"
 #include "text/size_text.h"
 #include "text/translate.h"
 
@@ -782,9 +783,7 @@ class Unpacking {
     }
     const uint64_t limit = c_.Request->Limit;
     if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > limit) {
-      const std::string size = SizeText(limit);
-      return Refused(Piece(N_("{0} is larger than {1}, more than zonpel copies"),
-                           {Arg::Own(stream.What().c_str()), Arg::Own(size.c_str())}));
+      return Refused(CopyFailure(CopyFault::MemberTooLarge, stream.What(), "", limit));
     }
     std::string reason;
     std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
@@ -851,9 +850,7 @@ class Unpacking {
   }
 
   ArchiveResult TooLarge(const MemberStream& stream) const {
-    const std::string size = SizeText(c_.Request->Limit);
-    return Refused(Piece(N_("{0} is larger than {1}, more than zonpel copies; its copy is removed"),
-                         {Arg::Own(stream.What().c_str()), Arg::Own(size.c_str())}));
+    return Refused(CopyFailure(CopyFault::MemberCopyRemoved, stream.What(), "", c_.Request->Limit));
   }
 
   // Each archive whose first file was taken, with no name asked for, must hold no other.

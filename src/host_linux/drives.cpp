@@ -16,9 +16,7 @@
 #include "host_linux/temp_copy.h"
 #include "host_linux/unpack.h"
 #include "host_posix/file_byte_source.h"
-#include "text/error_line.h"
-#include "text/size_text.h"
-#include "text/translate.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -123,12 +121,7 @@ class PosixDriveHost : public DriveHost {
       if (!zonpel::CopyStream(stream, sparse, reason)) {
         close(copy);
         copy = -1;
-        if (sparse.OverLimit()) {
-          const std::string size = SizeText(limit);
-          reason = Piece(N_("the stream is larger than {0}, more than zonpel copies; its copy is "
-                            "removed"),
-                         {Arg::Own(size.c_str())});
-        }
+        if (sparse.OverLimit()) reason = CopyFailure(CopyFault::StreamTooLarge, "", "", limit);
       }
     }
     close(stream);

@@ -10,9 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/error_line.h"
+#include "text/failures.h"
 #include "text/size_text.h"
-#include "text/translate.h"
 
 namespace zonpel {
 
@@ -31,24 +30,6 @@ bool AllZero(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-namespace {
-
-std::string CannotMake(const std::string& directory, int error) {
-  return Piece(N_("cannot make a temporary file in {0}: {1}"),
-               {Arg::Own(directory.c_str()), Arg::Own(std::strerror(error))});
-}
-
-std::string CannotWrite(int error) {
-  return Piece(N_("cannot write the temporary copy ({0})"), {Arg::Own(std::strerror(error))});
-}
-
-std::string LargerThan(uint64_t limit) {
-  const std::string size = SizeText(limit);
-  return Piece(N_("larger than {0}, more than zonpel copies"), {Arg::Own(size.c_str())});
-}
-
-}  // namespace
-
 int MakeNamelessFile(const std::string& directory, bool tmpfile, std::string& reason) {
   if (tmpfile) {
     int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -56,14 +37,14 @@ int MakeNamelessFile(const std::string& directory, bool tmpfile, std::string& re
     // Only a file system without O_TMPFILE falls back to a name; every other failure
     // (no such directory, permission, no space) would fail there as well.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      reason = CannotMake(directory, errno);
+      reason = CopyFailure(CopyFault::CannotMake, directory, std::strerror(errno));
       return -1;
     }
   }
   std::string name = directory + "/zonpel-XXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    reason = CannotMake(directory, errno);
+    reason = CopyFailure(CopyFault::CannotMake, directory, std::strerror(errno));
     return -1;
   }
   unlink(name.c_str());
@@ -75,7 +56,7 @@ bool SparseCopy::WriteRun(uint64_t offset, const uint8_t* data, size_t size) {
     ssize_t n = pwrite(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      reason_ = CannotWrite(n < 0 ? errno : ENOSPC);
+      reason_ = CopyFailure(CopyFault::CannotWrite, "", std::strerror(n < 0 ? errno : ENOSPC));
       return false;
     }
     data += n;
@@ -88,7 +69,7 @@ bool SparseCopy::WriteRun(uint64_t offset, const uint8_t* data, size_t size) {
 bool SparseCopy::Write(uint64_t offset, const uint8_t* data, size_t size) {
   if (offset > limit_ || size > limit_ - offset) {
     overLimit_ = true;
-    reason_ = LargerThan(limit_);
+    reason_ = CopyFailure(CopyFault::TooLarge, "", "", limit_);
     return false;
   }
   // Runs of pieces that hold a nonzero byte are written; pieces of zeros stay holes.
@@ -118,11 +99,11 @@ bool SparseCopy::Write(uint64_t offset, const uint8_t* data, size_t size) {
 bool SparseCopy::Finish(uint64_t size) {
   if (size > limit_) {
     overLimit_ = true;
-    reason_ = LargerThan(limit_);
+    reason_ = CopyFailure(CopyFault::TooLarge, "", "", limit_);
     return false;
   }
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    reason_ = CannotWrite(errno);
+    reason_ = CopyFailure(CopyFault::CannotWrite, "", std::strerror(errno));
     return false;
   }
   return true;
@@ -140,7 +121,7 @@ bool CopyStream(int stream, SparseCopy& copy, std::string& reason) {
       ssize_t n = read(stream, buffer.data() + fill, buffer.size() - fill);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        reason = Piece(N_("cannot read the stream: {0}"), {Arg::Own(std::strerror(errno))});
+        reason = CopyFailure(CopyFault::CannotReadStream, "", std::strerror(errno));
         return false;
       }
       if (n == 0) {

@@ -9,8 +9,7 @@
 
 #include "host_linux/temp_copy.h"
 #include "host_posix/file_byte_source.h"
-#include "text/error_line.h"
-#include "text/translate.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -26,8 +25,7 @@ const ArchiveLibrary* LoadedArchiveLibrary(const std::string& name, std::string&
   if (handle == nullptr) {
     const char* why = dlerror();
     reason =
-        Piece(N_("{0} cannot be loaded ({1}); install libarchive13"),
-              {Arg::Own(name.c_str()), Arg::Own(why != nullptr ? why : Tr(N_("no reason given")))});
+        CopyFailure(CopyFault::LibraryNotLoaded, name, why != nullptr ? why : "no reason given");
     return nullptr;
   }
   ArchiveLibrary library;
@@ -39,7 +37,7 @@ const ArchiveLibrary* LoadedArchiveLibrary(const std::string& name, std::string&
 #undef ZONPEL_ARCHIVE_LOOKUP
   if (missing != nullptr) {
     dlclose(handle);
-    reason = name + " has no " + missing + "; install libarchive13 3.3 or newer";
+    reason = CopyFailure(CopyFault::LibraryTooOld, name, missing);
     return nullptr;
   }
   loaded = library;

@@ -6,8 +6,7 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
-#include "text/error_line.h"
-#include "text/translate.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -58,8 +57,7 @@ class TemporaryCopy : public ImageCopy {
 
  private:
   bool Failed(DWORD code) {
-    const std::string why = SystemReason(code);
-    reason_ = Piece(N_("cannot write the temporary copy ({0})"), {Arg::Own(why.c_str())});
+    reason_ = CopyFailure(CopyFault::CannotWrite, "", SystemReason(code));
     return false;
   }
 
@@ -86,8 +84,7 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH) {
-      const std::string why = SystemReason(GetLastError());
-      reason = Piece(N_("cannot find the temporary folder: {0}"), {Arg::Own(why.c_str())});
+      reason = CopyFailure(CopyFault::NoTempFolder, "", SystemReason(GetLastError()));
       return nullptr;
     }
     base.assign(temp, length);
@@ -105,9 +102,7 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     if (h != INVALID_HANDLE_VALUE) return std::make_unique<TemporaryCopy>(h);
     code = GetLastError();
   }
-  const std::string folderText = Utf8FromWide(base), why = SystemReason(code);
-  reason = Piece(N_("cannot make a temporary file in {0}: {1}"),
-                 {Arg::Own(folderText.c_str()), Arg::Own(why.c_str())});
+  reason = CopyFailure(CopyFault::CannotMake, Utf8FromWide(base), SystemReason(code));
   return nullptr;
 }
 

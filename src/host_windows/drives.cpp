@@ -14,8 +14,7 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
-#include "text/error_line.h"
-#include "text/translate.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -128,7 +127,7 @@ class WindowsDriveHost : public DriveHost {
   OpenedFile CopyStream(const std::string&, OpenedFile&, uint64_t) override {
     OpenedFile file;
     file.Failure = OpenFailure::Other;
-    file.Reason = Tr(N_("a pipe cannot be a drive here"));
+    file.Reason = CopyFailure(CopyFault::NoPipes, "", "");
     return file;
   }
 
@@ -145,8 +144,7 @@ class WindowsDriveHost : public DriveHost {
   // cmd's set keeps everything up to the end of the command, the blank before && too;
   // quoted as a whole, the value ends at the closing quote.
   std::string SettingWithoutBlank(const std::string& name, const std::string& value) override {
-    return Piece(N_("in cmd, set \"{0}={1}\" keeps it out"),
-                 {Arg::Own(name.c_str()), Arg::Own(value.c_str())});
+    return "in cmd, set \"" + name + "=" + value + "\" keeps it out";
   }
 
   std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
