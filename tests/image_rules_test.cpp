@@ -12,6 +12,7 @@
 #include "images/drive_settings.h"
 #include "images/image_fields.h"
 #include "images/image_look.h"
+#include "images/nfd.h"
 #include "images/pc98_images.h"
 
 namespace zonpel::testing {
@@ -315,6 +316,28 @@ TEST(ImageRules, NfdSizeCodesUpTo7) {
         EXPECT_EQ(disk->SectorSize(4), 128u << n) << image.name << " N=" << int{n};
       }
     }
+  }
+}
+
+// An NFD r1 track's block lies after the table of the 164 tracks' places and inside the file.
+TEST(ImageRules, NfdR1TrackBlocksLieBetweenTheTableAndTheEnd) {
+  std::vector<uint8_t> base = ReadWholeFile(FixturePath("pc98_2hd_r1.nfd"));
+  const size_t track1 = kNfdTableStart + 4;  // where track 1's block is
+  const uint64_t tableEnd = kNfdTableStart + 4 * 164;
+  const struct {
+    const char* what;
+    uint64_t at;
+    bool image;
+  } cases[] = {
+      {"as it is", le32(base.data() + track1), true},
+      {"inside the table", tableEnd - 16, false},
+      {"its header past the end", base.size() - 15, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = base;
+    Put32(bytes, track1, static_cast<uint32_t>(c.at));
+    MemoryByteSource source(bytes.data(), bytes.size());
+    EXPECT_EQ(MakeNfdR1Image(source) != nullptr, c.image) << c.what;
   }
 }
 
