@@ -98,7 +98,10 @@ TEST(JapaneseCatalog, EveryTranslationIsShiftJisKeepsItsPlaceholdersAndIsJapanes
     EXPECT_EQ(japanese.back() == '\n', english.back() == '\n') << japanese;
     bool japaneseLetters = false;
     for (unsigned char c : japanese) japaneseLetters |= c >= 0x80;
-    if (HasWord(english)) EXPECT_TRUE(japaneseLetters) << "untranslated: " << japanese;
+    // (A translation may also drop the words: "the {0}" is "{0}".)
+    if (HasWord(english)) {
+      EXPECT_TRUE(japaneseLetters || !HasWord(japanese)) << "untranslated: " << japanese;
+    }
   }
 }
 

@@ -158,6 +158,8 @@ TEST(RawImage, SectorsThatCannotBeReadAreZerosNamedOnStandardError) {
   WriteWholeFile(dir.File("gap.dim"), dim);
   Bytes gap = ReadWholeFile(FixturePath("pc98_2hd.img"));
   std::fill(gap.begin() + 24 * 1024, gap.begin() + 32 * 1024, 0);
+  Bytes truncated = ReadWholeFile(FixturePath("floppy144.img"));
+  std::fill(truncated.end() - 512, truncated.end(), 0);
   const struct {
     std::string image;
     Bytes plain;
@@ -169,6 +171,9 @@ TEST(RawImage, SectorsThatCannotBeReadAreZerosNamedOnStandardError) {
        "for it\n"},
       {dir.File("gap.dim"), gap,
        "zonpel: A: sectors 0018-001F are written as zeros: the image holds no data for it\n"},
+      // The last sector half there: the image keeps its size, the sector zeros.
+      {FixturePath("truncated.img"), truncated,
+       "zonpel: A: sector 0B3F is written as zeros: the image holds only part of the sector\n"},
   };
   for (const auto& c : cases) {
     ProgramRun run =
@@ -307,6 +312,12 @@ TEST(RawImage, NeverABlockDeviceNorTheFileBehindALoopDrive) {
       RunProgram({"--raw", "A:", "-Fout.img"}, {"ZONPEL_DRIVE_A=" + loop.Path()}, dir.Path());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(ReadWholeFile(dir.File("out.img")) == floppy);
+  // --info says the drive is a block device, and of what blocks.
+  ProgramRun info = RunProgram({"--info", "A:"}, {"ZONPEL_DRIVE_A=" + loop.Path()}, dir.Path());
+  EXPECT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("\nblock device: logical blocks of 512 bytes\ncontainer: raw\n"),
+            std::string::npos)
+      << info.out;
 }
 
 TEST(RawImage, AFullFileSystemSaysWhyAndLeavesNothing) {

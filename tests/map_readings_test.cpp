@@ -251,6 +251,39 @@ TEST(MapReadings, ALongNameThatShiftJisCannotHoldShowsQuestionMarks) {
             "long file name.txt\n");
 }
 
+// A short name's bytes are its own on a Shift_JIS stream: ≒ of NEC's row 13 (87 90), which
+// the table takes back as 81 E0, stays 87 90; a pair whose trail is '\\' stays a pair.
+TEST(MapReadings, AShortNamesBytesAreItsOwnOnAShiftJisStream) {
+  struct Case {
+    const char* name;  // the first two bytes of ONE.TXT's short name
+    std::string utf8, sjis;
+  } cases[] = {
+      {"\x87\x90",
+       "\xE2\x89\x92"
+       "E.TXT",
+       "\x87\x90"
+       "E.TXT"},  // ≒E.TXT
+      {"\x83\x5C",
+       "\xE3\x82\xBD"
+       "E.TXT",
+       "\x83\x5C"
+       "E.TXT"},  // ソE.TXT
+      {"\x01N", "\\x01NE.TXT", "\\x01NE.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sjis);
+    auto rename = [&](Image& i) {
+      uint8_t* e = EntryOf(i, kMap12Root, "ONE     TXT");
+      e[0] = static_cast<uint8_t>(c.name[0]);  // its long name no longer matches
+      e[1] = static_cast<uint8_t>(c.name[1]);
+    };
+    ProgramRun utf8 = OnMap12(rename, {"--map", "A:", "-B2E", "-L1"});
+    EXPECT_EQ(utf8.out, "002E-002E\tfile\tD\t/" + c.utf8 + "\n");
+    ProgramRun sjis = OnMap12(rename, {"--map", "A:", "-B2E", "-L1"}, {"ZONPEL_CONSOLE=sjis"});
+    EXPECT_EQ(sjis.out, "002E-002E\tfile\tD\t/" + c.sjis + "\n");
+  }
+}
+
 TEST(MapReadings, PictureWithPathDrawsEveryCellOfTheFileAndCountsItsSectors) {
   // map16.img: 3 sectors a cell. /DIR1 (sector 43) shares its cell with the root's last
   // sector and /DIR1/DIR2's.

@@ -71,12 +71,21 @@ void ExpectSector(VtermRun& view, const std::string& image, uint32_t sector, siz
   std::vector<std::string> lines = DumpLines(image, sector, mode);
   ASSERT_GT(lines.size(), top);
   const int shown = view.Rows() - 2;
-  // The dump lines may still be arriving in the frame that brought the top line.
-  view.WaitFor([&] { return view.Row(1) == lines[top]; }, 2000);
-  for (int r = 0; r < shown; ++r) {
+  // The rest of the frame that brought the top line may still be on its way.
+  auto wanted = [&](int r) {
     size_t i = top + static_cast<size_t>(r);
-    EXPECT_EQ(view.Row(r + 1), i < lines.size() ? lines[i] : "") << "row " << r + 1 << "\n"
-                                                                 << view.Picture();
+    return i < lines.size() ? lines[i] : std::string();
+  };
+  view.WaitFor(
+      [&] {
+        for (int r = 0; r < shown; ++r) {
+          if (view.Row(r + 1) != wanted(r)) return false;
+        }
+        return true;
+      },
+      3000);
+  for (int r = 0; r < shown; ++r) {
+    EXPECT_EQ(view.Row(r + 1), wanted(r)) << "row " << r + 1 << "\n" << view.Picture();
   }
 }
 
@@ -236,6 +245,36 @@ TEST(View, AMatchStandsOutInTheCellsAndTheCharacters) {
   for (int column : {10, 19, 20, 61, 64}) EXPECT_TRUE(view.Reversed(1, column)) << column;
   for (int column : {21, 22, 65}) EXPECT_FALSE(view.Reversed(1, column)) << column;
   EXPECT_FALSE(view.Reversed(2, 10));
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
+// At a terminal that takes Shift_JIS, the screen is written in Shift_JIS: the dump's bytes
+// as they are, the names converted.
+TEST(View, AShiftJisTerminalGetsShiftJis) {
+  VtermRun view({"--view", "A:", "-B2c"}, {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_CONSOLE=sjis"});
+  ASSERT_TRUE(view.WaitFor([&] { return view.Raw().find("-1 Shift_JIS") != std::string::npos; }))
+      << view.Raw();
+  EXPECT_NE(view.Raw().find("file /\x8A\xBF.TXT, cluster B"), std::string::npos);  // 漢
+  EXPECT_EQ(view.Raw().find("\xE6\xBC\xA2"), std::string::npos);                   // no UTF-8 of it
+  view.Type("q");
+  EXPECT_EQ(view.Wait(), 0);
+}
+
+// In the user's language: the keys and the messages in Japanese, the dump's lines as they
+// are.
+TEST(View, SpeaksTheUsersLanguage) {
+  VtermRun view({"--view", "A:"}, {"ZONPEL_DRIVE_A=" + kMap12, "LC_ALL=ja_JP.UTF-8"});
+  Start(view);
+  EXPECT_TRUE(view.WaitFor([&] {
+    return view.Row(24).rfind("q \xE7\xB5\x82\xE4\xBA\x86", 0) == 0;
+  })) << view.Picture();  // q 終了
+  view.Type("c5\r");
+  ExpectSector(view, kMap12, 0x26, 0, "-1");
+  // "、クラスタ 5"
+  EXPECT_NE(view.Row(0).find("\xE3\x80\x81\xE3\x82\xAF\xE3\x83\xA9\xE3\x82\xB9\xE3\x82\xBF 5"),
+            std::string::npos)
+      << view.Picture();
   view.Type("q");
   EXPECT_EQ(view.Wait(), 0);
 }

@@ -51,6 +51,12 @@ class VtermRun {
     if (pid == 0) {
       char go;
       close(start[1]);
+      // The signals as at a user's shell, whatever the test runs under (a background job
+      // ignores SIGINT).
+      for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGWINCH}) signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       // The master stays the test's alone, so that closing it hangs the terminal up.
       if (inSlave >= 0 && (dup2(inSlave, 0) < 0 || close(inSlave) != 0 || close(inMaster_) != 0)) {
         _exit(127);
@@ -171,8 +177,9 @@ class VtermRun {
     return status;
   }
 
-  // The bytes the program wrote so far.
+  // The bytes the program wrote so far: their count, and the bytes themselves.
   size_t BytesSeen() const { return seen_; }
+  const std::string& Raw() const { return raw_; }
 
  private:
   static void AppendCodePoint(std::string& out, uint32_t cp) {
@@ -208,6 +215,7 @@ class VtermRun {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return;
     seen_ += static_cast<size_t>(n);
+    raw_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
     // Answers to the terminal's queries would go back to the program; none are asked.
     char sink[256];
@@ -225,6 +233,7 @@ class VtermRun {
   termios before_ = {};
   bool altScreen_ = false, cursorVisible_ = true, titleSet_ = false;
   size_t seen_ = 0;
+  std::string raw_;
 };
 
 }  // namespace zonpel::testing

@@ -16,6 +16,7 @@
 #include "images/image_fields.h"
 #include "images/image_kinds.h"
 #include "text/error_line.h"
+#include "text/failures.h"
 #include "text/size_text.h"
 #include "text/translate.h"
 
@@ -25,6 +26,9 @@ namespace {
 
 // Why a reading stops that unpacks more than limit from what (an archive, a stream): only a
 // damaged archive unpacks so much.
+// A kind of stream or archive as the reasons name it: "the gzip stream".
+std::string TheKind(const char* name) { return Piece(N_("the {0}"), {Arg::Own(Tr(name))}); }
+
 std::string MoreThanUnpacked(const std::string& what, uint64_t limit) {
   const std::string size = SizeText(limit);
   return Piece(N_("cannot read {0}: more than {1} unpacked, as only a damaged archive would"),
@@ -56,25 +60,25 @@ struct Mark {
 
 // The first bytes of the formats read.
 constexpr Mark kMarks[] = {
-    {{"gzip stream", Layer::Stream, ARCHIVE_FILTER_GZIP}, 0, "\x1F\x8B", 2},
-    {{"xz stream", Layer::Stream, ARCHIVE_FILTER_XZ},
+    {{N_("gzip stream"), Layer::Stream, ARCHIVE_FILTER_GZIP}, 0, "\x1F\x8B", 2},
+    {{N_("xz stream"), Layer::Stream, ARCHIVE_FILTER_XZ},
      0,
      "\xFD"
      "7zXZ\0",
      6},
-    {{"zstd stream", Layer::Stream, ARCHIVE_FILTER_ZSTD}, 0, "\x28\xB5\x2F\xFD", 4},
-    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x03\x04", 4},
-    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x05\x06", 4},
-    {{"zip archive", Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x07\x08", 4},
-    {{"7z archive", Layer::Archive, ARCHIVE_FORMAT_7ZIP}, 0, "7z\xBC\xAF\x27\x1C", 6},
-    {{"rar archive", Layer::Archive, ARCHIVE_FORMAT_RAR}, 0, "Rar!\x1A\x07", 6},
-    {{"tar archive", Layer::Archive, ARCHIVE_FORMAT_TAR}, 257, "ustar", 5},
+    {{N_("zstd stream"), Layer::Stream, ARCHIVE_FILTER_ZSTD}, 0, "\x28\xB5\x2F\xFD", 4},
+    {{N_("zip archive"), Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x03\x04", 4},
+    {{N_("zip archive"), Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x05\x06", 4},
+    {{N_("zip archive"), Layer::Archive, ARCHIVE_FORMAT_ZIP}, 0, "PK\x07\x08", 4},
+    {{N_("7z archive"), Layer::Archive, ARCHIVE_FORMAT_7ZIP}, 0, "7z\xBC\xAF\x27\x1C", 6},
+    {{N_("rar archive"), Layer::Archive, ARCHIVE_FORMAT_RAR}, 0, "Rar!\x1A\x07", 6},
+    {{N_("tar archive"), Layer::Archive, ARCHIVE_FORMAT_TAR}, 257, "ustar", 5},
 };
-constexpr Kind kBzip2 = {"bzip2 stream", Layer::Stream, ARCHIVE_FILTER_BZIP2};
-constexpr Kind kLzh = {"LZH archive", Layer::Archive, ARCHIVE_FORMAT_LHA};
+constexpr Kind kBzip2 = {N_("bzip2 stream"), Layer::Stream, ARCHIVE_FILTER_BZIP2};
+constexpr Kind kLzh = {N_("LZH archive"), Layer::Archive, ARCHIVE_FORMAT_LHA};
 // A self-extracting archive starts as a DOS or Windows program; such a file that holds no
 // archive is an image like any other.
-constexpr Kind kSelfExtracting = {"self-extracting archive", Layer::SelfExtracting, 0};
+constexpr Kind kSelfExtracting = {N_("self-extracting archive"), Layer::SelfExtracting, 0};
 
 // bzip2: "BZh", the block size 1 to 9, then the mark of a first block (the digits of pi)
 // or of the stream's end. "BZh" alone could begin a D88 image's name.
@@ -143,7 +147,7 @@ struct Context {
 
 std::string LibraryError(const Context& c, archive* a) {
   const char* text = c.Api->archive_error_string(a);
-  return text != nullptr && *text != '\0' ? text : "the data is damaged";
+  return text != nullptr && *text != '\0' ? text : Tr(N_("the data is damaged"));
 }
 
 // One libarchive reader over a byte source, and where it stands in it.
@@ -160,7 +164,7 @@ class Level {
     const ArchiveLibrary& api = *c_.Api;
     a_ = api.archive_read_new();
     if (a_ == nullptr) {
-      reason = "cannot start reading the archive";
+      reason = Tr(N_("cannot start reading the archive"));
       return false;
     }
     offset_ = 0;
@@ -197,8 +201,9 @@ class Level {
       // A stream whose first block does not unpack leaves libarchive finding no format in
       // it: the stream is damaged.
       reason = kind_.What == Layer::Stream && c_.Failure.empty()
-                   ? "cannot read the " + std::string(kind_.Name) + ": it is damaged (" +
-                         LibraryError(c_, a_) + ")"
+                   ? Piece(N_("cannot read {0}: it is damaged ({1})"),
+                           {Arg::Own(TheKind(kind_.Name).c_str()),
+                            Arg::Own(LibraryError(c_, a_).c_str())})
                    : Why();
       return false;
     }
@@ -238,7 +243,8 @@ class Level {
   // Why the reader failed: a failure of the source above, else libarchive's words.
   std::string Why() const {
     if (!c_.Failure.empty()) return c_.Failure;
-    return "cannot read the " + std::string(Name()) + ": " + LibraryError(c_, a_);
+    return Piece(N_("cannot read {0}: {1}"),
+                 {Arg::Own(TheKind(Name()).c_str()), Arg::Own(LibraryError(c_, a_).c_str())});
   }
 
   // From the next Open on, LZH names are read as UTF-8; false when they are already.
@@ -287,7 +293,8 @@ class Level {
     ByteRead got = level->source_.ReadAt(level->offset_, level->buffer_.data(), kReadBlock);
     if (got.Error != 0) {
       if (level->c_.Failure.empty()) {
-        level->c_.Fail(std::string("cannot read the file: ") + std::strerror(got.Error));
+        level->c_.Fail(
+            Piece(N_("cannot read the file: {0}"), {Arg::Own(std::strerror(got.Error))}));
       }
       level->c_.Api->archive_set_error(a, got.Error, "%s", level->c_.Failure.c_str());
       return -1;
@@ -418,10 +425,13 @@ class MemberStream : public ByteSource {
     }
     if (r != ARCHIVE_OK) {
       // Warnings too: a CRC or a size that does not match is one.
-      return c.Fail("cannot read " + what_ + ": " + LibraryError(c, level_.Reader()));
+      return c.Fail(
+          Piece(N_("cannot read {0}: {1}"),
+                {Arg::Own(what_.c_str()), Arg::Own(LibraryError(c, level_.Reader()).c_str())}));
     }
     if (offset < 0 || static_cast<uint64_t>(offset) < delivered_) {
-      return c.Fail("cannot read " + what_ + ": its data is out of order");
+      return c.Fail(
+          Piece(N_("cannot read {0}: its data is out of order"), {Arg::Own(what_.c_str())}));
     }
     const auto* bytes = static_cast<const uint8_t*>(block);
     c.Unpacked += size + (static_cast<uint64_t>(offset) - delivered_);
@@ -485,20 +495,23 @@ class MemberStream : public ByteSource {
     ByteSource& source = level_.Source();
     const la_int64_t used = c.Api->archive_filter_bytes(level_.Reader(), -1);
     uint8_t trailer[8];
-    const std::string damaged = "cannot read " + what_ + ": ";
+    const Arg what = Arg::Own(what_.c_str());
     if (used < 8 || source.ReadAt(static_cast<uint64_t>(used) - 8, trailer, 8).Got != 8) {
-      return c.Fail(damaged + "its end cannot be read");
+      return c.Fail(Piece(N_("cannot read {0}: its end cannot be read"), {what}));
     }
     if (le32(trailer) != crc_ || le32(trailer + 4) != static_cast<uint32_t>(delivered_)) {
-      return c.Fail(damaged +
-                    "its data does not match its CRC and size (damaged, or several gzip "
-                    "streams one after another)");
+      return c.Fail(Piece(N_("cannot read {0}: its data does not match its CRC and size "
+                             "(damaged, or several gzip streams one after another)"),
+                          {what}));
     }
     std::array<uint8_t, 4096> after;
     for (uint64_t at = static_cast<uint64_t>(used);;) {
       ByteRead got = source.ReadAt(at, after.data(), after.size());
       for (size_t i = 0; i < got.Got; ++i) {
-        if (after[i] != 0) return c.Fail(damaged + "bytes that are not zeros follow its end");
+        if (after[i] != 0) {
+          return c.Fail(
+              Piece(N_("cannot read {0}: bytes that are not zeros follow its end"), {what}));
+        }
       }
       if (got.Got < after.size()) break;
       at += got.Got;
@@ -602,15 +615,17 @@ class Unpacking {
         unconfirmed_.push_back({levels_.size() - 1, choice.Name});
       }
       if (c_.Api->archive_entry_is_encrypted(e)) {
-        return Refused("member " + choice.Name +
-                       " is encrypted, and zonpel reads no encrypted members");
+        return Refused(Piece(N_("member {0} is encrypted, and zonpel reads no encrypted members"),
+                             {Arg::Own(choice.Name.c_str())}));
       }
       const uint64_t declared = c_.Api->archive_entry_size_is_set(e)
                                     ? static_cast<uint64_t>(c_.Api->archive_entry_size(e))
                                     : MemberStream::kUnknown;
-      const std::string what = kind->What == Layer::Stream
-                                   ? std::string("the ") + level.Name()
-                                   : "member " + choice.Name + " of the " + level.Name();
+      const std::string what =
+          kind->What == Layer::Stream
+              ? TheKind(level.Name())
+              : Piece(N_("member {0} of the {1}"),
+                      {Arg::Own(choice.Name.c_str()), Arg::Own(Tr(level.Name()))});
       streams_.push_back(std::make_unique<MemberStream>(level, what, declared));
       MemberStream& stream = *streams_.back();
       const Kind* inner = PackedKind(stream);
@@ -622,8 +637,8 @@ class Unpacking {
         // The values go as they are: the reason is shown escaped as a whole.
         return Refused(Piece(N_("cannot read {0}: it holds a {1} at level {2}, and zonpel "
                                 "unpacks {3} levels at most"),
-                             {Arg::Own(what.c_str()), Arg::Own(inner->Name), Arg::Number(depth + 2),
-                              Arg::Number(kMaxLevels)}));
+                             {Arg::Own(what.c_str()), Arg::Own(Tr(inner->Name)),
+                              Arg::Number(depth + 2), Arg::Number(kMaxLevels)}));
       }
       current = &stream;
       kind = inner;
@@ -715,8 +730,7 @@ class Unpacking {
       if (UnpacksWhatItPasses(c_, level.Reader()) && c_.Api->archive_entry_size_is_set(e)) {
         c_.Unpacked += static_cast<uint64_t>(c_.Api->archive_entry_size(e));
         if (c_.Unpacked > c_.Request->UnpackLimit) {
-          return Refuse(
-              MoreThanUnpacked("the " + std::string(level.Name()), c_.Request->UnpackLimit));
+          return Refuse(MoreThanUnpacked(TheKind(level.Name()), c_.Request->UnpackLimit));
         }
       }
     }
@@ -730,10 +744,11 @@ class Unpacking {
       choice.ByNumber = true;
       return choice;
     }
-    if (names.empty()) return Refuse("the " + std::string(level.Name()) + " holds no file");
+    const std::string kind = TheKind(level.Name());
+    if (names.empty()) return Refuse(Piece(N_("{0} holds no file"), {Arg::Own(kind.c_str())}));
     if (names.size() > 1) {
-      choice = Refuse("the " + std::string(level.Name()) + " holds no file named by " +
-                      c_.Request->MemberVariable + "; it holds:");
+      choice = Refuse(Piece(N_("{0} holds no file named by {1}; it holds:"),
+                            {Arg::Own(kind.c_str()), Arg::Own(c_.Request->MemberVariable)}));
       choice.Refused.Members = ListedNames(names);
       return choice;
     }
@@ -755,20 +770,20 @@ class Unpacking {
     if (member != nullptr) {
       // No level took the name.
       if (passedDown_ < levels_.size()) {
-        ArchiveResult r =
-            Refused("the " + std::string(levels_[passedDown_]->Name()) +
-                    " holds no file named by " + c_.Request->MemberVariable + "; it holds:");
+        ArchiveResult r = Refused(Piece(N_("{0} holds no file named by {1}; it holds:"),
+                                        {Arg::Own(TheKind(levels_[passedDown_]->Name()).c_str()),
+                                         Arg::Own(c_.Request->MemberVariable)}));
         r.Members = {passedDownName_};
         return r;
       }
-      return Refused(std::string(c_.Request->MemberVariable) + " names a member, but the " +
-                     (lastStream_ != nullptr ? lastStream_ : "archive") +
-                     " holds one file without a name");
+      return Refused(
+          Piece(N_("{0} names a member, but {1} holds one file without a name"),
+                {Arg::Own(c_.Request->MemberVariable),
+                 Arg::Own(TheKind(lastStream_ != nullptr ? lastStream_ : N_("archive")).c_str())}));
     }
     const uint64_t limit = c_.Request->Limit;
     if (stream.Declared() != MemberStream::kUnknown && stream.Declared() > limit) {
-      return Refused(stream.What() + " is larger than " + SizeText(limit) +
-                     ", more than zonpel copies");
+      return Refused(CopyFailure(CopyFault::MemberTooLarge, stream.What(), "", limit));
     }
     std::string reason;
     std::unique_ptr<ImageCopy> copy = c_.Host->NewImageCopy(reason);
@@ -783,7 +798,7 @@ class Unpacking {
       if (got.Error != 0 || got.Got == 0) return Refused(Failure());
       if (end + got.Got > limit) return TooLarge(stream);
       if (!copy->Write(end, buffer.data(), got.Got)) {
-        return Refused(copy->Reason() + " of " + stream.What());
+        return Refused(CopyFailed(copy->Reason(), stream));
       }
       end += got.Got;
     }
@@ -794,7 +809,7 @@ class Unpacking {
     while (stream.Next(data, size, offset)) {
       if (offset > limit || size > limit - offset) return TooLarge(stream);
       if (size == 0) continue;
-      if (!copy->Write(offset, data, size)) return Refused(copy->Reason() + " of " + stream.What());
+      if (!copy->Write(offset, data, size)) return Refused(CopyFailed(copy->Reason(), stream));
       end = offset + size;
     }
     if (!c_.Failure.empty()) return Refused(c_.Failure);
@@ -805,7 +820,7 @@ class Unpacking {
     }
     if (total > limit) return TooLarge(stream);
     std::unique_ptr<ByteSource> image = copy->Finish(total);
-    if (!image) return Refused(copy->Reason() + " of " + stream.What());
+    if (!image) return Refused(CopyFailed(copy->Reason(), stream));
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
     more = NamedOnce();
@@ -823,13 +838,19 @@ class Unpacking {
     return r;
   }
 
+  // Why the copy of what the stream holds failed: "cannot write the temporary copy (...) of
+  // the gzip stream".
+  static std::string CopyFailed(const std::string& why, const MemberStream& stream) {
+    // TRANSLATORS: between why a temporary copy failed and what it was a copy of.
+    return why + Tr(N_(" of ")) + stream.What();
+  }
+
   std::string Failure() const {
-    return c_.Failure.empty() ? std::string("cannot read the archive") : c_.Failure;
+    return c_.Failure.empty() ? std::string(Tr(N_("cannot read the archive"))) : c_.Failure;
   }
 
   ArchiveResult TooLarge(const MemberStream& stream) const {
-    return Refused(stream.What() + " is larger than " + SizeText(c_.Request->Limit) +
-                   ", more than zonpel copies; its copy is removed");
+    return Refused(CopyFailure(CopyFault::MemberCopyRemoved, stream.What(), "", c_.Request->Limit));
   }
 
   // Each archive whose first file was taken, with no name asked for, must hold no other.
@@ -844,8 +865,9 @@ class Unpacking {
       }
       if (names.size() == 1) continue;
       ArchiveResult refused =
-          Refused("the " + std::string(level.Name()) + " holds " + std::to_string(names.size()) +
-                  " files; " + c_.Request->MemberVariable + " picks one:");
+          Refused(Piece(N_("{0} holds {1} files; {2} picks one:"),
+                        {Arg::Own(TheKind(level.Name()).c_str()), Arg::Number(names.size()),
+                         Arg::Own(c_.Request->MemberVariable)}));
       refused.Members = ListedNames(names);
       return refused;
     }
@@ -873,7 +895,7 @@ class Unpacking {
       ArchiveResult refused = Refused(
           Piece(N_("the {0} holds {1} files named {2}; {3}={2}#2 picks the second of them, and "
                    "so on; it holds:"),
-                {Arg::Own(level.Name()), Arg::Number(same), Arg::Own(names[picked].c_str()),
+                {Arg::Own(Tr(level.Name())), Arg::Number(same), Arg::Own(names[picked].c_str()),
                  Arg::Own(variable.c_str())}));
       refused.Members = ListedNames(names);
       return refused;

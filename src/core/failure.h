@@ -57,6 +57,21 @@ enum class Fault : uint8_t {
   SectorsZeroed,       // sectors Sector to Number of a plain image are zeros: Read
 };
 
+// Why the host could not copy a stream or a packed image into a temporary file.
+enum class CopyFault : uint8_t {
+  CannotMake,         // no temporary file in the folder: the host's error
+  CannotWrite,        // a write or the size of the copy failed: the host's error
+  TooLarge,           // the copy would be larger than the limit
+  CannotReadStream,   // the stream's read failed: the host's error
+  NoTempFolder,       // the host has no temporary folder: its error (Windows)
+  StreamTooLarge,     // a stream larger than the limit, whose copy is removed
+  MemberTooLarge,     // what the archive holds (the place) is larger than the limit
+  MemberCopyRemoved,  // and its copy, begun, is removed
+  NoPipes,            // the host copies no pipe or FIFO into a file (Windows)
+  LibraryNotLoaded,   // libarchive (the folder's place: its name) cannot be loaded: the reason
+  LibraryTooOld,      // libarchive (its name) lacks a function (the system's text: its name)
+};
+
 // How a read failed, as a failure names it.
 struct ReadFault {
   ReadFailure Why = ReadFailure::None;

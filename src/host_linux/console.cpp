@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "host_posix/console_sink.h"
 #include "host_linux/drives.h"
+#include "host_linux/whole_file.h"
+#include "host_posix/console_sink.h"
 #include "host_posix/interrupt.h"
 #include "host_posix/keyboard.h"
 #include "host_posix/terminal.h"
 #include "host_posix/utf8_sink.h"
-#include "host_linux/whole_file.h"
 #include "text/error_line.h"
 
 namespace zonpel {

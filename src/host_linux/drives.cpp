@@ -13,9 +13,10 @@
 #include <utility>
 
 #include "host_linux/block_devices.h"
-#include "host_posix/file_byte_source.h"
 #include "host_linux/temp_copy.h"
 #include "host_linux/unpack.h"
+#include "host_posix/file_byte_source.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -120,7 +121,7 @@ class PosixDriveHost : public DriveHost {
       if (!zonpel::CopyStream(stream, sparse, reason)) {
         close(copy);
         copy = -1;
-        if (sparse.OverLimit()) reason = "the stream is " + reason + "; its copy is removed";
+        if (sparse.OverLimit()) reason = CopyFailure(CopyFault::StreamTooLarge, "", "", limit);
       }
     }
     close(stream);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/failures.h"
 #include "text/size_text.h"
 
 namespace zonpel {
@@ -36,14 +37,14 @@ int MakeNamelessFile(const std::string& directory, bool tmpfile, std::string& re
     // Only a file system without O_TMPFILE falls back to a name; every other failure
     // (no such directory, permission, no space) would fail there as well.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      reason = "cannot make a temporary file in " + directory + ": " + std::strerror(errno);
+      reason = CopyFailure(CopyFault::CannotMake, directory, std::strerror(errno));
       return -1;
     }
   }
   std::string name = directory + "/zonpel-XXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    reason = "cannot make a temporary file in " + directory + ": " + std::strerror(errno);
+    reason = CopyFailure(CopyFault::CannotMake, directory, std::strerror(errno));
     return -1;
   }
   unlink(name.c_str());
@@ -55,8 +56,7 @@ bool SparseCopy::WriteRun(uint64_t offset, const uint8_t* data, size_t size) {
     ssize_t n = pwrite(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      reason_ = std::string("cannot write the temporary copy (") +
-                std::strerror(n < 0 ? errno : ENOSPC) + ")";
+      reason_ = CopyFailure(CopyFault::CannotWrite, "", std::strerror(n < 0 ? errno : ENOSPC));
       return false;
     }
     data += n;
@@ -69,7 +69,7 @@ bool SparseCopy::WriteRun(uint64_t offset, const uint8_t* data, size_t size) {
 bool SparseCopy::Write(uint64_t offset, const uint8_t* data, size_t size) {
   if (offset > limit_ || size > limit_ - offset) {
     overLimit_ = true;
-    reason_ = "larger than " + SizeText(limit_) + ", more than zonpel copies";
+    reason_ = CopyFailure(CopyFault::TooLarge, "", "", limit_);
     return false;
   }
   // Runs of pieces that hold a nonzero byte are written; pieces of zeros stay holes.
@@ -99,11 +99,11 @@ bool SparseCopy::Write(uint64_t offset, const uint8_t* data, size_t size) {
 bool SparseCopy::Finish(uint64_t size) {
   if (size > limit_) {
     overLimit_ = true;
-    reason_ = "larger than " + SizeText(limit_) + ", more than zonpel copies";
+    reason_ = CopyFailure(CopyFault::TooLarge, "", "", limit_);
     return false;
   }
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    reason_ = std::string("cannot write the temporary copy (") + std::strerror(errno) + ")";
+    reason_ = CopyFailure(CopyFault::CannotWrite, "", std::strerror(errno));
     return false;
   }
   return true;
@@ -121,7 +121,7 @@ bool CopyStream(int stream, SparseCopy& copy, std::string& reason) {
       ssize_t n = read(stream, buffer.data() + fill, buffer.size() - fill);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        reason = std::string("cannot read the stream: ") + std::strerror(errno);
+        reason = CopyFailure(CopyFault::CannotReadStream, "", std::strerror(errno));
         return false;
       }
       if (n == 0) {

@@ -7,8 +7,9 @@
 #include <clocale>
 #include <utility>
 
-#include "host_posix/file_byte_source.h"
 #include "host_linux/temp_copy.h"
+#include "host_posix/file_byte_source.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -23,8 +24,8 @@ const ArchiveLibrary* LoadedArchiveLibrary(const std::string& name, std::string&
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    reason = name + " cannot be loaded (" + (why != nullptr ? why : "no reason given") +
-             "); install libarchive13";
+    reason =
+        CopyFailure(CopyFault::LibraryNotLoaded, name, why != nullptr ? why : "no reason given");
     return nullptr;
   }
   ArchiveLibrary library;
@@ -36,7 +37,7 @@ const ArchiveLibrary* LoadedArchiveLibrary(const std::string& name, std::string&
 #undef ZONPEL_ARCHIVE_LOOKUP
   if (missing != nullptr) {
     dlclose(handle);
-    reason = name + " has no " + missing + "; install libarchive13 3.3 or newer";
+    reason = CopyFailure(CopyFault::LibraryTooOld, name, missing);
     return nullptr;
   }
   loaded = library;

@@ -6,6 +6,7 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -56,7 +57,7 @@ class TemporaryCopy : public ImageCopy {
 
  private:
   bool Failed(DWORD code) {
-    reason_ = "cannot write the temporary copy (" + SystemReason(code) + ")";
+    reason_ = CopyFailure(CopyFault::CannotWrite, "", SystemReason(code));
     return false;
   }
 
@@ -83,7 +84,7 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     wchar_t temp[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH) {
-      reason = "cannot find the temporary folder: " + SystemReason(GetLastError());
+      reason = CopyFailure(CopyFault::NoTempFolder, "", SystemReason(GetLastError()));
       return nullptr;
     }
     base.assign(temp, length);
@@ -101,7 +102,7 @@ std::unique_ptr<ImageCopy> NewTemporaryCopy(const std::wstring& folder, std::str
     if (h != INVALID_HANDLE_VALUE) return std::make_unique<TemporaryCopy>(h);
     code = GetLastError();
   }
-  reason = "cannot make a temporary file in " + Utf8FromWide(base) + ": " + SystemReason(code);
+  reason = CopyFailure(CopyFault::CannotMake, Utf8FromWide(base), SystemReason(code));
   return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "host_windows/handle_byte_source.h"
 #include "host_windows/long_path.h"
 #include "host_windows/wide_text.h"
+#include "text/failures.h"
 
 namespace zonpel {
 
@@ -126,7 +127,7 @@ class WindowsDriveHost : public DriveHost {
   OpenedFile CopyStream(const std::string&, OpenedFile&, uint64_t) override {
     OpenedFile file;
     file.Failure = OpenFailure::Other;
-    file.Reason = "a pipe cannot be a drive here";
+    file.Reason = CopyFailure(CopyFault::NoPipes, "", "");
     return file;
   }
 

@@ -43,11 +43,6 @@ const char* D88MediaName(uint8_t media) {
   }
 }
 
-std::string HexByte(uint8_t value) {
-  const char digits[] = "0123456789ABCDEF";
-  return std::string("0x") + digits[value >> 4] + digits[value & 15];
-}
-
 // The header's own fields as --info shows them.
 void NoteD88Header(DiskImage& image, const uint8_t* header) {
   size_t n = 0;
@@ -55,7 +50,7 @@ void NoteD88Header(DiskImage& image, const uint8_t* header) {
   image.AddNote("d88 name", std::string(reinterpret_cast<const char*>(header), n), true);
   image.AddNote("d88 write protect", header[0x1A] == kWriteProtected ? "yes" : "no");
   image.AddNote("d88 media",
-                std::string(D88MediaName(header[0x1B])) + " (" + HexByte(header[0x1B]) + ")");
+                std::string(D88MediaName(header[0x1B])) + " (" + NoteHex(header[0x1B]) + ")");
 }
 
 // The number of tracks that the table of a disk of size bytes holds (160 to 164), or 0 when

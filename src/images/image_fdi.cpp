@@ -34,23 +34,9 @@ std::optional<FdiHeader> ReadFdiHeader(ByteSource& source) {
   return header;
 }
 
-namespace {
-
-std::string HexText(uint64_t value) {
-  const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), digits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return "0x" + (text.size() % 2 == 1 ? "0" + text : text);
-}
-
-}  // namespace
-
 std::vector<ImageNote> FdiNotes(const std::string& prefix, const FdiHeader& header) {
   return {
-      {prefix + " type", HexText(header.Type)},
+      {prefix + " type", NoteHex(header.Type)},
       {prefix + " data offset", std::to_string(header.HeaderSize)},
       {prefix + " data size", std::to_string(header.DataSize)},
       {prefix + " sector size", std::to_string(header.SectorSize)},

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "images/byte_source.h"
 
@@ -40,6 +41,19 @@ inline bool HasIsoMark(ByteSource& source, uint64_t base, uint64_t length) {
   return length >= kIsoMarkOffset + sizeof mark &&
          ReadExactly(source, base + kIsoMarkOffset, mark, sizeof mark) &&
          std::memcmp(mark, "CD001", sizeof mark) == 0;
+}
+
+// value in capital hexadecimal digits, at least two of them, for the notes that --info
+// shows ("B0"); with0x: after "0x" ("0x20").
+inline std::string NoteHex(uint64_t value, bool with0x = true) {
+  const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  if (text.size() % 2 == 1) text.insert(text.begin(), '0');
+  return with0x ? "0x" + text : text;
 }
 
 // The MBR: its table's place, and an entry's size.

@@ -62,9 +62,7 @@ inline void NoteNfdHeader(ByteSource& source, DiskImage& image, std::optional<ui
   image.AddNote("nfd write protect", head[kNfdProtect] != 0 ? "yes" : "no");
   image.AddNote("nfd heads", std::to_string(head[kNfdHeads]));
   if (pda) {
-    const char digits[] = "0123456789ABCDEF";
-    image.AddNote("nfd drive type", std::string("0x") + digits[*pda >> 4] + digits[*pda & 15] +
-                                        " (" + NfdDriveTypeName(*pda) + ")");
+    image.AddNote("nfd drive type", NoteHex(*pda) + " (" + NfdDriveTypeName(*pda) + ")");
   }
 }
 

@@ -142,11 +142,6 @@ std::optional<DiskPart> FindMbrPartition(ByteSource& source, uint64_t base, uint
 
 namespace {
 
-std::string Hex2(uint8_t value) {
-  const char digits[] = "0123456789ABCDEF";
-  return std::string("0x") + digits[value >> 4] + digits[value & 15];
-}
-
 // "sectors 528-1055 (528 sectors)" of part in units of unit bytes.
 std::string Extent(const DiskPart& part, uint64_t unit) {
   uint64_t first = part.Start / unit, count = part.Length / unit;
@@ -171,7 +166,7 @@ void NoteMbr(ByteSource& source, const HardDisk& disk, uint32_t unit,
     if (!part) continue;
     if (IsExtendedType(e[4]) && !extended) extended = part;
     image.AddNote("partition " + std::to_string(i + 1),
-                  "type " + Hex2(e[4]) + (e[0] == 0x80 ? ", active" : "") + ", " +
+                  "type " + NoteHex(e[4]) + (e[0] == 0x80 ? ", active" : "") + ", " +
                       Extent(*part, unit) + (Same(chosen, *part) ? ", the drive" : ""));
   }
   if (!extended) return;
@@ -184,7 +179,7 @@ void NoteMbr(ByteSource& source, const HardDisk& disk, uint32_t unit,
     const uint8_t* drive = ebr + kMbrTable;
     if (auto part = MbrEntry(drive, record, disk.Length, unit)) {
       image.AddNote("partition " + std::to_string(kPrimaryEntries + 1 + k),
-                    "type " + Hex2(drive[4]) + ", logical, " + Extent(*part, unit) +
+                    "type " + NoteHex(drive[4]) + ", logical, " + Extent(*part, unit) +
                         (Same(chosen, *part) ? ", the drive" : ""));
     }
     uint64_t link = le32(ebr + kMbrTable + kMbrEntrySize + 8);
@@ -210,7 +205,7 @@ void NotePartitions(ByteSource& source, const HardDisk& disk, uint32_t unit,
     size_t n = 16;
     while (n > 0 && (e[16 + n - 1] == ' ' || e[16 + n - 1] == 0)) --n;
     image.AddNote("partition " + std::to_string(i + 1),
-                  "mid " + Hex2(e[0]) + ", sid " + Hex2(e[1]) + ", " +
+                  "mid " + NoteHex(e[0]) + ", sid " + NoteHex(e[1]) + ", " +
                       Extent(*part, disk.SectorSize) + (Same(chosen, *part) ? ", the drive" : ""));
     image.AddNote("partition " + std::to_string(i + 1) + " name",
                   std::string(reinterpret_cast<const char*>(e + 16), n), true);

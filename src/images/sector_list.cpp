@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "images/image_fields.h"
+
 namespace zonpel {
 
 void SortTrack(std::vector<ListedSector>& sectors, size_t first) {
@@ -42,11 +44,6 @@ const char* StatusName(uint8_t status) {
   }
 }
 
-std::string Hex2(uint8_t value) {
-  const char digits[] = "0123456789ABCDEF";
-  return std::string{digits[value >> 4], digits[value & 15]};
-}
-
 // The line of one track's sectors [begin, end).
 std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
   const uint16_t track = begin->Track;
@@ -78,7 +75,7 @@ std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
     if (s->SingleDensity != single) add(s->SingleDensity ? "single density" : "double density");
     if (s->Deleted) add("deleted");
     if (s->Status != kFdcStatusNormal) {
-      add("status " + Hex2(s->Status) + " (" + StatusName(s->Status) + ")");
+      add("status " + NoteHex(s->Status, false) + " (" + StatusName(s->Status) + ")");
     }
     if (s->Copies > 1) add("stored " + std::to_string(s->Copies) + " times");
     if (!odd.empty()) line += "; R " + std::to_string(s->Number) + ": " + odd;

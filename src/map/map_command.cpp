@@ -52,7 +52,7 @@ std::string RoleText(Role role, uint32_t fatNumber) {
   return text;
 }
 
-std::string RunLine(const FatVolume& map, const MapRun& run, bool shiftJis) {
+std::string RunLine(const FatVolume& map, const MapRun& run, FatVolume::PathStyle style) {
   std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
                      RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
@@ -63,9 +63,18 @@ std::string RunLine(const FatVolume& map, const MapRun& run, bool shiftJis) {
     line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
   }
   line += "\t";
-  line += map.PathOf(run.Owner, shiftJis);
+  line += map.PathOf(run.Owner, style);
   line += "\n";
   return line;
+}
+
+// How paths go into the lines on standard output (Shift_JIS bytes where it takes them), and
+// into the lines on standard error (UTF-8, which the stream converts).
+FatVolume::PathStyle LineStyle(const TextOut& out) {
+  return out.ShiftJis(false) ? FatVolume::PathStyle::ShiftJisBytes : FatVolume::PathStyle::Utf8;
+}
+FatVolume::PathStyle ErrorStyle(const TextOut& out) {
+  return out.ShiftJis(true) ? FatVolume::PathStyle::ShiftJisOnly : FatVolume::PathStyle::Utf8;
 }
 
 // Whether owner is on the way from the root to target (the root and target included).
@@ -93,7 +102,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   FatVolume map;
   bool unread = false;
   auto say = [&](const VolumeFault& fault) {
-    out.Error(prefix + map.PathOf(fault.Owner, out.ShiftJis(true)) + ": " + fault.What);
+    out.Error(prefix + map.PathOf(fault.Owner, ErrorStyle(out)) + ": " + fault.What);
     unread = unread || fault.Unread;
   };
   // With PATH, the faults wait until it is known which lie on its way.
@@ -119,13 +128,12 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   }
   uint32_t first, last;
   SectorRange(request, first, last);
-  const bool shiftJis = out.ShiftJis(false);
+  const FatVolume::PathStyle style = LineStyle(out);
   if (request.Word == nullptr) {
     if (request.Picture) {
       DrawPicture(map, nullptr, "", first, last, out);
     } else {
-      ForEachRun(map, first, last,
-                 [&](const MapRun& run) { out.Write(RunLine(map, run, shiftJis)); });
+      ForEachRun(map, first, last, [&](const MapRun& run) { out.Write(RunLine(map, run, style)); });
     }
     return unread ? 1 : 0;
   }
@@ -153,9 +161,9 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   std::vector<MapRun> runs;
   ForEachRunOf(map, entry, first, last, [&](const MapRun& run) { runs.push_back(run); });
   if (request.Picture) {
-    DrawPicture(map, &runs, map.PathOf(entry.Owner, shiftJis), first, last, out);
+    DrawPicture(map, &runs, map.PathOf(entry.Owner, style), first, last, out);
   } else {
-    for (const MapRun& run : runs) out.Write(RunLine(map, run, shiftJis));
+    for (const MapRun& run : runs) out.Write(RunLine(map, run, style));
   }
   return unread ? 1 : 0;
 }
@@ -215,7 +223,7 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
         if (fat) at = map.At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
                            RoleText(at.What, at.FatNumber) + "\t" +
-                           map.PathOf(at.Owner, out.ShiftJis(false)) + "\n";
+                           map.PathOf(at.Owner, LineStyle(out)) + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {

@@ -19,15 +19,16 @@ namespace zonpel {
 class TextOut {
  public:
   virtual ~TextOut() = default;
-  virtual void Write(std::string_view utf8) = 0;
+  // Text for standard output: UTF-8, or where ShiftJis(false) the stream's Shift_JIS bytes.
+  virtual void Write(std::string_view text) = 0;
   // One line on standard error; "zonpel: " is put before it.
   virtual void Error(const std::string& line) = 0;
   // Whether the picture may colour its letters (standard output is a terminal, and colours
   // are not turned off), and the width in columns (80 when it is not a terminal).
   virtual bool Colours() const { return false; }
   virtual int Columns() const { return 80; }
-  // Whether standard output (errors: standard error) writes Shift_JIS, where a long name
-  // shows '?' for each character that Shift_JIS lacks.
+  // Whether standard output (errors: standard error) writes Shift_JIS: Write then takes its
+  // bytes, and a long name shows '?' for each character that Shift_JIS lacks.
   virtual bool ShiftJis(bool /*errors*/) const { return false; }
 };
 

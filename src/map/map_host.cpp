@@ -26,13 +26,19 @@ class OwnTextOut : public TextOut {
 
   // The lines are gathered and written in pieces of at most kPiece bytes (but a longer
   // line): one write per line would cost a system call for each of tens of thousands.
-  void Write(std::string_view utf8) override {
-    if (pending_.size() + utf8.size() > kPiece) Flush();
+  void Write(std::string_view text) override {
+    if (pending_.size() + text.size() > kPiece) Flush();
     if (pending_.capacity() < kPiece) pending_.reserve(kPiece);
-    pending_ += utf8;
+    pending_ += text;
   }
   void Flush() {
-    if (!pending_.empty()) WriteOwnText(out_, pending_);
+    if (pending_.empty()) return;
+    // Shift_JIS comes as the stream's bytes already (a short name's as the disk has them).
+    if (out_.Encoding == OwnEncoding::ShiftJis && out_.Sink != nullptr) {
+      out_.Sink->Put(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
+    } else {
+      WriteOwnText(out_, pending_);
+    }
     pending_.clear();
   }
   void Error(const std::string& line) override { WriteOwnText(err_, "zonpel: " + line + "\n"); }

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "text/size_text.h"
 #include "text/translate.h"
 
 namespace zonpel {
@@ -184,6 +185,40 @@ void SayFailure(ErrorLine& line, const Failure& failure, const ErrorWords& hostW
     }
   }
   line.Say(row.Sentence, {args[0], args[1], args[2], args[3]});
+}
+
+std::string CopyFailure(CopyFault code, const std::string& place, const std::string& system,
+                        uint64_t limit) {
+  const std::string size = SizeText(limit);
+  const std::initializer_list<Arg> args = {Arg::Own(place.c_str()), Arg::Own(system.c_str()),
+                                           Arg::Own(size.c_str())};
+  switch (code) {
+    case CopyFault::CannotMake:
+      return Piece(N_("cannot make a temporary file in {0}: {1}"), args);
+    case CopyFault::CannotWrite:
+      return Piece(N_("cannot write the temporary copy ({1})"), args);
+    case CopyFault::TooLarge:
+      return Piece(N_("larger than {2}, more than zonpel copies"), args);
+    case CopyFault::CannotReadStream:
+      return Piece(N_("cannot read the stream: {1}"), args);
+    case CopyFault::NoTempFolder:
+      return Piece(N_("cannot find the temporary folder: {1}"), args);
+    case CopyFault::StreamTooLarge:
+      return Piece(
+          N_("the stream is larger than {2}, more than zonpel copies; its copy is removed"), args);
+    case CopyFault::MemberTooLarge:
+      return Piece(N_("{0} is larger than {2}, more than zonpel copies"), args);
+    case CopyFault::MemberCopyRemoved:
+      return Piece(N_("{0} is larger than {2}, more than zonpel copies; its copy is removed"),
+                   args);
+    case CopyFault::NoPipes:
+      return Piece(N_("a pipe cannot be a drive here"), args);
+    case CopyFault::LibraryNotLoaded:
+      return Piece(N_("{0} cannot be loaded ({1}); install libarchive13"), args);
+    case CopyFault::LibraryTooOld:
+      return Piece(N_("{0} has no {1}; install libarchive13 3.3 or newer"), args);
+  }
+  return "";
 }
 
 const char* FailureSentence(Fault code) { return kRows[static_cast<size_t>(code)].Sentence; }

@@ -22,6 +22,11 @@ void SayFailure(ErrorLine& line, const Failure& failure, const ErrorWords& hostW
 // Adds why a read failed: a few words, the host's text for a device error.
 void SayReadFault(ErrorLine& line, const ReadFault& read, const ErrorWords& hostWords);
 
+// The words of a copy that failed, for the line that names the image before them: place is
+// the folder or the library, system the host's text of its error, limit the most copied.
+std::string CopyFailure(CopyFault code, const std::string& place, const std::string& system,
+                        uint64_t limit = 0);
+
 // The English sentence of a code, with its placeholders: for the catalogs and the tests.
 const char* FailureSentence(Fault code);
 

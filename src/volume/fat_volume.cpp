@@ -127,6 +127,15 @@ uint32_t FatVolume::AddOwner(std::string_view name, bool longName) {
 std::string FatVolume::NameOf(uint32_t owner) const {
   if (owner >= owners_.size()) return "";
   // A name runs up to the next owner's.
+  const std::string stored = StoredName(owner);
+  if ((owners_[owner].NameAt & kLongName) != 0 || owner == kRoot) return stored;
+  // A short name is kept as the disk's bytes.
+  std::string name;
+  charset_->FromShiftJis(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), name);
+  return name;
+}
+
+std::string FatVolume::StoredName(uint32_t owner) const {
   const uint32_t at = owners_[owner].NameAt & ~kLongName;
   const size_t end =
       owner + 1 < owners_.size() ? owners_[owner + 1].NameAt & ~kLongName : names_.size();
@@ -141,7 +150,7 @@ uint32_t FatVolume::ParentOf(uint32_t owner) const {
   return after == walked_.begin() ? kNoOwner : after[-1].Owner;
 }
 
-std::string FatVolume::PathOf(uint32_t owner, bool shiftJis) const {
+std::string FatVolume::PathOf(uint32_t owner, PathStyle style) const {
   if (owner >= owners_.size()) return "-";
   if (owner == kRoot) return "/";
   std::vector<uint32_t> up;
@@ -151,7 +160,17 @@ std::string FatVolume::PathOf(uint32_t owner, bool shiftJis) const {
   std::string path;
   for (size_t i = up.size(); i-- > 0;) {
     path += '/';
-    AppendEscaped(NameOf(up[i]), path, false, shiftJis && (owners_[up[i]].NameAt & kLongName) != 0);
+    const bool longName = (owners_[up[i]].NameAt & kLongName) != 0;
+    if (style == PathStyle::ShiftJisBytes && !longName) {
+      AppendShortNameBytes(StoredName(up[i]), path);
+    } else if (style == PathStyle::ShiftJisBytes) {
+      // Each character that Shift_JIS lacks is '?' first, so that all the rest converts.
+      std::string shown;
+      AppendEscaped(StoredName(up[i]), shown, false, true);
+      charset_->ToShiftJis(shown, path);
+    } else {
+      AppendEscaped(NameOf(up[i]), path, false, style == PathStyle::ShiftJisOnly && longName);
+    }
   }
   return path;
 }
@@ -611,9 +630,14 @@ DirEntry FatVolume::EntryOf(const uint8_t* e, std::string_view longName) const {
   while (baseSize > 0 && base[baseSize - 1] == ' ') --baseSize;
   while (extSize > 0 && ext[extSize - 1] == ' ') --extSize;
   charset_->FromShiftJis(base, baseSize, d.ShortName);
+  d.ShortBytes.assign(reinterpret_cast<const char*>(base), baseSize);
   if (extSize > 0) {
-    if (d.What != DirEntry::Kind::Label) d.ShortName += '.';
+    if (d.What != DirEntry::Kind::Label) {
+      d.ShortName += '.';
+      d.ShortBytes += '.';
+    }
     charset_->FromShiftJis(ext, extSize, d.ShortName);
+    d.ShortBytes.append(reinterpret_cast<const char*>(ext), extSize);
   }
   d.LongName = !longName.empty() && !deleted;
   d.Name = d.LongName ? std::string(longName) : d.ShortName;
@@ -686,7 +710,7 @@ void FatVolume::Walk(const Pending& dir) {
 }
 
 void FatVolume::Entry(const DirEntry& entry) {
-  const uint32_t owner = AddOwner(entry.Name, entry.LongName);
+  const uint32_t owner = AddOwner(entry.LongName ? entry.Name : entry.ShortBytes, entry.LongName);
   if (entry.What == DirEntry::Kind::Deleted) {
     uint32_t first, count;
     GuessOf(entry, first, count);

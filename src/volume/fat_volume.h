@@ -3,10 +3,10 @@
 // root, and the owner and role of every cluster and sector. Chains that loop, cross or leave
 // the data area are cut where they go wrong, each fault reported once, and the walk goes
 // on; every step of the work is bounded by the clusters and the directory entries. What is
-// kept: the first FAT (each entry with its cluster's role in its spare bits), for each owner
-// its parent, its name and its first child, and one head per stretch of consecutive
-// clusters an owner holds. Directories are read again from the drive when they are asked
-// for, never kept.
+// kept: the first FAT (each entry with its cluster's role in its spare bits), each owner's
+// name, for each directory walked its first cluster and first entry's owner, and one head
+// per stretch of consecutive clusters an owner holds. Directories are read again from the
+// drive when they are asked for, never kept.
 #pragma once
 
 #include <cstddef>
@@ -88,9 +88,10 @@ struct SectorInfo {
 struct DirEntry {
   enum class Kind : uint8_t { File, Dir, Label, Deleted };
   Kind What = Kind::File;
-  std::string Name;       // the long name where a valid one stands, else ShortName (UTF-8)
-  std::string ShortName;  // NAME.EXT, blanks dropped; a deleted entry's first character '?'
-  bool LongName = false;  // Name is a long name
+  std::string Name;        // the long name where a valid one stands, else ShortName (UTF-8)
+  std::string ShortName;   // NAME.EXT, blanks dropped; a deleted entry's first character '?'
+  std::string ShortBytes;  // the same as the disk's Shift_JIS bytes
+  bool LongName = false;   // Name is a long name
   uint8_t Attributes = 0;
   uint32_t Size = 0;
   uint16_t Time = 0, Date = 0;  // of the last write, as DOS stores them
@@ -125,18 +126,24 @@ class FatVolume {
   // Whether cluster is the owner's, also as the second owner of a cross-linked cluster.
   bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
 
+  // How PathOf writes a path: UTF-8; UTF-8 for a Shift_JIS stream (each character of a long
+  // name that Shift_JIS lacks as '?'); or that stream's own bytes, a short name's bytes as
+  // the disk has them.
+  enum class PathStyle : uint8_t { Utf8, ShiftJisOnly, ShiftJisBytes };
+
   // The path of owner from the root, "/" separated, each name escaped for a terminal
-  // (AppendEscaped); "-" for kNoOwner. shiftJis: for a Shift_JIS stream, where each
-  // character of a long name that Shift_JIS lacks shows as '?'.
-  std::string PathOf(uint32_t owner, bool shiftJis = false) const;
+  // (AppendEscaped, AppendShortNameBytes); "-" for kNoOwner.
+  std::string PathOf(uint32_t owner, PathStyle style = PathStyle::Utf8) const;
   // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
   std::string NameOf(uint32_t owner) const;
   // The owner's parent directory, kNoOwner for the root.
   uint32_t ParentOf(uint32_t owner) const;
 
   // Calls visit for each entry of directory dir (an owner, kRoot for the root) in directory
-  // order, up to its end mark; a sector that cannot be read is skipped. False when dir is
-  // not a directory that the walk read (a file, or a directory met a second time).
+  // order, up to its end mark; a sector that cannot be read is skipped, one read short is
+  // read as far as it goes. visit may read another directory (a walk of the tree). False
+  // when dir is not a directory that the walk read (a file, or a directory met a second
+  // time).
   bool ForEachEntry(uint32_t dir, const std::function<void(const DirEntry&)>& visit) const;
 
   // The entry that path (its words, short or long names, ASCII letters in any case) names;
@@ -193,6 +200,8 @@ class FatVolume {
 
   static constexpr uint32_t kLongName = 0x80000000;  // in NameAt: the name is a long name
   uint32_t AddOwner(std::string_view name, bool longName);
+  // The bytes kept of owner's name: UTF-8 for a long name, the disk's for a short one.
+  std::string StoredName(uint32_t owner) const;
   // The directory dir as the walk read it, or null.
   const Walked* WalkedDir(uint32_t dir) const;
   // The first cluster of owner's chain, as its entry gives it (0 when there is none).
@@ -209,12 +218,15 @@ class FatVolume {
   void SetCode(uint32_t cluster, uint32_t code) {
     fat_[cluster] = (fat_[cluster] & ~(kCodeBits << kCodeShift)) | code << kCodeShift;
   }
+  // Whether cluster is one of the data area's that lie on the drive.
   bool InData(uint32_t cluster) const { return cluster >= 2 && cluster < uint64_t{mapped_} + 2; }
+  // Records that a stretch of owner's clusters starts at cluster.
   void AddHead(uint32_t cluster, uint32_t owner);
   // The owner of an owned cluster while the walk goes on (its heads in sorted blocks), and
   // once it is done (its heads sorted, hint the index of the last one found).
   uint32_t OwnerDuringWalk(uint32_t cluster) const;
   uint32_t OwnerAt(uint32_t cluster, size_t& hint) const;
+  // Whether a FAT value ends a chain, or marks its cluster bad, in this FAT's size.
   bool IsEnd(uint32_t value) const;
   bool IsBad(uint32_t value) const;
   // The number of clusters of the chain from first, cut as ForEachChainRun cuts it.
@@ -228,11 +240,16 @@ class FatVolume {
   void ReadDirectory(uint32_t firstCluster,
                      const std::function<void(const uint8_t* e, std::string_view longName)>& entry,
                      const std::function<void(uint32_t sector, uint32_t got)>& badSector) const;
+  // Claims directory dir's chain and reads its entries, each with an owner that Entry makes.
   void Walk(const Pending& dir);
   // Whether the walk gives e's entry an owner, and the entry as DirEntry.
   bool GetsOwner(const uint8_t* e) const;
   DirEntry EntryOf(const uint8_t* e, std::string_view longName) const;
+  // Makes the owner of an entry of the directory being walked and claims its clusters (a
+  // subdirectory waits in pending_, a deleted file's guess in deleted_).
   void Entry(const DirEntry& entry);
+  // Marks the clusters of the deleted files' guesses that are whole, the first in the walk
+  // keeping a cluster that two guesses share.
   void MarkDeleted();
   // A deleted file's guess: its first cluster and the count; false when it is no guess.
   bool GuessOf(const DirEntry& entry, uint32_t& first, uint32_t& count) const;

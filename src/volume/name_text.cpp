@@ -50,6 +50,24 @@ void AppendEscaped(std::string_view name, std::string& out, bool separators, boo
   }
 }
 
+void AppendShortNameBytes(std::string_view bytes, std::string& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (IsShiftJisLead(b) && i + 1 < bytes.size() &&
+        IsShiftJisTrail(static_cast<uint8_t>(bytes[i + 1]))) {
+      out += bytes.substr(i, 2);  // a pair, whose trail may be '\'
+      ++i;
+    } else if (b < 0x20 || b == 0x7F || b == '/' || b == '\\') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+}
+
 bool SameName(std::string_view name, std::string_view word) {
   if (name.size() != word.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {

@@ -40,6 +40,10 @@ class ShiftJisCharset : public Charset {
 void AppendEscaped(std::string_view name, std::string& out, bool separators = false,
                    bool shiftJisOnly = false);
 
+// Appends a short name's Shift_JIS bytes to out as they are, but a control byte and a '/'
+// or '\' that is no trail byte of a pair as \xHH, as AppendEscaped shows them.
+void AppendShortNameBytes(std::string_view bytes, std::string& out);
+
 // AppendEscaped escapes wherever it stands a code point that text/utf8.h's MustEscape names.
 
 // Whether a name of the disk (UTF-8) is the word a user typed: the same, ASCII letters in

@@ -2,15 +2,18 @@
 """zonpel.exe at a console: Wine gives a program started on a terminal a console, so this
 runs the real console path end to end. The page is written as Unicode (WriteConsoleW), the
 prompt waits for one key, an arrow key is consumed whole, and Ctrl-C ends the run with
-status 1; in a Japanese locale the line on standard error reaches the console in Japanese.
+status 1; in a Japanese locale the line on standard error reaches the console in Japanese;
+--raw draws its progress there, and Ctrl-C in the middle of it leaves no file behind.
 
     console_pty_test.py WINE_RUN ZONPEL_EXE SOURCE_DIR
 """
 import os
 import pty
 import select
+import shutil
 import signal
 import sys
+import tempfile
 import time
 
 WINE_RUN, EXE, SOURCE = sys.argv[1:4]
@@ -34,6 +37,17 @@ class Run:
             os.execve(WINE_RUN, [WINE_RUN, EXE, *words], env)
         self.out = b""
         self.status = None
+
+    def read_for(self, text, seconds):
+        """Reads until text has been shown; False on a timeout."""
+        end = time.time() + seconds
+        while text not in self.out and time.time() < end:
+            if select.select([self.fd], [], [], 0.1)[0]:
+                try:
+                    self.out += os.read(self.fd, 65536)
+                except OSError:
+                    return False
+        return text in self.out
 
     def read_until(self, count, seconds):
         """Reads until the prompt has been shown count times; False on a timeout."""
@@ -126,6 +140,24 @@ try:
           "standard error reaches the console in Japanese")
 finally:
     run.kill()
+
+# --raw of 8 GiB of holes into a file: the progress line at the console after a second,
+# and Ctrl-C on the way removes the file that was being written.
+folder = tempfile.mkdtemp()
+try:
+    image = os.path.join(folder, "big.img")
+    with open(image, "wb") as f:
+        f.truncate(8 << 30)
+    run = Run(("--raw", "A:", "-F" + os.path.join(folder, "out.img")), ZONPEL_DRIVE_A=image)
+    try:
+        check(run.read_for(b"--raw at sector", 120), "--raw shows its progress at the console")
+        check(run.press_to_end(b"\x03") and run.status == 1,
+              "Ctrl-C in the middle of --raw ends the run with status 1")
+        check(sorted(os.listdir(folder)) == ["big.img"], "no file is left of the image cut off")
+    finally:
+        run.kill()
+finally:
+    shutil.rmtree(folder, ignore_errors=True)
 
 print(f"{checks - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)
