@@ -798,7 +798,7 @@ class Unpacking {
       if (got.Error != 0 || got.Got == 0) return Refused(Failure());
       if (end + got.Got > limit) return TooLarge(stream);
       if (!copy->Write(end, buffer.data(), got.Got)) {
-        return Refused(copy->Reason() + " of " + stream.What());
+        return Refused(CopyFailed(copy->Reason(), stream));
       }
       end += got.Got;
     }
@@ -809,7 +809,7 @@ class Unpacking {
     while (stream.Next(data, size, offset)) {
       if (offset > limit || size > limit - offset) return TooLarge(stream);
       if (size == 0) continue;
-      if (!copy->Write(offset, data, size)) return Refused(copy->Reason() + " of " + stream.What());
+      if (!copy->Write(offset, data, size)) return Refused(CopyFailed(copy->Reason(), stream));
       end = offset + size;
     }
     if (!c_.Failure.empty()) return Refused(c_.Failure);
@@ -820,7 +820,7 @@ class Unpacking {
     }
     if (total > limit) return TooLarge(stream);
     std::unique_ptr<ByteSource> image = copy->Finish(total);
-    if (!image) return Refused(copy->Reason() + " of " + stream.What());
+    if (!image) return Refused(CopyFailed(copy->Reason(), stream));
     ArchiveResult more = Confirmed();
     if (more.What == Unpacked::Refused) return more;
     more = NamedOnce();
@@ -836,6 +836,13 @@ class Unpacking {
     r.Image = std::move(image);
     for (const auto& level : streams_) r.Layers.push_back(level->What());
     return r;
+  }
+
+  // Why the copy of what the stream holds failed: "cannot write the temporary copy (...) of
+  // the gzip stream".
+  static std::string CopyFailed(const std::string& why, const MemberStream& stream) {
+    // TRANSLATORS: between why a temporary copy failed and what it was a copy of.
+    return why + Tr(N_(" of ")) + stream.What();
   }
 
   std::string Failure() const {

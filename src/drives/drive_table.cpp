@@ -374,7 +374,7 @@ bool DriveTable::DescribeDrive(uint8_t drive, DriveReport& report) {
   add("container", ImageKindName(image.Kind()));
   for (const ImageNote& note : image.Notes()) {
     std::string value = note.ShiftJis ? Utf8Spelling(note.Value) : note.Value;
-    if (note.Name.rfind("track ", 0) == 0) {
+    if (note.Track) {
       report.Tracks.push_back({note.Name, std::move(value)});
     } else {
       add(note.Name, std::move(value));
