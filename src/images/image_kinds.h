@@ -50,6 +50,7 @@ struct ImageNote {
   std::string Name;
   std::string Value;
   bool ShiftJis = false;  // the value is Shift_JIS bytes of the file, not zonpel's own text
+  bool Track = false;     // the line of one track, which --info shows after the boot sector
 };
 
 // The words of a kind, as --info names it: "raw", "D88", "NFD r0" and so on.

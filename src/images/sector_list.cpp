@@ -93,7 +93,7 @@ std::vector<ImageNote> SectorListImage::Notes() const {
     const ListedSector* begin = sectors_.data() + first;
     notes.push_back(
         {"track " + std::to_string(begin->Track / 2) + "/" + std::to_string(begin->Track % 2),
-         TrackLine(begin, sectors_.data() + end)});
+         TrackLine(begin, sectors_.data() + end), false, true});
     first = end;
   }
   return notes;
