@@ -264,9 +264,9 @@ TEST(RawImage, TheFileRulesOfADump) {
     std::string file;
     std::string why;
   } cases[] = {
-      {"a.img", "the image of drive A:, which the dump would destroy"},
-      {"same.img", "the image of drive A:, which the dump would destroy"},
-      {"b.img", "the image of drive B:, which the dump would destroy"},
+      {"a.img", "the image of drive A:, which the plain image would overwrite"},
+      {"same.img", "the image of drive A:, which the plain image would overwrite"},
+      {"b.img", "the image of drive B:, which the plain image would overwrite"},
       {"/dev/null", "not a regular file, and only a regular file is replaced"},
       {".", "a directory"},
   };
@@ -297,7 +297,7 @@ TEST(RawImage, NeverABlockDeviceNorTheFileBehindALoopDrive) {
   } cases[] = {
       {FixturePath("floppy144.img"), loop.Path(),
        "a block device, and zonpel never writes onto a disk"},
-      {loop.Path(), dir.File("disk.img"), "the image of drive A:, which the dump would destroy"},
+      {loop.Path(), dir.File("disk.img"), "the image of drive A:, which the plain image would overwrite"},
   };
   for (const auto& c : cases) {
     ProgramRun run =

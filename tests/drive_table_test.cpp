@@ -209,6 +209,20 @@ TEST(DriveTable, AFileThatIsNotEmptyIsRefusedWhereADriveCannotBeSeenBehind) {
   EXPECT_EQ(t.drives->PathRefusal("/images/new.txt"), "");
   EXPECT_EQ(t.drives->PathRefusal("/images/a.img"),
             "the image of drive A:, which the dump would destroy");
+  // The reason says what the writer would do; a block device is refused to every writer.
+  const struct {
+    FileWriter writer;
+    const char* why;
+  } writers[] = {
+      {FileWriter::Dump, "the image of drive A:, which the dump would destroy"},
+      {FileWriter::Copy, "the image of drive A:, which the copy would overwrite"},
+      {FileWriter::Raw, "the image of drive A:, which the plain image would overwrite"},
+  };
+  for (const auto& w : writers) {
+    EXPECT_EQ(t.drives->OutputFileRefusal(driveA, w.writer), w.why);
+    EXPECT_EQ(t.drives->PathRefusal("/images/a.img", w.writer), w.why);
+    EXPECT_EQ(t.drives->OutputFileRefusal(full, w.writer), kUnknown);
+  }
 }
 
 TEST(DriveTable, AWordNamesAFileOrADirectoryWhenItIsThere) {

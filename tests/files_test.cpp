@@ -664,13 +664,17 @@ TEST(CopyCommand, AFileThatIsThereIsNeverTouched) {
   ProgramRun self =
       Zonpel(own.File("DISK1.TXT"), {"--copy", "A:", "/DISK1.TXT", "-F."}, own.Path());
   EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.err.find("zonpel: A: /DISK1.TXT: not written to ./DISK1.TXT, the image of drive "
+                          "A:, which the copy would overwrite\n"),
+            std::string::npos)
+      << self.err;
   EXPECT_TRUE(ReadWholeFile(own.File("DISK1.TXT")) == disk);
   // -F at the image itself.
   ProgramRun at = Zonpel(own.File("DISK1.TXT"), {"--copy", "A:", "/", "-F" + own.File("DISK1.TXT")},
                          own.Path());
   EXPECT_EQ(at.status, 2);
   EXPECT_EQ(at.err, "zonpel: --copy: -F" + own.File("DISK1.TXT") +
-                        ": the image of drive A:, which the dump would destroy\n");
+                        ": the image of drive A:, which the copy would overwrite\n");
   EXPECT_TRUE(ReadWholeFile(own.File("DISK1.TXT")) == disk);
 }
 

@@ -38,7 +38,7 @@ void PutText(WholeFile& file, const std::string& text) {
 
 struct Console {
   Console() : host(MakeHostConsole(-1, -1, ConsoleEncoding::ShiftJis)) {
-    host->ForbidOutputFiles([this](const FileFacts& file) {
+    host->ForbidOutputFiles([this](const FileFacts& file, FileWriter) {
       return file.Identity.Same(forbidden) ? std::string("a drive's image") : std::string();
     });
   }

@@ -10,7 +10,8 @@
 namespace zonpel {
 
 std::string OutputFiles::ReplaceRefusal(const FileFacts& file) const {
-  std::string why = Refusal(file);
+  // A WholeFile is --raw's plain image.
+  std::string why = Refusal(file, FileWriter::Raw);
   if (!why.empty()) return why;
   if (file.Kind == FileKind::Directory) return Piece(N_("a directory"));
   if (file.Kind != FileKind::Regular) {

@@ -28,8 +28,9 @@ class HostConsole {
   // ForbidOutputFiles refuses (a block device, a drive's image) is never emptied.
   virtual TextStream* OpenOutputFile(const char* name) = 0;
   // What else an output file may not be: check returns why not (empty: it may be) for the
-  // file as the host finds it. It is asked before anything is emptied.
-  using OutputFileCheck = std::function<std::string(const FileFacts& file)>;
+  // file as the host finds it and what would write it. It is asked before anything is
+  // emptied.
+  using OutputFileCheck = std::function<std::string(const FileFacts& file, FileWriter writer)>;
   virtual void ForbidOutputFiles(OutputFileCheck check) = 0;
   // Flushes and closes a stream that OpenOutputFile gave. Returns false when its bytes did
   // not all reach the file (standard error has said why).
@@ -101,7 +102,9 @@ class OutputFiles {
   // Whether the check refuses file as the output file name; says why on errors when it does.
   bool Refused(const char* name, const FileFacts& file, const OwnStream& errors) const;
   // Why the check refuses file, "" when it does not.
-  std::string Refusal(const FileFacts& file) const { return check_ ? check_(file) : std::string(); }
+  std::string Refusal(const FileFacts& file, FileWriter writer = FileWriter::Dump) const {
+    return check_ ? check_(file, writer) : std::string();
+  }
   // Why an existing file may not be replaced by a WholeFile, "" when it may: what the check
   // refuses, a directory, anything else but a regular file (a device, a FIFO).
   std::string ReplaceRefusal(const FileFacts& file) const;

@@ -29,6 +29,14 @@ struct FileIdentity {
   }
 };
 
+// What is about to write a file that the -F rule checks: the refusal says what the writing
+// would do to a drive's image.
+enum class FileWriter : uint8_t {
+  Dump,  // the dump's -F file, opened and emptied before the drive is read
+  Copy,  // a file that --copy writes off the disk
+  Raw,   // --raw's plain image, which replaces its name when whole
+};
+
 // What a path names, as the host finds it without opening it for reading.
 struct FileFacts {
   FileKind Kind = FileKind::Missing;

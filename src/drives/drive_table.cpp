@@ -263,7 +263,7 @@ int DriveTable::DriveOfFile(const FileFacts& target, int* unknown) {
   return -1;
 }
 
-std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
+std::string DriveTable::OutputFileRefusal(const FileFacts& file, FileWriter writer) {
   if (file.Kind == FileKind::BlockDevice) {
     return Piece(N_("a block device, and zonpel never writes onto a disk"));
   }
@@ -271,6 +271,16 @@ std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   int drive = DriveOfFile(file, &unknown);
   if (drive >= 0) {
     const char letter[2] = {static_cast<char>('A' + drive), '\0'};
+    switch (writer) {
+      case FileWriter::Copy:
+        return Piece(N_("the image of drive {0}:, which the copy would overwrite"),
+                     {Arg::Own(letter)});
+      case FileWriter::Raw:
+        return Piece(N_("the image of drive {0}:, which the plain image would overwrite"),
+                     {Arg::Own(letter)});
+      case FileWriter::Dump:
+        break;
+    }
     return Piece(N_("the image of drive {0}:, which the dump would destroy"), {Arg::Own(letter)});
   }
   // A file yet to be made, or an empty one, holds nothing a drive could read.
@@ -283,10 +293,10 @@ std::string DriveTable::OutputFileRefusal(const FileFacts& file) {
   return "";
 }
 
-std::string DriveTable::PathRefusal(const char* path) {
+std::string DriveTable::PathRefusal(const char* path, FileWriter writer) {
   FileFacts file = host_->Facts(path);
   if (file.Kind == FileKind::Missing) return "";
-  return OutputFileRefusal(file);
+  return OutputFileRefusal(file, writer);
 }
 
 ErrorWords DriveTable::HostWords() const {

@@ -74,10 +74,11 @@ class DriveTable {
   // is about to write), "" when it may: a block device (writing a text dump onto a disk
   // destroys it), a drive's own image (see DriveOfFile), or a file that is not empty while
   // a drive is a block device whose make-up cannot be worked out. Asked before the file is
-  // opened and again of the opened file, in case its name changed in between.
-  std::string OutputFileRefusal(const FileFacts& file);
+  // opened and again of the opened file, in case its name changed in between. The reason
+  // says what writer would do to the image.
+  std::string OutputFileRefusal(const FileFacts& file, FileWriter writer = FileWriter::Dump);
   // The same for the file that path names now; "" for a file yet to be made.
-  std::string PathRefusal(const char* path);
+  std::string PathRefusal(const char* path, FileWriter writer = FileWriter::Dump);
 
   // The index of the drive whose own image file is: its file by any name or link (by
   // identity, or through an overlay), its device, or what lies behind it (see

@@ -11,8 +11,9 @@ JoinedServices::JoinedServices(std::unique_ptr<DriveTable> drives,
   drives_->ReasonsIn(console_->OwnErrors());
   // Opening a device or a drive's image for writing would destroy it before a sector of it
   // is read: refused as a file that cannot be created.
-  console_->ForbidOutputFiles(
-      [this](const FileFacts& file) { return drives_->OutputFileRefusal(file); });
+  console_->ForbidOutputFiles([this](const FileFacts& file, FileWriter writer) {
+    return drives_->OutputFileRefusal(file, writer);
+  });
 }
 JoinedServices::~JoinedServices() = default;
 
@@ -59,7 +60,10 @@ bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
 Terminal* JoinedServices::ScreenTerminal() { return console_->ScreenTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }
-std::string JoinedServices::WriteRefusal(const char* path) { return drives_->PathRefusal(path); }
+// Only --copy asks it, for each file and folder it is about to write.
+std::string JoinedServices::WriteRefusal(const char* path) {
+  return drives_->PathRefusal(path, FileWriter::Copy);
+}
 bool JoinedServices::Finish() { return console_->Finish(); }
 
 }  // namespace zonpel

@@ -81,8 +81,8 @@ TEST(WindowsRaw, TheFileIsReplacedWholeAndNeverADrivesImage) {
   WindowsRun own = RunWindowsProgram({"--raw", "A:", "-Fa.img"}, env, dir.Path());
   EXPECT_EQ(own.status, 1);
   EXPECT_EQ(own.err,
-            "zonpel: a.img: cannot create the output file: the image of drive A:, which the dump "
-            "would destroy\n");
+            "zonpel: a.img: cannot create the output file: the image of drive A:, which the plain "
+            "image would overwrite\n");
   WindowsRun device =
       RunWindowsProgram({"--raw", "A:", "-F\\\\.\\PhysicalDrive0"}, env, dir.Path());
   EXPECT_EQ(device.status, 1);
