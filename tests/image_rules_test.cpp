@@ -12,6 +12,7 @@
 #include "images/drive_settings.h"
 #include "images/image_fields.h"
 #include "images/image_look.h"
+#include "images/nfd.h"
 #include "images/pc98_images.h"
 
 namespace zonpel::testing {
@@ -315,6 +316,78 @@ TEST(ImageRules, NfdSizeCodesUpTo7) {
         EXPECT_EQ(disk->SectorSize(4), 128u << n) << image.name << " N=" << int{n};
       }
     }
+  }
+}
+
+// An NFD r1 track's block lies after the table of the 164 tracks' places and inside the file.
+TEST(ImageRules, NfdR1TrackBlocksLieBetweenTheTableAndTheEnd) {
+  std::vector<uint8_t> base = ReadWholeFile(FixturePath("pc98_2hd_r1.nfd"));
+  const size_t track1 = kNfdTableStart + 4;  // where track 1's block is
+  const uint64_t tableEnd = kNfdTableStart + 4 * 164;
+  const struct {
+    const char* what;
+    uint64_t at;
+    bool image;
+  } cases[] = {
+      {"as it is", le32(base.data() + track1), true},
+      {"inside the table", tableEnd - 16, false},
+      {"its header past the end", base.size() - 15, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = base;
+    Put32(bytes, track1, static_cast<uint32_t>(c.at));
+    MemoryByteSource source(bytes.data(), bytes.size());
+    EXPECT_EQ(MakeNfdR1Image(source) != nullptr, c.image) << c.what;
+  }
+}
+
+// --info's line of a track names each sector's stored status and how often its data is
+// stored (NFD r1 keeps retries).
+TEST(ImageRules, ATrackLineNamesEachStatusAndTheCopies) {
+  constexpr size_t kR0Id = 0x120 + 2 * 16, kR1Id = 0x3C0 + 16 + 2 * 16;  // R 5 of track 0
+  constexpr size_t kRetry = 10;  // an r1 sector ID's retry count
+  const struct {
+    uint8_t status;
+    const char* said;  // nullptr: nothing said of R 5
+  } statuses[] = {
+      {0x00, nullptr},
+      {0xA0, "R 5: status A0 (ID CRC error)"},
+      {0xB0, "R 5: status B0 (CRC error)"},
+      {0xE0, "R 5: status E0 (no address mark)"},
+      {0xF0, "R 5: status F0 (no data mark)"},
+      {0x10, "R 5: status 10 (unreadable)"},
+  };
+  auto trackZero = [](const DiskImage& image) {
+    for (const ImageNote& note : image.Notes()) {
+      if (note.Name == "track 0/0") return note.Value;
+    }
+    return std::string();
+  };
+  for (const auto& c : statuses) {
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath("pc98_2hd.nfd"));
+    bytes[kR0Id + 6] = c.status;
+    MemoryByteSource source(bytes.data(), bytes.size());
+    auto image = MakeNfdR0Image(source);
+    ASSERT_TRUE(image);
+    const std::string line = trackZero(*image);
+    ASSERT_FALSE(line.empty());
+    if (c.said == nullptr) {
+      EXPECT_EQ(line.find("R 5:"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    }
+  }
+  for (uint8_t retries : {0, 1, 2}) {
+    std::vector<uint8_t> bytes = ReadWholeFile(FixturePath("pc98_2hd_r1.nfd"));
+    ASSERT_EQ(bytes[kR1Id + 2], 5);
+    ASSERT_EQ(bytes[kR1Id + kRetry], 0);
+    bytes[kR1Id + kRetry] = retries;
+    MemoryByteSource source(bytes.data(), bytes.size());
+    auto image = MakeNfdR1Image(source);
+    ASSERT_TRUE(image) << int{retries};
+    const std::string line = trackZero(*image);
+    const std::string copies = "stored " + std::to_string(retries + 1) + " times";
+    EXPECT_EQ(line.find(copies) != std::string::npos, retries > 0) << line;
   }
 }
 

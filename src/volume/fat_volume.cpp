@@ -9,7 +9,9 @@
 #include "core/hex.h"
 #include "images/boot_sector.h"
 #include "images/image_fields.h"
+#include "text/translate.h"
 #include "text/utf8.h"
+#include "text/worded.h"
 
 namespace zonpel {
 
@@ -224,8 +226,8 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
       (gone ? past : there) = mid;
     }
     l.Sectors = past;
-    Report(kRoot, "the volume's " + Hex(l.FsSectors) + " sectors run past the drive's end at " +
-                      Hex(past));
+    Report(kRoot, Worded(N_("the volume's {0} sectors run past the drive's end at {1}"),
+                         {Hex(l.FsSectors), Hex(past)}));
   }
   uint64_t fitting = l.DataStart >= l.Sectors ? 0 : (l.Sectors - l.DataStart) / l.SectorsPerCluster;
   uint64_t highest = l.Bits == 12 ? 0xFF6 : l.Bits == 16 ? 0xFFF6 : 0x0FFFFFF6;
@@ -297,8 +299,9 @@ void FatVolume::ReadFat() {
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
   const uint64_t wanted = uint64_t{mapped_} + 2;
   if (entries < wanted) {
-    Report(kRoot, "the FAT holds " + Hex(static_cast<uint32_t>(entries)) + " entries for " +
-                      Hex(static_cast<uint32_t>(wanted)) + " clusters; the rest count as free");
+    Report(kRoot,
+           Worded(N_("the FAT holds {0} entries for {1} clusters; the rest count as free"),
+                  {Hex(static_cast<uint32_t>(entries)), Hex(static_cast<uint32_t>(wanted))}));
   }
   const uint64_t count = std::min(entries, wanted);
   const uint64_t bytes = (count * l.Bits + 7) / 8;
@@ -312,8 +315,8 @@ void FatVolume::ReadFat() {
   auto sayFailed = [&] {
     if (failedCount != 0) {
       Report(kRoot,
-             "FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
-                 " cannot be read; their clusters count as free",
+             Worded(N_("FAT sectors {0}-{1} cannot be read; their clusters count as free"),
+                    {Hex(failedFrom), Hex(failedFrom + failedCount - 1)}),
              true);
     }
     failedCount = 0;
@@ -335,9 +338,9 @@ void FatVolume::ReadFat() {
       sayFailed();
       if (got[i] < l.BytesPerSector) {
         Report(kRoot,
-               "FAT sector " + Hex(sector) + " reads only " + std::to_string(got[i]) + " of its " +
-                   std::to_string(l.BytesPerSector) +
-                   " bytes; the rest of its entries count as free",
+               Worded(N_("FAT sector {0} reads only {1} of its {2} bytes; the rest of its entries "
+                         "count as free"),
+                      {Hex(sector), std::to_string(got[i]), std::to_string(l.BytesPerSector)}),
                true);
       }
     }
@@ -472,29 +475,32 @@ uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t li
   bool crossSaid = false, ended = false;
   while (n < limit) {
     if (!InData(c)) {
-      Report(owner, n == 0 ? "its first cluster " + Hex(c) + " lies outside the data area"
-                           : "its chain leaves the data area after cluster " + Hex(previous) +
-                                 " with " + Hex(c));
+      Report(owner, n == 0
+                        ? Worded(N_("its first cluster {0} lies outside the data area"), {Hex(c)})
+                        : Worded(N_("its chain leaves the data area after cluster {0} with {1}"),
+                                 {Hex(previous), Hex(c)}));
       break;
     }
     uint32_t value = Value(c);
     if (value == 0) {
-      Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks free");
+      Report(owner,
+             Worded(N_("its chain runs into cluster {0}, which the FAT marks free"), {Hex(c)}));
       break;
     }
     if (IsBad(value)) {
-      Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks bad");
+      Report(owner,
+             Worded(N_("its chain runs into cluster {0}, which the FAT marks bad"), {Hex(c)}));
       break;
     }
     if ((fat_[c] & kMine) != 0) {
-      Report(owner, "its chain loops back to cluster " + Hex(c));
+      Report(owner, Worded(N_("its chain loops back to cluster {0}"), {Hex(c)}));
       break;
     }
     if (Code(c) != kCodeNone) {
       bool already = Code(c) == kCodeCross;
       if (!crossSaid) {
-        Report(owner,
-               "cluster " + Hex(c) + " is also in the chain of " + PathOf(OwnerDuringWalk(c)));
+        Report(owner, Worded(N_("cluster {0} is also in the chain of {1}"),
+                             {Hex(c), PathOf(OwnerDuringWalk(c))}));
         crossSaid = true;
       }
       crossed_.push_back({c, owner});
@@ -519,9 +525,9 @@ uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t li
   // The chain's clusters are marked as its own no longer: the same n steps again.
   for (uint32_t i = 0, k = first; i < n; ++i, k = Value(k)) fat_[k] &= ~kMine;
   if (ended && n < wanted && wanted != UINT64_MAX) {
-    Report(owner, "its chain of " + Hex(n) + " clusters is shorter than its size (" +
-                      Hex(static_cast<uint32_t>(std::min<uint64_t>(wanted, 0xFFFFFFFF))) +
-                      " clusters)");
+    Report(owner,
+           Worded(N_("its chain of {0} clusters is shorter than its size ({1} clusters)"),
+                  {Hex(n), Hex(static_cast<uint32_t>(std::min<uint64_t>(wanted, 0xFFFFFFFF)))}));
   }
   return n;
 }
@@ -688,8 +694,8 @@ void FatVolume::Walk(const Pending& dir) {
       // The same directory reached a second time (a loop of the tree, or two entries of one
       // chain): its clusters are cross-linked, and it is walked only once.
       Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
-      Report(dir.Owner,
-             "the directory is walked once, as " + PathOf(OwnerDuringWalk(dir.FirstCluster)));
+      Report(dir.Owner, Worded(N_("the directory is walked once, as {0}"),
+                               {PathOf(OwnerDuringWalk(dir.FirstCluster))}));
       return;
     }
     Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
@@ -702,9 +708,10 @@ void FatVolume::Walk(const Pending& dir) {
       },
       [&](uint32_t sector, uint32_t got) {
         Report(dir.Owner,
-               got == 0 ? "directory sector " + Hex(sector) + " cannot be read"
-                        : "directory sector " + Hex(sector) + " reads only " + std::to_string(got) +
-                              " of its " + std::to_string(l.BytesPerSector) + " bytes",
+               got == 0
+                   ? Worded(N_("directory sector {0} cannot be read"), {Hex(sector)})
+                   : Worded(N_("directory sector {0} reads only {1} of its {2} bytes"),
+                            {Hex(sector), std::to_string(got), std::to_string(l.BytesPerSector)}),
                true);
       });
 }
@@ -719,7 +726,7 @@ void FatVolume::Entry(const DirEntry& entry) {
   }
   if (entry.What == DirEntry::Kind::Dir) {
     if (entry.FirstCluster == 0) {
-      Report(owner, "the directory has no first cluster");
+      Report(owner, Tr(N_("the directory has no first cluster")));
       return;
     }
     pending_.push_back({owner, entry.FirstCluster});
