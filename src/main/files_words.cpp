@@ -53,27 +53,25 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
   if (argc < 3) return wrong(Worded(N_("a drive is expected (such as A:)")));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kFilesDriveLetters ? drive : kFilesDriveLetters;
-  bool words = false;  // after --, every word is a PATH
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
+  bool said = false;  // the reading stopped at a word that visit said was wrong
+  const int stop = ForEachCommandWord(argc, argv, self, [&](const char* w, const OptionRow* row) {
+    if (row == nullptr) {
       if (!request.Copy && !request.Paths.empty()) {
+        said = true;
         return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {w}));
       }
       request.Paths.push_back(w);
-      continue;
+    } else if (row->Id == OptionId::All) {
+      request.All = true;
+    } else if (row->Id == OptionId::File) {
+      request.Folder = w[2] == '\0' ? "." : w + 2;
     }
-    const OptionRow* row = FindOption(w, self);
-    if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      return wrong(
-          Worded(N_("unknown option {0} ({1} are its options)"), {w, OptionList(self, false)}));
-    }
-    if (row->Id == OptionId::All) request.All = true;
-    if (row->Id == OptionId::File) request.Folder = w[2] == '\0' ? "." : w + 2;
+    return true;
+  });
+  if (said) return false;
+  if (stop != 0) {
+    return wrong(Worded(N_("unknown option {0} ({1} are its options)"),
+                        {argv[stop], OptionList(self, false)}));
   }
   if (request.Copy && request.Paths.empty()) {
     return wrong(Worded(N_("a PATH to copy is expected after the drive (/ for the whole disk)")));
