@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/terminal.h"
 #include "main/options.h"
 #include "text/own_text.h"
 #include "text/translate.h"
