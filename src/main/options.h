@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace zonpel {
 
@@ -94,7 +95,8 @@ bool TakeRangeWord(const OptionRow& row, const char* word, RangeWords& range);
 enum class Operands : uint8_t { Taken, None };
 
 // Reads the words of a command after its drive (argv[3] on) by the option table: calls
-// visit(word, row) for each option of command, and visit(word, nullptr) for each operand.
+// visit(word, row) for each option of command, and visit(word, nullptr) for each operand
+// (visit(word, row, index) where visit takes the word's index in argv too).
 // A word that is no option of command (a letter that takes no value must be the whole
 // word), or an operand where it takes none, stops the reading, as does visit returning
 // false. Returns the index of that word, 0 when none.
@@ -127,7 +129,11 @@ int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit,
     } else if (!taken) {
       return i;
     }
-    if (!visit(w, row)) return i;
+    if constexpr (std::is_invocable_v<Visit, const char*, const OptionRow*, int>) {
+      if (!visit(w, row, i)) return i;
+    } else {
+      if (!visit(w, row)) return i;
+    }
   }
   return 0;
 }
