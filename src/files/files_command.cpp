@@ -12,6 +12,7 @@
 #include "files/list_line.h"
 #include "text/translate.h"
 #include "volume/fat_volume.h"
+#include "volume/fault_words.h"
 #include "volume/sector_source.h"
 
 namespace zonpel {
@@ -76,7 +77,7 @@ class OpenVolume {
     }
     FaultReport report = [this](const VolumeFault& fault) {
       ++faults_;
-      out_.Error(prefix_ + volume_.PathOf(fault.Owner) + ": " + fault.What);
+      out_.Error(prefix_ + FaultLine(volume_, fault));
     };
     report_ = report;
     if (!volume_.Build(source_, charset, report_)) {
