@@ -40,6 +40,14 @@ class OwnFilesOut : public FilesOut {
   std::string pending_;
 };
 
+// A word of the command line as a line may show it: its controls and the characters that
+// reorder or hide text escaped.
+std::string Escaped(const char* word) {
+  std::string shown;
+  AppendEscaped(word, shown, true);
+  return shown;
+}
+
 }  // namespace
 
 bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& request) {
@@ -62,17 +70,24 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
     }
     if (words || w[0] != '-') {
       if (!request.Copy && !request.Paths.empty()) {
-        return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {w}));
+        return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {Escaped(w)}));
       }
       request.Paths.push_back(w);
       continue;
     }
     const OptionRow* row = FindOption(w, self);
     if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      return wrong(
-          Worded(N_("unknown option {0} ({1} are its options)"), {w, OptionList(self, false)}));
+      return wrong(Worded(N_("unknown option {0} ({1} are its options)"),
+                          {Escaped(w), OptionList(self, false)}));
     }
     if (row->Id == OptionId::All) request.All = true;
+    if (row->Id == OptionId::File && w[2] == '\0' && i + 1 < argc &&
+        (argv[i + 1][0] != '-' || argv[i + 1][1] == '\0')) {
+      // "-F out": the folder was meant, and the copy would land in the current one.
+      return wrong(Worded(N_("-F takes the folder right after it, as in -F{0} (-F. for the "
+                             "current folder)"),
+                          {Escaped(argv[i + 1])}));
+    }
     if (row->Id == OptionId::File) request.Folder = w[2] == '\0' ? "." : w + 2;
   }
   if (request.Copy && request.Paths.empty()) {
