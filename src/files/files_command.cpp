@@ -14,6 +14,7 @@
 #include "text/translate.h"
 #include "text/utf8.h"
 #include "volume/fat_volume.h"
+#include "volume/fault_words.h"
 #include "volume/sector_source.h"
 
 namespace zonpel {
@@ -78,7 +79,7 @@ class OpenVolume {
     }
     FaultReport report = [this](const VolumeFault& fault) {
       ++faults_;
-      out_.Error(prefix_ + volume_.PathOf(fault.Owner) + ": " + fault.What);
+      out_.Error(prefix_ + FaultLine(volume_, fault));
     };
     report_ = report;
     if (!volume_.Build(source_, charset, report_)) {
