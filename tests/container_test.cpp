@@ -636,6 +636,27 @@ namespace {
 // An HDI of 1024 cylinders: its cylinders field lies where a D88 keeps its disk size, and
 // the zeros after its header read as an empty track table. It is an HDI all the same, not a
 // damaged set of D88 disks.
+// An NFD cut short: the sectors whose data the file lacks are named on their track, and are
+// zeros in the plain image.
+TEST(DriveInfo, SectorsWhoseDataTheFileLacksAreNamed) {
+  ScratchDirectory dir;
+  Bytes nfd = ReadWholeFile(FixturePath("pc98_2hd.nfd"));
+  nfd.resize(nfd.size() - 1536);  // the last track's R 8 whole, and half of R 6 before it
+  WriteWholeFile(dir.File("cut.nfd"), nfd);
+  const std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + dir.File("cut.nfd")};
+  ProgramRun info = RunProgram({"--info", "A:"}, env, dir.Path());
+  EXPECT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("\ntrack 76/1: 8 sectors, R 1-8, size 1024; R 6: no data in the file; "
+                          "R 8: status B0 (CRC error), no data in the file\n"),
+            std::string::npos)
+      << info.out.substr(info.out.size() > 300 ? info.out.size() - 300 : 0);
+  ProgramRun raw = RunProgram({"--raw", "A:", "-Fout.img", "-B4C8"}, env, dir.Path());
+  EXPECT_EQ(raw.status, 1);
+  EXPECT_EQ(raw.err,
+            "zonpel: A: sector 04CD is written as zeros: the image holds no data for it\n"
+            "zonpel: A: sector 04CF is written as zeros: the image holds no data for it\n");
+}
+
 TEST(DriveInfo, AnHdiIsNoSetOfD88Disks) {
   ScratchDirectory dir;
   const uint32_t cylinders = 1024, heads = 8, sectors = 1, size = 512;

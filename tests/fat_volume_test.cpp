@@ -15,6 +15,7 @@
 #include "map/map_runs.h"
 #include "map12_image.h"
 #include "test_support.h"
+#include "volume/fault_words.h"
 #include "volume/name_text.h"
 #include "volume/sector_source.h"
 
@@ -60,7 +61,7 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
   Mapped m;
   FatVolume map;
   FaultReport report = [&](const VolumeFault& f) {
-    m.faults += map.PathOf(f.Owner) + ": " + f.What + "\n";
+    m.faults += FaultLine(map, f) + "\n";
   };
   m.built = map.Build(source, charset, report);
   if (!m.built) return m;
@@ -289,7 +290,7 @@ TEST(FatVolume, ASectorReadShortIsReadAsFarAsItGoesNeverWithBytesOfAnotherRead) 
     FatVolume volume;
     std::string faults, lines;
     FaultReport report = [&](const VolumeFault& f) {
-      faults += volume.PathOf(f.Owner) + ": " + f.What + "\n";
+      faults += FaultLine(volume, f) + "\n";
       EXPECT_TRUE(f.Unread);
     };
     ASSERT_TRUE(volume.Build(source, charset, report));
@@ -432,7 +433,7 @@ struct Built {
   FatVolume volume;
   std::string faults;
   FaultReport report = [this](const VolumeFault& f) {
-    faults += volume.PathOf(f.Owner) + ": " + f.What + "\n";
+    faults += FaultLine(volume, f) + "\n";
   };
   explicit Built(Image bytes, uint32_t sectorSize = kSector)
       : image(std::move(bytes)), source(image.data(), image.size(), sectorSize) {

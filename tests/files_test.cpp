@@ -380,6 +380,16 @@ TEST(ListCommand, PathAndRefusals) {
        2,
        "",
        "zonpel: --list: unknown option -x (-A are its options); see zonpel --help\n"},
+      // A word of the command line reaches the terminal escaped.
+      {{"--list", "A:", "/A", "/\x1B[2J\xE2\x80\xAE"},
+       2,
+       "",
+       "zonpel: --list: one PATH is expected, and /\\x1B[2J\\xE2\\x80\\xAE is a second; see zonpel "
+       "--help\n"},
+      {{"--list", "A:", "-\x1B[2J"},
+       2,
+       "",
+       "zonpel: --list: unknown option -\\x1B[2J (-A are its options); see zonpel --help\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -394,6 +404,44 @@ TEST(ListCommand, PathAndRefusals) {
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, map.err);
+}
+
+// "-F out" with a blank: the folder was meant, and the copy is refused before anything is
+// written, rather than copying the disk into the current folder; -F alone at the end is it.
+TEST(CopyCommand, TheFolderGoesRightAfterF) {
+  const std::string map12 = FixturePath("map/map12.img");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--copy", "A:", "/", "-F", "out"},
+       "zonpel: --copy: -F takes the folder right after it, as in -Fout (-F. for the current "
+       "folder); see zonpel --help\n"},
+      {{"--copy", "A:", "-F", "/ONE.TXT"},
+       "zonpel: --copy: -F takes the folder right after it, as in -F/ONE.TXT (-F. for the "
+       "current folder); see zonpel --help\n"},
+      {{"--copy", "A:", "/ONE.TXT", "-F", "-"},
+       "zonpel: --copy: -F takes the folder right after it, as in -F- (-F. for the current "
+       "folder); see zonpel --help\n"},
+      {{"--copy", "A:", "/", "-F", "\x1B]0;x\x07"},
+       "zonpel: --copy: -F takes the folder right after it, as in -F\\x1B]0;x\\x07 (-F. for "
+       "the current folder); see zonpel --help\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ScratchDirectory dir;
+    ProgramRun run = Zonpel(map12, c.args, dir.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    std::map<std::string, struct stat> written;
+    FilesUnder(dir.Path(), "", written);
+    EXPECT_TRUE(written.empty());
+  }
+  ScratchDirectory dir;
+  ProgramRun alone = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F"}, dir.Path());
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(ReadFileText(dir.File("ONE.TXT")).size(), 1024u);
 }
 
 // The regular files under root, by their path from it.

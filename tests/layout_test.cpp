@@ -24,7 +24,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"dump", {"disk", "render", "status", "core"}},
     {"volume", {"images", "text", "core"}},
     {"map", {"volume", "images", "text", "core"}},
-    {"view", {"map", "volume", "render", "text", "core"}},
+    {"view", {"map", "volume", "console", "render", "text", "core"}},
     {"files", {"volume", "text", "core"}},
     {"container", {"images", "text", "core"}},
     {"drives", {"archives", "images", "text", "core"}},

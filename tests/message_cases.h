@@ -53,6 +53,8 @@ inline const MessageCase kMessageCases[] = {
      1,
      true,
      true},
+    {"map_sector_short", {"--map", "A:"}, {"ZONPEL_DRIVE_A=tests/fixtures/map/short98.d88"}, 1},
+    {"map_volume_faults", {"--map", "A:"}, {"ZONPEL_DRIVE_A=tests/fixtures/damaged.d88"}, 0},
 };
 
 // The golden file of a case's standard error in one language ("C" or "ja").

@@ -67,6 +67,9 @@ class HostFiles {
   virtual HostResult WriteStandardOutput(const uint8_t* bytes, size_t size) = 0;
   // Whether standard error is a terminal, where a progress line may be drawn.
   virtual bool ErrorsAtTerminal() = 0;
+  // The columns of the terminal that standard error is (80 where it does not tell): a
+  // progress line narrower than that never wraps.
+  virtual int ErrorColumns() { return 80; }
   // Milliseconds from any fixed moment, for the progress line.
   virtual uint64_t NowMs() = 0;
   // The host's text for an error number.

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/terminal.h"
 #include "core/text_stream.h"
 
 namespace zonpel {
+
+// The terminal of a full-screen run (console/terminal.h).
+class Terminal;
 
 // What QueryDriveSpace returns. SectorsPerCluster 0xFFFF means no such drive.
 struct DriveSpace {

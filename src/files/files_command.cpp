@@ -10,8 +10,11 @@
 #include "core/run_state.h"
 #include "files/host_names.h"
 #include "files/list_line.h"
+#include "text/east_asian_width.h"
 #include "text/translate.h"
+#include "text/utf8.h"
 #include "volume/fat_volume.h"
+#include "volume/fault_words.h"
 #include "volume/sector_source.h"
 
 namespace zonpel {
@@ -76,7 +79,7 @@ class OpenVolume {
     }
     FaultReport report = [this](const VolumeFault& fault) {
       ++faults_;
-      out_.Error(prefix_ + volume_.PathOf(fault.Owner) + ": " + fault.What);
+      out_.Error(prefix_ + FaultLine(volume_, fault));
     };
     report_ = report;
     if (!volume_.Build(source_, charset, report_)) {
@@ -602,6 +605,24 @@ void Copier::Count(const DirEntry& top) {
   }
 }
 
+// Cuts UTF-8 text of zonpel's own after the characters that fill at most columns of a
+// terminal (a wide or ambiguous character two); returns the columns it fills.
+size_t FitColumns(std::string& text, size_t columns) {
+  size_t at = 0, used = 0;
+  while (at < text.size()) {
+    uint32_t cp = 0;
+    size_t size =
+        Utf8CharAt(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at, cp);
+    if (size == 0) size = 1;
+    const size_t need = cp >= 0x80 && EastAsianWidthOf(cp) != EastAsianWidth::Narrow ? 2 : 1;
+    if (used + need > columns) break;
+    used += need;
+    at += size;
+  }
+  text.resize(at);
+  return used;
+}
+
 void Copier::ShowProgress() {
   if (!progress_) return;
   const uint64_t now = host_.NowMs();
@@ -610,9 +631,12 @@ void Copier::ShowProgress() {
   std::string text = Worded(N_("copying: {0} of {1} files, {2} of {3} bytes"),
                             {std::to_string(files_), std::to_string(totalFiles_),
                              std::to_string(bytes_ + current_), std::to_string(totalBytes_)});
+  // One column short of the terminal's width, so that "\r" goes back to the line's start.
+  const int columns = host_.ErrorColumns();
+  const size_t width = FitColumns(text, columns > 1 ? static_cast<size_t>(columns - 1) : 1);
   std::string line = "\r" + text;
-  if (text.size() < shownWidth_) line += std::string(shownWidth_ - text.size(), ' ');
-  shownWidth_ = std::max(shownWidth_, text.size());
+  if (width < shownWidth_) line += std::string(shownWidth_ - width, ' ');
+  shownWidth_ = std::max(shownWidth_, width);
   out_.Progress(line);
   shown_ = true;
 }

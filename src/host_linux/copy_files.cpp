@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -164,6 +165,10 @@ class PosixHostFiles : public HostFiles {
     return {};
   }
   bool ErrorsAtTerminal() override { return isatty(STDERR_FILENO) == 1; }
+  int ErrorColumns() override {
+    struct winsize size;
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  }
   uint64_t NowMs() override {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/terminal.h"
+#include "console/terminal.h"
 
 namespace zonpel {
 

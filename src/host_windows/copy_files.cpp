@@ -158,6 +158,12 @@ class WindowsHostFiles : public HostFiles {
     DWORD mode;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   }
+  int ErrorColumns() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 80;
+  }
   uint64_t NowMs() override { return GetTickCount64(); }
   std::string ErrorText(int error) override { return SystemReason(static_cast<DWORD>(error)); }
   bool FoldsCase() const override { return true; }

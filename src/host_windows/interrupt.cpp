@@ -26,7 +26,7 @@ struct SavedScreen {
 
 SavedScreen g_screen;
 
-// The main screen back, the cursor shown, wrapping on (the sequence of core/terminal.h).
+// The main screen back, the cursor shown, wrapping on (the sequence of console/terminal.h).
 constexpr wchar_t kLeaveScreen[] = L"\x1B[0m\x1B[?7h\x1B[?25h\x1B[?1049l";
 bool g_installed = false;
 

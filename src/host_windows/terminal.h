@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/terminal.h"
+#include "console/terminal.h"
 
 namespace zonpel {
 

@@ -44,8 +44,8 @@ const char* StatusName(uint8_t status) {
   }
 }
 
-// The line of one track's sectors [begin, end).
-std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
+// The line of one track's sectors [begin, end) of a file of fileSize bytes.
+std::string TrackLine(const ListedSector* begin, const ListedSector* end, uint64_t fileSize) {
   const uint16_t track = begin->Track;
   const uint8_t cylinder = static_cast<uint8_t>(track / 2), head = static_cast<uint8_t>(track % 2);
   uint8_t low = begin->Number, high = begin->Number;
@@ -78,6 +78,11 @@ std::string TrackLine(const ListedSector* begin, const ListedSector* end) {
       add("status " + NoteHex(s->Status, false) + " (" + StatusName(s->Status) + ")");
     }
     if (s->Copies > 1) add("stored " + std::to_string(s->Copies) + " times");
+    // Its data cut off by the end of the file: the read fails, as for a stored error.
+    const uint64_t dataEnd = s->DataOffset + s->DataSize;
+    if (s->DataSize != 0 && (dataEnd < s->DataOffset || dataEnd > fileSize)) {
+      add("no data in the file");
+    }
     if (!odd.empty()) line += "; R " + std::to_string(s->Number) + ": " + odd;
   }
   return line;
@@ -93,7 +98,7 @@ std::vector<ImageNote> SectorListImage::Notes() const {
     const ListedSector* begin = sectors_.data() + first;
     notes.push_back(
         {"track " + std::to_string(begin->Track / 2) + "/" + std::to_string(begin->Track % 2),
-         TrackLine(begin, sectors_.data() + end), false, true});
+         TrackLine(begin, sectors_.data() + end, source_.Size()), false, true});
     first = end;
   }
   return notes;

@@ -25,40 +25,39 @@ bool ReadContainerRequest(DosServices& dos, int argc, char** argv, ContainerRequ
   if (argc < 3) return wrong(N_("{0}: a drive is expected (such as A:); see zonpel --help"));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kNoDriveIndex ? drive : kNoDriveIndex;
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    const OptionRow* row = w[0] == '-' ? FindOption(w, self) : nullptr;
-    if (row == nullptr && !request.Raw) {
-      return wrong(
-          N_("{0}: nothing is expected after the drive, and {1} follows it; see zonpel --help"), w);
-    }
-    if (row == nullptr) {
-      return wrong(N_("{0}: unknown option {1} ({2} are its options); see zonpel --help"), w);
-    }
-    switch (row->Id) {
-      case OptionId::First:
-        request.First = ReadHex(w + 2, 8);
-        break;
-      case OptionId::Last:
-        request.Last = ReadHex(w + 2, 8);
-        request.HasLast = request.Last != 0;
-        break;
-      case OptionId::Count:
-        request.Count = ReadHex(w + 2, 8);
-        request.HasCount = request.Count != 0;
-        break;
-      case OptionId::File:
-        if (w[2] == '\0') {
-          return wrong(
-              N_("{0}: -F takes the file's name right after it, as in -Fgame.hdm "
-                 "(-F- for standard output); see zonpel --help"));
+  bool said = false;  // the reading stopped at a -F without its file
+  RangeWords range;
+  const int stop = ForEachCommandWord(
+      argc, argv, self,
+      [&](const char* w, const OptionRow* row) {
+        if (TakeRangeWord(*row, w, range)) return true;
+        if (row->Id == OptionId::File) {
+          if (w[2] == '\0') {
+            said = true;
+            return wrong(
+                N_("{0}: -F takes the file's name right after it, as in -Fgame.hdm "
+                   "(-F- for standard output); see zonpel --help"));
+          }
+          request.File = w + 2;
         }
-        request.File = w + 2;
-        break;
-      default:  // no row of another option names these commands
-        break;
-    }
+        return true;  // no row of another option names these commands
+      },
+      Operands::None);
+  if (said) return false;
+  if (stop != 0 && !request.Raw) {
+    return wrong(
+        N_("{0}: nothing is expected after the drive, and {1} follows it; see zonpel --help"),
+        argv[stop]);
   }
+  if (stop != 0) {
+    return wrong(N_("{0}: unknown option {1} ({2} are its options); see zonpel --help"),
+                 argv[stop]);
+  }
+  request.First = range.First;
+  request.Last = range.Last;
+  request.HasLast = range.HasLast;
+  request.Count = range.Count;
+  request.HasCount = range.HasCount;
   if (request.Raw && request.File == nullptr) {
     return wrong(
         N_("{0}: the plain image's file is expected, as in -Fgame.hdm (-F- for "

@@ -40,6 +40,14 @@ class OwnFilesOut : public FilesOut {
   std::string pending_;
 };
 
+// A word of the command line as a line may show it: its controls and the characters that
+// reorder or hide text escaped.
+std::string Escaped(const char* word) {
+  std::string shown;
+  AppendEscaped(word, shown, true);
+  return shown;
+}
+
 }  // namespace
 
 bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& request) {
@@ -53,27 +61,33 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
   if (argc < 3) return wrong(Worded(N_("a drive is expected (such as A:)")));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kFilesDriveLetters ? drive : kFilesDriveLetters;
-  bool words = false;  // after --, every word is a PATH
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
-      if (!request.Copy && !request.Paths.empty()) {
-        return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {w}));
-      }
-      request.Paths.push_back(w);
-      continue;
-    }
-    const OptionRow* row = FindOption(w, self);
-    if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      return wrong(
-          Worded(N_("unknown option {0} ({1} are its options)"), {w, OptionList(self, false)}));
-    }
-    if (row->Id == OptionId::All) request.All = true;
-    if (row->Id == OptionId::File) request.Folder = w[2] == '\0' ? "." : w + 2;
+  bool said = false;  // the reading stopped at a word that visit said was wrong
+  const int stop =
+      ForEachCommandWord(argc, argv, self, [&](const char* w, const OptionRow* row, int i) {
+        if (row == nullptr) {
+          if (!request.Copy && !request.Paths.empty()) {
+            said = true;
+            return wrong(Worded(N_("one PATH is expected, and {0} is a second"), {Escaped(w)}));
+          }
+          request.Paths.push_back(w);
+        } else if (row->Id == OptionId::All) {
+          request.All = true;
+        } else if (row->Id == OptionId::File && w[2] == '\0' && i + 1 < argc &&
+                   (argv[i + 1][0] != '-' || argv[i + 1][1] == '\0')) {
+          // "-F out": the folder was meant, and the copy would land in the current one.
+          said = true;
+          return wrong(Worded(N_("-F takes the folder right after it, as in -F{0} (-F. for the "
+                                 "current folder)"),
+                              {Escaped(argv[i + 1])}));
+        } else if (row->Id == OptionId::File) {
+          request.Folder = w[2] == '\0' ? "." : w + 2;
+        }
+        return true;
+      });
+  if (said) return false;
+  if (stop != 0) {
+    return wrong(Worded(N_("unknown option {0} ({1} are its options)"),
+                        {Escaped(argv[stop]), OptionList(self, false)}));
   }
   if (request.Copy && request.Paths.empty()) {
     return wrong(Worded(N_("a PATH to copy is expected after the drive (/ for the whole disk)")));

@@ -25,6 +25,13 @@
 #include "text/own_text.h"
 #include "text/translate.h"
 
+// The most that zonpel copies of a compressed, archived or piped image. Only a build for the
+// tests (zonpel_limited) lowers it, so that the refusal of a larger copy can be seen on small
+// fixtures; the program reads no setting of it.
+#ifndef ZONPEL_PROGRAM_COPY_LIMIT
+#define ZONPEL_PROGRAM_COPY_LIMIT zonpel::kCopyLimit
+#endif
+
 namespace {
 
 // The catalog of zonpel's own text in the language that the settings ask for, where both
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
   // The console installs the interrupt handler. The catalog outlives the host, which may
   // still word a failure as it ends.
   std::unique_ptr<zonpel::Catalog> catalog;
-  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings), zonpel::MakeHostConsole(settings));
+  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings, ZONPEL_PROGRAM_COPY_LIMIT), zonpel::MakeHostConsole(settings));
   catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);

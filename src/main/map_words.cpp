@@ -10,6 +10,7 @@
 #include "map/map_host.h"
 #include "text/error_line.h"
 #include "text/translate.h"
+#include "text/worded.h"
 #include "volume/name_text.h"
 
 namespace zonpel {
@@ -54,10 +55,10 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   const CommandSet self = request.Find ? kFind : kMap;
   const char* expected = request.Find ? "TEXT" : "PATH";
   auto wrong = [&](const std::string& why) {
-    out.Error(std::string(command) + ": " + why + "; see zonpel --help");
+    out.Error(Worded(N_("{0}: {1}; see zonpel --help"), {command, why}));
     return false;
   };
-  if (argc < 3) return wrong("a drive is expected (such as A:)");
+  if (argc < 3) return wrong(Tr(N_("a drive is expected (such as A:)")));
   HintDriveAfter(out, argc, argv, expected);
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kDriveLetters ? drive : kDriveLetters;
@@ -79,12 +80,15 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     return true;
   });
   if (!second.empty() || (stop != 0 && argv[stop][0] != '-')) {
-    return wrong(std::string("one ") + expected + " is expected, and " + second + " is a second");
+    return wrong(Worded(request.Find ? N_("one TEXT is expected, and {0} is a second")
+                                     : N_("one PATH is expected, and {0} is a second"),
+                        {second}));
   }
   if (stop != 0) {
     std::string shown;
     AppendEscaped(argv[stop], shown, true);
-    return wrong("unknown option " + shown + " (" + OptionList(self, false) + " are its options)");
+    return wrong(
+        Worded(N_("unknown option {0} ({1} are its options)"), {shown, OptionList(self, false)}));
   }
   request.First = range.First;
   request.HasLast = range.HasLast;
@@ -92,7 +96,7 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   request.HasCount = range.HasCount;
   request.Count = range.Count;
   if (request.Find && (request.Word == nullptr || request.Word[0] == '\0')) {
-    return wrong("a TEXT to look for is expected after the drive");
+    return wrong(Tr(N_("a TEXT to look for is expected after the drive")));
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace zonpel {
 
@@ -89,36 +90,50 @@ struct RangeWords {
 // Takes word into range when row is -B, -E or -L. Returns false for any other row.
 bool TakeRangeWord(const OptionRow& row, const char* word, RangeWords& range);
 
+// Whether a command takes operands after its drive: Taken, a word that does not start with
+// '-' and every word after "--"; None, no word but its options ("--" included).
+enum class Operands : uint8_t { Taken, None };
+
 // Reads the words of a command after its drive (argv[3] on) by the option table: calls
 // visit(word, row) for each option of command, and visit(word, nullptr) for each operand
-// (a word that does not start with '-', and every word after "--"). A word that is no
-// option of command (a letter that takes no value must be the whole word) stops the
-// reading, as does visit returning false. Returns the index of that word, 0 when none.
+// (visit(word, row, index) where visit takes the word's index in argv too).
+// A word that is no option of command (a letter that takes no value must be the whole
+// word), or an operand where it takes none, stops the reading, as does visit returning
+// false. Returns the index of that word, 0 when none.
 template <class Visit>
-int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit);
+int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit,
+                       Operands operands = Operands::Taken);
 
 // The option words of command as a list for a sentence, in the table's order, capital
 // aliases included: "-B, -E, -L or --picture".
 std::string OptionList(CommandSet command, bool aliases);
 
 template <class Visit>
-int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit) {
-  bool operands = false;  // after --, every word is one
+int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit,
+                       Operands operands) {
+  const bool taken = operands == Operands::Taken;
+  bool after = false;  // after --, every word is an operand
   for (int i = 3; i < argc; ++i) {
     const char* w = argv[i];
-    if (!operands && w[0] == '-' && w[1] == '-' && w[2] == '\0') {
-      operands = true;
+    if (taken && !after && w[0] == '-' && w[1] == '-' && w[2] == '\0') {
+      after = true;
       continue;
     }
     const OptionRow* row = nullptr;
-    if (!operands && w[0] == '-') {
+    if (!after && w[0] == '-') {
       row = FindOption(w, command);
       if (row == nullptr ||
           (row->Value == ValueKind::None && row->Long == nullptr && w[2] != '\0')) {
         return i;
       }
+    } else if (!taken) {
+      return i;
     }
-    if (!visit(w, row)) return i;
+    if constexpr (std::is_invocable_v<Visit, const char*, const OptionRow*, int>) {
+      if (!visit(w, row, i)) return i;
+    } else {
+      if (!visit(w, row)) return i;
+    }
   }
   return 0;
 }

@@ -2,9 +2,9 @@
 // character mode; then the view at the terminal of the host zonpel is built for.
 #include "main/view_words.h"
 
-#include <cstring>
 #include <string>
 
+#include "console/terminal.h"
 #include "main/options.h"
 #include "text/own_text.h"
 #include "text/translate.h"
@@ -22,50 +22,41 @@ bool ReadViewRequest(DosServices& dos, int argc, char** argv, ViewRequest& reque
     return wrong(Worded(N_("--view: a drive is expected (such as A:); see zonpel --help")));
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kViewNoDrive ? drive : kViewNoDrive;
-  bool words = false;
-  for (int i = 3; i < argc; ++i) {
-    const char* w = argv[i];
-    if (!words && std::strcmp(w, "--") == 0) {
-      words = true;
-      continue;
-    }
-    if (words || w[0] != '-') {
+  bool said = false;  // the reading stopped at a second PATH
+  RangeWords range;
+  const int stop = ForEachCommandWord(argc, argv, kView, [&](const char* w, const OptionRow* row) {
+    if (row == nullptr) {
       if (request.Path != nullptr) {
         std::string shown;
         AppendEscaped(w, shown, true);
+        said = true;
         return wrong(Worded(
             N_("--view: one PATH is expected, and {0} is a second; see zonpel --help"), {shown}));
       }
       request.Path = w;
-      continue;
+    } else if (TakeRangeWord(*row, w, range)) {
+      // -B alone of the range is the view's
+    } else if (row->Id == OptionId::Ascii) {
+      request.Mode = '0';
+    } else if (row->Id == OptionId::ShiftJis) {
+      request.Mode = '1';
+    } else if (row->Id == OptionId::Jis) {
+      request.Mode = '2';
+    } else if (row->Id == OptionId::Chars) {
+      request.Mode = 'C';
     }
-    const OptionRow* row = FindOption(w, kView);
-    if (row == nullptr || (row->Value == ValueKind::None && w[2] != '\0')) {
-      std::string shown;
-      AppendEscaped(w, shown, true);
-      return wrong(Worded(N_("--view: unknown option {0} ({1} are its options); see zonpel --help"),
-                          {shown, OptionList(kView, false)}));
-    }
-    switch (row->Id) {
-      case OptionId::First:
-        request.First = ReadHex(w + 2, 8);
-        request.HasFirst = true;
-        break;
-      case OptionId::Ascii:
-        request.Mode = '0';
-        break;
-      case OptionId::ShiftJis:
-        request.Mode = '1';
-        break;
-      case OptionId::Jis:
-        request.Mode = '2';
-        break;
-      case OptionId::Chars:
-        request.Mode = 'C';
-        break;
-      default:
-        break;
-    }
+    return true;
+  });
+  if (said) return false;
+  if (stop != 0) {
+    std::string shown;
+    AppendEscaped(argv[stop], shown, true);
+    return wrong(Worded(N_("--view: unknown option {0} ({1} are its options); see zonpel --help"),
+                        {shown, OptionList(kView, false)}));
+  }
+  if (range.HasFirst) {
+    request.First = range.First;
+    request.HasFirst = true;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "map/picture.h"
 #include "map/text_search.h"
 #include "volume/fat_volume.h"
+#include "volume/fault_words.h"
 
 namespace zonpel {
 
@@ -102,7 +103,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   FatVolume map;
   bool unread = false;
   auto say = [&](const VolumeFault& fault) {
-    out.Error(prefix + map.PathOf(fault.Owner, ErrorStyle(out)) + ": " + fault.What);
+    out.Error(prefix + FaultLine(map, fault, ErrorStyle(out)));
     unread = unread || fault.Unread;
   };
   // With PATH, the faults wait until it is known which lie on its way.

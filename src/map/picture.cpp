@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "map/map_runs.h"
+#include "text/east_asian_width.h"
+#include "text/translate.h"
+#include "text/utf8.h"
+#include "text/worded.h"
 
 namespace zonpel {
 
@@ -36,18 +40,31 @@ struct GroupLook {
 };
 
 constexpr std::array<GroupLook, kGroups> kLooks = {{
-    {'B', "boot and reserved", "1;37"},
-    {'F', "FAT", "1;33"},
-    {'R', "root directory", "1;35"},
-    {'D', "directories", "1;36"},
-    {'#', "files", "1;32"},
-    {'.', "free", "2"},
-    {'X', "bad", "1;31"},
-    {'?', "lost", "1;31;7"},
-    {'+', "cross-linked", "1;31;7"},
-    {'d', "deleted", "34"},
-    {'~', "tail", "2"},
+    {'B', N_("boot and reserved"), "1;37"},
+    {'F', N_("FAT"), "1;33"},
+    {'R', N_("root directory"), "1;35"},
+    {'D', N_("directories"), "1;36"},
+    {'#', N_("files"), "1;32"},
+    {'.', N_("free"), "2"},
+    {'X', N_("bad"), "1;31"},
+    {'?', N_("lost"), "1;31;7"},
+    {'+', N_("cross-linked"), "1;31;7"},
+    {'d', N_("deleted"), "34"},
+    {'~', N_("tail"), "2"},
 }};
+
+// How many columns a terminal gives a name of the legend (a translated one is Japanese).
+size_t Columns(const std::string& name) {
+  size_t columns = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(name.data());
+  for (size_t i = 0; i < name.size();) {
+    uint32_t cp = 0;
+    const size_t size = Utf8CharAt(p + i, name.size() - i, cp);
+    i += size == 0 ? 1 : size;
+    columns += EastAsianWidthOf(cp) == EastAsianWidth::Wide ? 2 : 1;
+  }
+  return columns;
+}
 
 Group GroupOf(Role role) {
   switch (role) {
@@ -146,10 +163,20 @@ void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
       text += '\n';
     }
   }
-  text += "\none cell: " + std::to_string(perCell) + " sector" + (perCell == 1 ? "" : "s") +
-          " of " + std::to_string(l.BytesPerSector) + " bytes (" + std::to_string(perCell / spc) +
-          " cluster" + (perCell / spc == 1 ? "" : "s") + "); sectors by role";
-  text += target != nullptr ? ", of " + targetPath + " and of the drive:\n" : std::string(":\n");
+  const std::vector<std::string> values = {std::to_string(perCell),
+                                           Tr(perCell == 1 ? N_("sector") : N_("sectors")),
+                                           std::to_string(l.BytesPerSector),
+                                           std::to_string(perCell / spc),
+                                           Tr(perCell / spc == 1 ? N_("cluster") : N_("clusters")),
+                                           targetPath};
+  text += '\n';
+  text += target != nullptr
+              ? Worded(N_("one cell: {0} {1} of {2} bytes ({3} {4}); sectors by role, of {5} and "
+                          "of the drive:"),
+                       {values[0], values[1], values[2], values[3], values[4], values[5]})
+              : Worded(N_("one cell: {0} {1} of {2} bytes ({3} {4}); sectors by role:"),
+                       {values[0], values[1], values[2], values[3], values[4]});
+  text += '\n';
   auto count = [&](uint64_t value) {
     std::string digits = std::to_string(value);
     text.append(digits.size() < 10 ? 10 - digits.size() : 0, ' ');
@@ -162,10 +189,11 @@ void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
     if (colour) text += "\x1B[0m";
     // Appended piece by piece: GCC 12 warns of an overlap that is not there (-Wrestrict) in
     // a chain of + that starts with a literal.
-    const std::string name = kLooks[g].Name;
+    const std::string name = Tr(kLooks[g].Name);
     text += ' ';
     text += name;
-    text.append(20 - name.size(), ' ');
+    const size_t columns = Columns(name);
+    text.append(columns < 20 ? 20 - columns : 0, ' ');
     if (target != nullptr) count(own[g]);
     count(totals[g]);
     text += '\n';

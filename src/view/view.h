@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "core/terminal.h"
+#include "console/terminal.h"
 #include "view/keys.h"
 #include "view/screen.h"
 #include "view/sector_lines.h"

@@ -21,8 +21,6 @@ constexpr size_t kUnitsPerPart = 13;
 // Where the 13 UTF-16 units of a long-name entry lie.
 constexpr uint8_t kUnitOffsets[kUnitsPerPart] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
-std::string Hex(uint32_t value) { return HexText(value, 1); }
-
 uint8_t ShortNameChecksum(const uint8_t* name) {
   uint8_t sum = 0;
   for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + name[i]);
@@ -175,8 +173,11 @@ std::string FatVolume::PathOf(uint32_t owner, PathStyle style) const {
   return path;
 }
 
-void FatVolume::Report(uint32_t owner, const std::string& what, bool unread) {
-  if (*report_) (*report_)(VolumeFault{owner, what, unread});
+void FatVolume::Report(VolumeFault fault) {
+  using C = VolumeFaultCode;
+  fault.Unread = fault.Code == C::FatUnread || fault.Code == C::FatSectorShort ||
+                 fault.Code == C::DirUnread || fault.Code == C::DirSectorShort;
+  if (*report_) (*report_)(fault);
 }
 
 bool FatVolume::IsEnd(uint32_t value) const {
@@ -224,8 +225,10 @@ bool FatVolume::Build(SectorSource& source, Charset& charset, const FaultReport&
       (gone ? past : there) = mid;
     }
     l.Sectors = past;
-    Report(kRoot, "the volume's " + Hex(l.FsSectors) + " sectors run past the drive's end at " +
-                      Hex(past));
+    VolumeFault f{kRoot, VolumeFaultCode::PastDriveEnd};
+    f.Count = l.FsSectors;
+    f.Sector = past;
+    Report(f);
   }
   uint64_t fitting = l.DataStart >= l.Sectors ? 0 : (l.Sectors - l.DataStart) / l.SectorsPerCluster;
   uint64_t highest = l.Bits == 12 ? 0xFF6 : l.Bits == 16 ? 0xFFF6 : 0x0FFFFFF6;
@@ -297,8 +300,10 @@ void FatVolume::ReadFat() {
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
   const uint64_t wanted = uint64_t{mapped_} + 2;
   if (entries < wanted) {
-    Report(kRoot, "the FAT holds " + Hex(static_cast<uint32_t>(entries)) + " entries for " +
-                      Hex(static_cast<uint32_t>(wanted)) + " clusters; the rest count as free");
+    VolumeFault f{kRoot, VolumeFaultCode::FatShort};
+    f.Count = static_cast<uint32_t>(entries);
+    f.Wanted = static_cast<uint32_t>(wanted);
+    Report(f);
   }
   const uint64_t count = std::min(entries, wanted);
   const uint64_t bytes = (count * l.Bits + 7) / 8;
@@ -311,10 +316,10 @@ void FatVolume::ReadFat() {
   uint32_t failedFrom = 0, failedCount = 0;
   auto sayFailed = [&] {
     if (failedCount != 0) {
-      Report(kRoot,
-             "FAT sectors " + Hex(failedFrom) + "-" + Hex(failedFrom + failedCount - 1) +
-                 " cannot be read; their clusters count as free",
-             true);
+      VolumeFault f{kRoot, VolumeFaultCode::FatUnread};
+      f.Sector = failedFrom;
+      f.Last = failedFrom + failedCount - 1;
+      Report(f);
     }
     failedCount = 0;
   };
@@ -334,11 +339,11 @@ void FatVolume::ReadFat() {
       }
       sayFailed();
       if (got[i] < l.BytesPerSector) {
-        Report(kRoot,
-               "FAT sector " + Hex(sector) + " reads only " + std::to_string(got[i]) + " of its " +
-                   std::to_string(l.BytesPerSector) +
-                   " bytes; the rest of its entries count as free",
-               true);
+        VolumeFault f{kRoot, VolumeFaultCode::FatSectorShort};
+        f.Sector = sector;
+        f.Got = got[i];
+        f.Size = l.BytesPerSector;
+        Report(f);
       }
     }
     if (l.Bits == 12) {
@@ -472,29 +477,38 @@ uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t li
   bool crossSaid = false, ended = false;
   while (n < limit) {
     if (!InData(c)) {
-      Report(owner, n == 0 ? "its first cluster " + Hex(c) + " lies outside the data area"
-                           : "its chain leaves the data area after cluster " + Hex(previous) +
-                                 " with " + Hex(c));
+      VolumeFault f{owner, n == 0 ? VolumeFaultCode::FirstOutside : VolumeFaultCode::LeavesData};
+      f.Cluster = n == 0 ? c : previous;
+      f.Next = c;
+      Report(f);
       break;
     }
     uint32_t value = Value(c);
     if (value == 0) {
-      Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks free");
+      VolumeFault f{owner, VolumeFaultCode::IntoFree};
+      f.Cluster = c;
+      Report(f);
       break;
     }
     if (IsBad(value)) {
-      Report(owner, "its chain runs into cluster " + Hex(c) + ", which the FAT marks bad");
+      VolumeFault f{owner, VolumeFaultCode::IntoBad};
+      f.Cluster = c;
+      Report(f);
       break;
     }
     if ((fat_[c] & kMine) != 0) {
-      Report(owner, "its chain loops back to cluster " + Hex(c));
+      VolumeFault f{owner, VolumeFaultCode::LoopsBack};
+      f.Cluster = c;
+      Report(f);
       break;
     }
     if (Code(c) != kCodeNone) {
       bool already = Code(c) == kCodeCross;
       if (!crossSaid) {
-        Report(owner,
-               "cluster " + Hex(c) + " is also in the chain of " + PathOf(OwnerDuringWalk(c)));
+        VolumeFault f{owner, VolumeFaultCode::CrossLinked};
+        f.Cluster = c;
+        f.Other = OwnerDuringWalk(c);
+        Report(f);
         crossSaid = true;
       }
       crossed_.push_back({c, owner});
@@ -519,9 +533,10 @@ uint32_t FatVolume::Claim(uint32_t owner, uint32_t first, Role role, uint64_t li
   // The chain's clusters are marked as its own no longer: the same n steps again.
   for (uint32_t i = 0, k = first; i < n; ++i, k = Value(k)) fat_[k] &= ~kMine;
   if (ended && n < wanted && wanted != UINT64_MAX) {
-    Report(owner, "its chain of " + Hex(n) + " clusters is shorter than its size (" +
-                      Hex(static_cast<uint32_t>(std::min<uint64_t>(wanted, 0xFFFFFFFF))) +
-                      " clusters)");
+    VolumeFault f{owner, VolumeFaultCode::ChainShort};
+    f.Count = n;
+    f.Wanted = static_cast<uint32_t>(std::min<uint64_t>(wanted, 0xFFFFFFFF));
+    Report(f);
   }
   return n;
 }
@@ -688,8 +703,9 @@ void FatVolume::Walk(const Pending& dir) {
       // The same directory reached a second time (a loop of the tree, or two entries of one
       // chain): its clusters are cross-linked, and it is walked only once.
       Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
-      Report(dir.Owner,
-             "the directory is walked once, as " + PathOf(OwnerDuringWalk(dir.FirstCluster)));
+      VolumeFault f{dir.Owner, VolumeFaultCode::WalkedOnce};
+      f.Other = OwnerDuringWalk(dir.FirstCluster);
+      Report(f);
       return;
     }
     Claim(dir.Owner, dir.FirstCluster, Role::Dir, mapped_, UINT64_MAX);
@@ -701,11 +717,12 @@ void FatVolume::Walk(const Pending& dir) {
         if (GetsOwner(e)) Entry(EntryOf(e, longName));
       },
       [&](uint32_t sector, uint32_t got) {
-        Report(dir.Owner,
-               got == 0 ? "directory sector " + Hex(sector) + " cannot be read"
-                        : "directory sector " + Hex(sector) + " reads only " + std::to_string(got) +
-                              " of its " + std::to_string(l.BytesPerSector) + " bytes",
-               true);
+        VolumeFault f{dir.Owner,
+                      got == 0 ? VolumeFaultCode::DirUnread : VolumeFaultCode::DirSectorShort};
+        f.Sector = sector;
+        f.Got = got;
+        f.Size = l.BytesPerSector;
+        Report(f);
       });
 }
 
@@ -719,7 +736,7 @@ void FatVolume::Entry(const DirEntry& entry) {
   }
   if (entry.What == DirEntry::Kind::Dir) {
     if (entry.FirstCluster == 0) {
-      Report(owner, "the directory has no first cluster");
+      Report(VolumeFault{owner, VolumeFaultCode::NoFirstCluster});
       return;
     }
     pending_.push_back({owner, entry.FirstCluster});

@@ -65,12 +65,37 @@ struct FatLayout {
 // boot sector.
 bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout);
 
+// What is wrong with the volume where it is read, each with the fields of VolumeFault
+// that it names.
+enum class VolumeFaultCode : uint8_t {
+  PastDriveEnd,    // the volume's Count sectors run past the drive's end at Sector
+  FatShort,        // the FAT holds Count entries for Wanted clusters
+  FatUnread,       // FAT sectors Sector to Last cannot be read
+  FatSectorShort,  // FAT sector Sector reads only Got of its Size bytes
+  FirstOutside,    // the owner's first cluster Cluster lies outside the data area
+  LeavesData,      // its chain leaves the data area after Cluster, with Next
+  IntoFree,        // its chain runs into Cluster, which the FAT marks free
+  IntoBad,         // its chain runs into Cluster, which the FAT marks bad
+  LoopsBack,       // its chain loops back to Cluster
+  CrossLinked,     // Cluster is also in the chain of Other
+  WalkedOnce,      // the directory is reached again and walked once, as Other
+  DirUnread,       // directory sector Sector cannot be read
+  DirSectorShort,  // directory sector Sector reads only Got of its Size bytes
+  NoFirstCluster,  // the directory has no first cluster
+  ChainShort,      // its chain of Count clusters is shorter than its size (Wanted clusters)
+};
+
 // A fault of the volume met while it is read: the owner whose path it concerns (the root
-// for the volume's own) and what is wrong, without the path. Unread: a sector of the FAT or
-// of a directory could not be read whole, so what the volume says may be short of the disk.
+// for the volume's own), its code and fields. Unread: a sector of the FAT or of a directory
+// could not be read whole, so what the volume says may be short of the disk.
 struct VolumeFault {
-  uint32_t Owner;
-  std::string What;
+  uint32_t Owner = 0;
+  VolumeFaultCode Code = VolumeFaultCode::NoFirstCluster;
+  uint32_t Cluster = 0, Next = 0;
+  uint32_t Sector = 0, Last = 0;
+  uint32_t Got = 0, Size = 0;
+  uint32_t Count = 0, Wanted = 0;
+  uint32_t Other = 0xFFFFFFFF;  // another owner, or none
   bool Unread = false;
 };
 using FaultReport = std::function<void(const VolumeFault& fault)>;
@@ -206,7 +231,7 @@ class FatVolume {
   const Walked* WalkedDir(uint32_t dir) const;
   // The first cluster of owner's chain, as its entry gives it (0 when there is none).
   uint32_t FirstClusterOf(uint32_t owner) const;
-  void Report(uint32_t owner, const std::string& what, bool unread = false);
+  void Report(VolumeFault fault);
   // Reads n sectors (n times the sector size at most kReadBytes) from at into piece, sector
   // i at i times the sector size, each zero past the bytes that came; got[i] is how many of
   // sector i's bytes came (the sector size when whole, 0 when its read failed).

@@ -5,10 +5,15 @@
 # with "./", one that is not there, one of Latin letters that zonpel.exe gets from
 # libarchive in UTF-16), a member asked of what is no archive, a copy cut at its limit, and
 # the listing and the files of disks (--list, --copy -F-). Both run in tests/fixtures on the same relative paths, so that their reasons
-# name the files alike.
+# name the files alike. The copy cut at its limit is run by zonpel_limited of each build
+# (zonpel with its copies cut at 100000 bytes), found beside zonpel and zonpel.exe.
 #   tests/windows/archive_parity.sh LINUX_ZONPEL ZONPEL_EXE SOURCE_DIR
 set -u
 linux=$1 exe=$2 source=$3
+linux_limited=$(dirname "$linux")/zonpel_limited exe_limited=$(dirname "$exe")/zonpel_limited.exe
+for p in "$linux_limited" "$exe_limited"; do
+  [ -x "$p" ] || { echo "FAILED: $p is not there (build the target zonpel_limited)"; exit 1; }
+done
 wine_run=$source/tests/windows/wine-run.sh
 cd "$source/tests/fixtures" || exit 1
 scratch=$(mktemp -d)
@@ -63,8 +68,20 @@ compare "latin.7z, member café.IMG" ZONPEL_DRIVE_A=archives/latin.7z ZONPEL_MEM
 compare "a member of a gzip stream" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
   ZONPEL_MEMBER_A=floppy144.img -- A:
 compare "a member of a plain image" ZONPEL_DRIVE_A=floppy144.img ZONPEL_MEMBER_A=floppy144.img -- A:
-compare "a copy past its limit" ZONPEL_DRIVE_A=archives/floppy144.img.gz \
-  ZONPEL_TEST_COPY_LIMIT=100000 -- A:
+# The same image, its copy cut at 100000 bytes: refused alike by both, with the reason that
+# names the limit (which the ordinary programs above never meet).
+linux_full=$linux exe_full=$exe
+linux=$linux_limited exe=$exe_limited
+for args in A: "A: -D" "--list A:"; do
+  # shellcheck disable=SC2086
+  compare "a copy past its limit, $args" ZONPEL_DRIVE_A=archives/floppy144.img.gz -- $args
+  if ! grep -q "is larger than 100000 bytes, more than zonpel copies" "$scratch/l.err"; then
+    echo "FAILED: a copy past its limit, $args: no refusal of the limit:"
+    head -c 600 "$scratch/l.err"
+    status=1
+  fi
+done
+linux=$linux_full exe=$exe_full
 # The files of a disk: the listing, and files copied to standard output (a deleted one too),
 # off raw images, a D88 file of several disks, zipped or not.
 for f in map/map12.img map/map98.img map/map2k.img set5.d88 archives/set2.d88.zip; do
