@@ -89,6 +89,8 @@ TEST(ErrorLine, SendPutsOneLineEndingInLf) {
 TEST(ErrorLine, NumbersReasonsAndDrives) {
   EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Drive(0).Text(" ").Drive(25).Text(" ").Drive(204).View(),
             "zonpel: A: Z: no drive:");
+  // Past Z: comes no letter: 26 would be "[:".
+  EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Drive(26).View(), "zonpel: no drive:");
   EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Number(0).Text(" ").Number(18446744073709551615u).View(),
             "zonpel: 0 18446744073709551615");
   EXPECT_EQ(ErrorLine(OwnEncoding::Ascii).Reason(ENOENT).View(),

@@ -297,6 +297,39 @@ TEST(ImageRules, ThePc98PartitionChosenIsOneThatExistsAndIsFat) {
   EXPECT_FALSE(FindPc98Partition(copied, *disk, 9));
 }
 
+// --info names a PC-98 partition by its 16 bytes of name, without the blanks and NULs that
+// pad it at the end.
+TEST(ImageRules, APc98PartitionsNameLosesItsPaddingOnly) {
+  std::vector<uint8_t> base = ReadWholeFile(FixturePath("pc98_hd.thd"));
+  const size_t name2 = 256 + 256 + 32 + 16;
+  const struct {
+    std::string bytes;  // 16
+    std::string note;
+  } cases[] = {
+      {std::string("DOS", 3) + std::string(13, ' '), "DOS"},
+      {std::string("DOS", 3) + std::string(13, '\0'), "DOS"},
+      {std::string("DOS \0 \0", 7) + std::string(9, ' '), "DOS"},
+      {std::string(" DOS  A", 7) + std::string(9, '\0'), " DOS  A"},
+      {std::string(16, ' '), ""},
+      {"0123456789ABCDEF", "0123456789ABCDEF"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.bytes.size(), 16u);
+    std::vector<uint8_t> bytes = base;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + name2);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    std::optional<HardDisk> disk = FindThdDisk(source);
+    ASSERT_TRUE(disk);
+    auto image = OpenHardDisk(source, *disk, 2);
+    ASSERT_TRUE(image);
+    std::string named = "(none)";
+    for (const ImageNote& note : image->Notes()) {
+      if (note.Name == "partition 2 name") named = note.Value;
+    }
+    EXPECT_EQ(named, c.note) << ::testing::PrintToString(c.bytes);
+  }
+}
+
 // An NFD sector ID's N gives 128 << N bytes, up to N = 7; a larger N is no NFD.
 TEST(ImageRules, NfdSizeCodesUpTo7) {
   constexpr size_t kR0Id = 0x120 + 2 * 16, kR1Id = 0x3C0 + 16 + 2 * 16;  // logical sector 4

@@ -11,6 +11,7 @@
 
 #include "core/hex.h"
 #include "core/run_state.h"
+#include "map/map_faults.h"
 #include "map/map_runs.h"
 #include "map/picture.h"
 #include "map/text_search.h"
@@ -152,13 +153,14 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
     }
   }
   if (others != 0) {
-    out.Error(prefix + "and " + std::to_string(others) + " more on the drive: zonpel --map " +
-              prefix.substr(0, 2) + " shows them");
+    MapFault more{MapFaultCode::MoreOnDrive, drive};
+    more.Count = others;
+    out.Error(MapFaultLine(more));
   }
   if (!found) {
-    std::string path;
-    AppendEscaped(request.Word, path, true);
-    out.Error(prefix + path + ": no such file or directory on the drive");
+    MapFault none{MapFaultCode::NoSuchPath, drive};
+    AppendEscaped(request.Word, none.Word, true);
+    out.Error(MapFaultLine(none));
     return 1;
   }
   std::vector<MapRun> runs;
@@ -177,21 +179,22 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
     Refuse(dos, drive);
     return 2;
   }
-  std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   std::string pattern;
   const char* code = "ascii";
   if (request.Code == '0') {
     pattern = request.Word;
   } else {
-    std::string sjis, shown;
-    AppendEscaped(request.Word, shown, true);
+    std::string sjis;
+    MapFault wrong{MapFaultCode::NotShiftJis, drive};
+    AppendEscaped(request.Word, wrong.Word, true);
     if (!charset.ToShiftJis(request.Word, sjis)) {
-      out.Error("--find: " + shown + " has characters that Shift_JIS cannot hold");
+      out.Error(MapFaultLine(wrong));
       return 2;
     }
     if (request.Code == '2') {
       if (!ShiftJisToJis(sjis, pattern)) {
-        out.Error("--find: " + shown + " has characters that JIS X 0208 cannot hold");
+        wrong.Code = MapFaultCode::NotJis;
+        out.Error(MapFaultLine(wrong));
         return 2;
       }
     } else {
@@ -229,8 +232,10 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {
-        out.Error(prefix + "sectors " + HexText(from, 4) + "-" + HexText(to, 4) +
-                  " cannot be read; they are skipped");
+        MapFault skipped{MapFaultCode::SectorsSkipped, drive};
+        skipped.First = from;
+        skipped.Last = to;
+        out.Error(MapFaultLine(skipped));
       });
   return any ? 0 : 1;
 }
