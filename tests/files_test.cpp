@@ -848,6 +848,44 @@ TEST(CopyCommand, AFullHostDiskStopsTheCopyWithNoHalfFile) {
   EXPECT_TRUE(left.empty()) << left.begin()->first;
 }
 
+// A folder on a file system where no file has two names (a FAT USB stick: vfat or exFAT
+// take neither O_TMPFILE nor link) takes the copy whole, under its names, and still never
+// replaces a file that is there. A real vfat mount where the kernel has one, else zonpel
+// with such a file system's answers preloaded.
+TEST(CopyCommand, AFolderWhereNoFileHasTwoNamesTakesTheCopy) {
+  ScratchDirectory dir;
+  const std::string out = dir.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  std::vector<std::string> env;
+  bool mounted = false;
+  if (HaveTool("/sbin/mkfs.fat") &&
+      Tool({"/sbin/mkfs.fat", "-C", dir.File("stick.img"), "2048"}).status == 0 &&
+      Tool({"/bin/mount", "-t", "vfat", "-o", "loop", dir.File("stick.img"), out}).status == 0) {
+    mounted = true;
+  } else {
+    env = {"LD_PRELOAD=" ZONPEL_NO_LINKS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  }
+  WriteFileText(dir.File("out/ONE.TXT"), "mine\n");
+  ProgramRun copy =
+      Zonpel(FixturePath("map/map12.img"), {"--copy", "A:", "/", "-Fout"}, dir.Path(), env);
+  std::map<std::string, struct stat> written;
+  FilesUnder(out, "", written);
+  const std::string one = ReadFileText(dir.File("out/ONE.TXT"));
+  const std::string memo = ReadFileText(dir.File("out/DOC/MEMO.TXT"));
+  const std::string frag = ReadFileText(dir.File("out/FRAG.TXT"));
+  if (mounted) umount2(out.c_str(), MNT_DETACH);
+  EXPECT_EQ(copy.status, 1);  // ONE.TXT skipped
+  EXPECT_EQ(copy.err,
+            "zonpel: A: /ONE.TXT: a file of that name is there already, and is left as it is\n"
+            "zonpel: A: copied 8 files (8182 bytes); 1 skipped\n");
+  EXPECT_EQ(one, "mine\n");
+  EXPECT_EQ(memo.size(), 12u);
+  EXPECT_EQ(frag.size(), 3072u);
+  for (const auto& [path, st] : written) {
+    EXPECT_EQ(path.find(".zonpel-"), std::string::npos) << path;
+  }
+}
+
 // SIGINT while a file is being written ends zonpel with status 1 and leaves nothing.
 TEST(CopyCommand, AnInterruptLeavesNoHalfFile) {
   if (!HaveTool("/sbin/mkfs.fat") || !HaveTool("/usr/bin/mcopy")) GTEST_SKIP() << "no mtools";

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -84,6 +85,14 @@ class PosixNewFile : public NewHostFile {
     } else {
       // link, not rename: rename would replace a file that came there meanwhile.
       linked = link(temporary_.c_str(), path_.c_str());
+      // A file system where no file has two names (vfat, exFAT): renamed, never over a file.
+      if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+        linked = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+        if (linked == 0) {
+          temporary_.clear();
+          ForgetTemporaryFile();
+        }
+      }
     }
     if (linked != 0) return ResultOf(errno);
     const int closed = close(fd_);
