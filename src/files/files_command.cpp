@@ -14,9 +14,9 @@
 #include "text/east_asian_width.h"
 #include "text/translate.h"
 #include "text/utf8.h"
-#include "volume/fat_volume.h"
 #include "volume/fault_words.h"
 #include "volume/sector_source.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -65,16 +65,16 @@ class OpenVolume {
       Refuse(dos_, drive_);
       return false;
     }
-    FaultReport report = [this](const VolumeFault& fault) {
+    VolumeReport report = [this](const Volume& volume, const VolumeFault& fault) {
       ++faults_;
-      out_.Error(prefix_ + FaultLine(volume_, fault));
+      out_.Error(prefix_ + FaultLine(volume, fault));
     };
-    report_ = report;
-    if (!volume_.Build(source_, charset, report_)) {
+    volume_ = ReadVolume(source_, charset, report);
+    if (volume_ == nullptr) {
       Refuse(dos_, drive_);
       return false;
     }
-    const uint32_t sectorSize = volume_.Layout().BytesPerSector;
+    const uint32_t sectorSize = volume_->Shape().BytesPerSector;
     if (sectorSize > kSectorBufferSize) {
       dos_.QueryDriveSpace(static_cast<uint8_t>(drive_ + 1));
       dos_.ExplainRefusal(drive_, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
@@ -85,7 +85,7 @@ class OpenVolume {
 
   // The entry that path names (deleted ones by their '?'); false, said, when it is not there.
   bool Find(const std::string& path, DirEntry& entry) {
-    if (volume_.Find(PathWords(path), entry, true)) return true;
+    if (volume_->Find(PathWords(path), entry, true)) return true;
     FilesFault none{FilesFaultCode::NoSuchPath};
     AppendEscaped(path, none.Path, true);
     out_.Error(prefix_ + FilesFaultLine(none));
@@ -101,12 +101,12 @@ class OpenVolume {
 
   // The path of the entry that Find gave (the root is "/").
   std::string PathOfFound(const DirEntry& entry) const {
-    if (entry.Owner != FatVolume::kNoOwner)
-      return entry.Owner == 0 ? "" : volume_.PathOf(entry.Owner);
+    if (entry.Owner != Volume::kNoOwner)
+      return entry.Owner == 0 ? "" : volume_->PathOf(entry.Owner);
     return "";
   }
 
-  const FatVolume& Volume() const { return volume_; }
+  const Volume& Tree() const { return *volume_; }
   SectorSource& Source() { return source_; }
   const std::string& Prefix() const { return prefix_; }
   uint32_t Faults() const { return faults_; }
@@ -116,14 +116,13 @@ class OpenVolume {
   FilesOut& out_;
   uint8_t drive_;
   DriveSectorSource source_;
-  FatVolume volume_;
-  FaultReport report_;
+  std::unique_ptr<Volume> volume_;
   std::string prefix_;
   uint32_t faults_ = 0;
 };
 
 // The entries of directory dir, in directory order.
-std::vector<DirEntry> EntriesOf(const FatVolume& volume, uint32_t dir, bool& walked) {
+std::vector<DirEntry> EntriesOf(const Volume& volume, uint32_t dir, bool& walked) {
   std::vector<DirEntry> entries;
   walked = volume.ForEachEntry(dir, [&](const DirEntry& e) { entries.push_back(e); });
   return entries;
@@ -148,7 +147,7 @@ struct Level {
   NamesInDirectory Names{NameRules()};
 };
 
-ListRow RowOf(const FatVolume& volume, const DirEntry& e, const std::string& path) {
+ListRow RowOf(const Volume& volume, const DirEntry& e, const std::string& path) {
   ListRow row;
   switch (e.What) {
     case DirEntry::Kind::File:
@@ -172,7 +171,7 @@ ListRow RowOf(const FatVolume& volume, const DirEntry& e, const std::string& pat
   row.Attributes = e.Attributes;
   row.Path = path;
   if (e.What != DirEntry::Kind::Label) {
-    const FatLayout& l = volume.Layout();
+    const VolumeShape l = volume.Shape();
     size_t runs = 0;
     volume.ForEachDataRun(e, [&](uint32_t first, uint32_t count) {
       if (runs++ != 0) return;
@@ -192,10 +191,10 @@ ListRow RowOf(const FatVolume& volume, const DirEntry& e, const std::string& pat
 int RunList(DosServices& dos, FilesOut& out, Charset& charset, const FilesRequest& request) {
   OpenVolume open(dos, out, request.Drive);
   if (!open.Open(charset)) return 2;
-  const FatVolume& volume = open.Volume();
+  const Volume& volume = open.Tree();
   DirEntry top;
   top.What = DirEntry::Kind::Dir;
-  top.Owner = FatVolume::kRoot;
+  top.Owner = Volume::kRoot;
   if (!request.Paths.empty() && !open.Find(request.Paths[0], top)) return 1;
   std::string line;
   auto write = [&](const DirEntry& e, const std::string& path) {
@@ -203,7 +202,7 @@ int RunList(DosServices& dos, FilesOut& out, Charset& charset, const FilesReques
     AppendListLine(RowOf(volume, e, path), line);
     out.Write(line);
   };
-  if (!IsDirectory(top) || top.Owner == FatVolume::kNoOwner) {
+  if (!IsDirectory(top) || top.Owner == Volume::kNoOwner) {
     std::string shown = open.PathOfFound(top);
     if (shown.empty()) AppendEscaped(request.Paths[0], shown, true);
     write(top, shown);
@@ -223,7 +222,7 @@ int RunList(DosServices& dos, FilesOut& out, Charset& charset, const FilesReques
     if (e.What == DirEntry::Kind::Deleted && !request.All) continue;
     const std::string path = open.PathIn(level.Path, e);
     write(e, path);
-    if (IsDirectory(e) && e.Owner != FatVolume::kNoOwner) {
+    if (IsDirectory(e) && e.Owner != Volume::kNoOwner) {
       Level next;
       next.Entries = EntriesOf(volume, e.Owner, walked);
       next.Path = path;
@@ -241,7 +240,7 @@ class Copier {
   Copier(OpenVolume& open, FilesOut& out, Charset& charset, HostFiles& host, NameEncoding names,
          const FilesRequest& request)
       : open_(open),
-        volume_(open.Volume()),
+        volume_(open.Tree()),
         out_(out),
         charset_(charset),
         host_(host),
@@ -311,7 +310,7 @@ class Copier {
   }
 
   OpenVolume& open_;
-  const FatVolume& volume_;
+  const Volume& volume_;
   FilesOut& out_;
   Charset& charset_;
   HostFiles& host_;
@@ -351,7 +350,7 @@ std::string Copier::HostName(const DirEntry& e, const std::string& path, NamesIn
 
 bool Copier::Stream(const DirEntry& e, const std::string& path,
                     const std::function<bool(const uint8_t*, size_t)>& put) {
-  const FatLayout& l = volume_.Layout();
+  const VolumeShape l = volume_.Shape();
   const uint64_t sectorBytes = l.BytesPerSector;
   const uint32_t perPiece = static_cast<uint32_t>(kPieceBytes / sectorBytes);
   uint64_t left = e.Size, at = 0;
@@ -515,13 +514,13 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
     if (!CopyFile(top, path, Join(folder, HostName(top, path, names)))) stopped_ = true;
     return !stopped_;
   }
-  if (top.Owner == FatVolume::kNoOwner) return true;
+  if (top.Owner == Volume::kNoOwner) return true;
   std::vector<Level> levels(1);
   // The root goes into the folder itself; any other directory into one of its name.
   const std::string hostTop =
-      top.Owner == FatVolume::kRoot ? folder : Join(folder, HostName(top, path, names));
+      top.Owner == Volume::kRoot ? folder : Join(folder, HostName(top, path, names));
   if (!Directory(top, path, hostTop, levels[0])) return !stopped_;
-  if (top.Owner == FatVolume::kRoot) levels[0].Path = "";
+  if (top.Owner == Volume::kRoot) levels[0].Path = "";
   while (!levels.empty() && !stopped_) {
     Level& level = levels.back();
     if (level.Next == level.Entries.size()) {
@@ -539,7 +538,7 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
     }
     const std::string hostPath = Join(level.HostPath, HostName(e, entryPath, level.Names));
     if (IsDirectory(e)) {
-      if (e.Owner == FatVolume::kNoOwner) continue;
+      if (e.Owner == Volume::kNoOwner) continue;
       Level next;
       if (Directory(e, entryPath, hostPath, next)) {
         levels.push_back(std::move(next));
@@ -577,13 +576,13 @@ void Copier::Count(const DirEntry& top) {
     totalBytes_ += top.Size;
     return;
   }
-  if (top.Owner == FatVolume::kNoOwner) return;
+  if (top.Owner == Volume::kNoOwner) return;
   std::vector<uint32_t> dirs = {top.Owner};
   while (!dirs.empty()) {
     uint32_t dir = dirs.back();
     dirs.pop_back();
     volume_.ForEachEntry(dir, [&](const DirEntry& e) {
-      if (e.What == DirEntry::Kind::Dir && e.Owner != FatVolume::kNoOwner) {
+      if (e.What == DirEntry::Kind::Dir && e.Owner != Volume::kNoOwner) {
         dirs.push_back(e.Owner);
       } else if (e.What == DirEntry::Kind::File ||
                  (e.What == DirEntry::Kind::Deleted && request_.All)) {
@@ -677,7 +676,7 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
       missing = true;
       continue;
     }
-    std::string shown = top.Owner == FatVolume::kRoot ? "/" : open.PathOfFound(top);
+    std::string shown = top.Owner == Volume::kRoot ? "/" : open.PathOfFound(top);
     if (shown.empty()) AppendEscaped(path, shown, true);
     if (toOutput && (IsDirectory(top) || IsDeletedDirectory(top))) {
       out.Error(open.Prefix() + FilesFaultLine({FilesFaultCode::OutputIsDirectory, shown}));

@@ -6,6 +6,7 @@
 #include "map/map_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/hex.h"
@@ -14,8 +15,8 @@
 #include "map/map_runs.h"
 #include "map/picture.h"
 #include "map/text_search.h"
-#include "volume/fat_volume.h"
 #include "volume/fault_words.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -54,7 +55,7 @@ std::string RoleText(Role role, uint32_t fatNumber) {
   return text;
 }
 
-std::string RunLine(const FatVolume& map, const MapRun& run, FatVolume::PathStyle style) {
+std::string RunLine(const Volume& map, const MapRun& run, Volume::PathStyle style) {
   std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
                      RoleText(run.What, run.FatNumber) + "\t";
   if (!run.HasClusters) {
@@ -72,16 +73,16 @@ std::string RunLine(const FatVolume& map, const MapRun& run, FatVolume::PathStyl
 
 // How paths go into the lines on standard output (Shift_JIS bytes where it takes them), and
 // into the lines on standard error (UTF-8, which the stream converts).
-FatVolume::PathStyle LineStyle(const TextOut& out) {
-  return out.ShiftJis(false) ? FatVolume::PathStyle::ShiftJisBytes : FatVolume::PathStyle::Utf8;
+Volume::PathStyle LineStyle(const TextOut& out) {
+  return out.ShiftJis(false) ? Volume::PathStyle::ShiftJisBytes : Volume::PathStyle::Utf8;
 }
-FatVolume::PathStyle ErrorStyle(const TextOut& out) {
-  return out.ShiftJis(true) ? FatVolume::PathStyle::ShiftJisOnly : FatVolume::PathStyle::Utf8;
+Volume::PathStyle ErrorStyle(const TextOut& out) {
+  return out.ShiftJis(true) ? Volume::PathStyle::ShiftJisOnly : Volume::PathStyle::Utf8;
 }
 
 // Whether owner is on the way from the root to target (the root and target included).
-bool OnTheWay(const FatVolume& map, uint32_t owner, uint32_t target) {
-  for (uint32_t o = target; o != FatVolume::kNoOwner; o = map.ParentOf(o)) {
+bool OnTheWay(const Volume& map, uint32_t owner, uint32_t target) {
+  for (uint32_t o = target; o != Volume::kNoOwner; o = map.ParentOf(o)) {
     if (o == owner) return true;
   }
   return false;
@@ -101,28 +102,29 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   }
   const std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   DriveSectorSource source(dos, drive);
-  FatVolume map;
   bool unread = false;
-  auto say = [&](const VolumeFault& fault) {
-    out.Error(prefix + FaultLine(map, fault, ErrorStyle(out)));
+  auto say = [&](const Volume& volume, const VolumeFault& fault) {
+    out.Error(prefix + FaultLine(volume, fault, ErrorStyle(out)));
     unread = unread || fault.Unread;
   };
   // With PATH, the faults wait until it is known which lie on its way.
   std::vector<VolumeFault> held;
-  FaultReport report = [&](const VolumeFault& fault) {
+  VolumeReport report = [&](const Volume& volume, const VolumeFault& fault) {
     if (request.Word != nullptr) {
       held.push_back(fault);
     } else {
-      say(fault);
+      say(volume, fault);
     }
   };
-  if (!map.Build(source, charset, report)) {
+  const std::unique_ptr<Volume> volume = ReadVolume(source, charset, report);
+  if (volume == nullptr) {
     Refuse(dos, drive);
     return 2;
   }
+  const Volume& map = *volume;
   // A drive that a dump refuses is refused here too: what the map finds could not be
   // dumped.
-  const uint32_t sectorSize = map.Layout().BytesPerSector;
+  const uint32_t sectorSize = map.Shape().BytesPerSector;
   if (sectorSize > kSectorBufferSize) {
     dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));
     dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
@@ -130,7 +132,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   }
   uint32_t first, last;
   SectorRange(request, first, last);
-  const FatVolume::PathStyle style = LineStyle(out);
+  const Volume::PathStyle style = LineStyle(out);
   if (request.Word == nullptr) {
     if (request.Picture) {
       DrawPicture(map, nullptr, "", first, last, out);
@@ -145,7 +147,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   size_t others = 0;
   for (const VolumeFault& fault : held) {
     if (found && OnTheWay(map, fault.Owner, entry.Owner)) {
-      say(fault);
+      say(map, fault);
     } else {
       ++others;
     }
@@ -212,10 +214,9 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
     Refuse(dos, drive);
     return 2;
   }
-  FatVolume map;
   // The map only names the owners of the places found; its faults are --map's to say.
-  FaultReport report = [](const VolumeFault&) {};
-  bool fat = map.Build(source, charset, report);
+  const std::unique_ptr<Volume> map =
+      ReadVolume(source, charset, [](const Volume&, const VolumeFault&) {});
   uint32_t first, last;
   SectorRange(request, first, last);
   bool any = false;
@@ -224,10 +225,10 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
       [&](uint32_t sector, uint32_t offset) {
         any = true;
         SectorInfo at;
-        if (fat) at = map.At(sector);
+        if (map != nullptr) at = map->At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
                            RoleText(at.What, at.FatNumber) + "\t" +
-                           map.PathOf(at.Owner, LineStyle(out)) + "\n";
+                           (map != nullptr ? map->PathOf(at.Owner, LineStyle(out)) : "-") + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {

@@ -1,4 +1,4 @@
-// The map's lines: the runs of consecutive sectors of a FAT volume that share a role and an
+// The map's lines: the runs of consecutive sectors of a volume that share a role and an
 // owner, in sector order.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "volume/fat_volume.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -17,11 +17,11 @@ struct MapRun {
   uint32_t FatNumber = 0;  // Role::Fat: 1 for the first copy
   bool HasClusters = false;
   uint32_t FirstCluster = 0, LastCluster = 0;
-  uint32_t Owner = 0;  // FatVolume::kNoOwner when none
+  uint32_t Owner = 0;  // Volume::kNoOwner when none
 };
 
 // Calls visit for each run of volume from sector first to last (cut to the volume) in order.
-void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
+void ForEachRun(const Volume& volume, uint32_t first, uint32_t last,
                 const std::function<void(const MapRun&)>& visit);
 
 // Calls visit for each run of entry's own sectors from first to last, in sector order: the
@@ -29,7 +29,7 @@ void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
 // as the volume gives their role), or the fixed root directory's sectors; a run is broken
 // only where the role or the order of sectors and clusters changes. Each run's Owner is
 // entry's.
-void ForEachRunOf(const FatVolume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
+void ForEachRunOf(const Volume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
                   const std::function<void(const MapRun&)>& visit);
 
 }  // namespace zonpel

@@ -120,9 +120,9 @@ Group GroupOf(Role role) {
 
 }  // namespace
 
-void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
+void DrawPicture(const Volume& map, const std::vector<MapRun>* target,
                  const std::string& targetPath, uint32_t first, uint32_t last, TextOut& out) {
-  const FatLayout& l = map.Layout();
+  const VolumeShape l = map.Shape();
   if (l.Sectors == 0 || first >= l.Sectors || first > last) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
   const uint64_t sectors = uint64_t{last} - first + 1;

@@ -300,7 +300,7 @@ bool ViewSession::Press(const KeyPress& key) {
       break;
     case '>':
     case '<': {
-      const FatVolume* volume = disk_.Volume();
+      const Volume* volume = disk_.Tree();
       uint32_t to = 0;
       bool forward = key.Code == '>';
       if (volume == nullptr) {
@@ -308,7 +308,7 @@ bool ViewSession::Press(const KeyPress& key) {
       } else if (forward ? volume->NextOfOwner(sector_, to)
                          : volume->PreviousOfOwner(sector_, to)) {
         GoTo(to);
-      } else if (volume->At(sector_).Owner == FatVolume::kNoOwner) {
+      } else if (volume->At(sector_).Owner == Volume::kNoOwner) {
         message_ = Worded(N_("this sector has no owner"));
       } else {
         message_ = forward ? Worded(N_("the owner's last sector"))

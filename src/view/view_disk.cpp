@@ -1,4 +1,4 @@
-// The view's drive over the DOS services and the FAT volume.
+// The view's drive over the DOS services and the volume.
 #include "view/view_disk.h"
 
 #include <algorithm>
@@ -76,10 +76,10 @@ bool ViewDisk::Open() {
   uint8_t sector0[kSectorBufferSize];
   SectorsRead read = source_.Read(0, 1, sector0, sizeof sector0);
   ++reads_;
-  FatLayout layout;
-  fat_ = read.Status == SectorStatus::Ok && ReadFatLayout(sector0, read.Delivered, layout) &&
-         layout.BytesPerSector == sectorSize_;
-  if (fat_ && layout.FsSectors > 0) last_ = layout.FsSectors - 1;
+  VolumeShape shape;
+  fat_ = read.Status == SectorStatus::Ok && ProbeVolume(sector0, read.Delivered, shape) &&
+         shape.BytesPerSector == sectorSize_;
+  if (fat_ && shape.OwnSectors > 0) last_ = shape.OwnSectors - 1;
   return true;
 }
 
@@ -116,42 +116,39 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
   }
 }
 
-const FatVolume* ViewDisk::Volume() {
+const Volume* ViewDisk::Tree() {
   if (!fat_) return nullptr;
   if (!built_) {
     built_ = true;
-    volume_ = std::make_unique<FatVolume>();
     // The faults are counted, not written: standard error would draw over the screen.
-    FaultReport report = [this](const VolumeFault&) { ++faults_; };
-    if (!volume_->Build(source_, charset_, report)) {
-      volume_.reset();
-      fat_ = false;
-    }
+    volume_ =
+        ReadVolume(source_, charset_, [this](const Volume&, const VolumeFault&) { ++faults_; });
+    if (volume_ == nullptr) fat_ = false;
   }
   return volume_.get();
 }
 
 SectorRole ViewDisk::RoleOf(uint32_t sector) {
   SectorRole role;
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) return role;
   SectorInfo info = volume->At(sector);
   role.Role = RoleText(info.What, info.FatNumber);
-  if (info.Owner != FatVolume::kNoOwner) role.Owner = volume->PathOf(info.Owner);
+  if (info.Owner != Volume::kNoOwner) role.Owner = volume->PathOf(info.Owner);
   role.Cluster = info.Cluster;
   return role;
 }
 
 bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& why) {
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) {
     why = Worded(N_("no FAT file system on the drive: it has no clusters"));
     return false;
   }
-  const FatLayout& layout = volume->Layout();
-  if (cluster < 2 || cluster - 2 >= layout.Clusters) {
+  const VolumeShape shape = volume->Shape();
+  if (cluster < 2 || cluster - 2 >= shape.Clusters) {
     why = Worded(N_("no cluster {0}: the clusters are 2 to {1}"),
-                 {Hex(cluster, 1), Hex(layout.Clusters + 1, 1)});
+                 {Hex(cluster, 1), Hex(shape.Clusters + 1, 1)});
     return false;
   }
   uint64_t first = volume->ClusterSector(cluster);
@@ -164,7 +161,7 @@ bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& wh
 }
 
 bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string& why) {
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   std::string shown;
   AppendEscaped(path, shown, true);
   if (volume == nullptr) {
@@ -176,9 +173,9 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
     why = Worded(N_("{0}: no such file or directory on the drive"), {shown});
     return false;
   }
-  if (entry.What == DirEntry::Kind::Dir && entry.Owner == FatVolume::kRoot &&
-      volume->Layout().Bits != 32) {
-    sector = static_cast<uint32_t>(volume->Layout().RootStart);
+  if (entry.What == DirEntry::Kind::Dir && entry.Owner == Volume::kRoot &&
+      volume->Shape().FixedRoot) {
+    sector = static_cast<uint32_t>(volume->Shape().RootStart);
     return true;
   }
   bool found = false;
@@ -196,7 +193,7 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
 
 std::vector<std::string> ViewDisk::Completions(const std::string& path) {
   std::vector<std::string> names;
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) return names;
   size_t cut = path.find_last_of("/\\");
   std::string dir = cut == std::string::npos ? "" : path.substr(0, cut);
@@ -261,7 +258,7 @@ bool ViewDisk::Find(const std::string& pattern, bool forward, uint32_t& sector, 
 const std::vector<MapRun>& ViewDisk::Runs() {
   if (!runsMade_) {
     runsMade_ = true;
-    const FatVolume* volume = Volume();
+    const Volume* volume = Tree();
     if (volume != nullptr) {
       ForEachRun(*volume, 0, last_, [&](const MapRun& run) { runs_.push_back(run); });
     }
@@ -280,8 +277,8 @@ std::string ViewDisk::RunLine(const MapRun& run) {
     line += Hex(run.FirstCluster, 1) + "-" + Hex(run.LastCluster, 1);
   }
   line += "\t";
-  const FatVolume* volume = Volume();
-  line += run.Owner == FatVolume::kNoOwner || volume == nullptr ? "-" : volume->PathOf(run.Owner);
+  const Volume* volume = Tree();
+  line += run.Owner == Volume::kNoOwner || volume == nullptr ? "-" : volume->PathOf(run.Owner);
   return line;
 }
 
