@@ -11,7 +11,7 @@
 #include "files/files_faults.h"
 #include "files/host_names.h"
 #include "files/list_line.h"
-#include "text/east_asian_width.h"
+#include "text/fit_columns.h"
 #include "text/translate.h"
 #include "text/utf8.h"
 #include "volume/fault_words.h"
@@ -591,24 +591,6 @@ void Copier::Count(const DirEntry& top) {
       }
     });
   }
-}
-
-// Cuts UTF-8 text of zonpel's own after the characters that fill at most columns of a
-// terminal (a wide or ambiguous character two); returns the columns it fills.
-size_t FitColumns(std::string& text, size_t columns) {
-  size_t at = 0, used = 0;
-  while (at < text.size()) {
-    uint32_t cp = 0;
-    size_t size =
-        Utf8CharAt(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at, cp);
-    if (size == 0) size = 1;
-    const size_t need = cp >= 0x80 && EastAsianWidthOf(cp) != EastAsianWidth::Narrow ? 2 : 1;
-    if (used + need > columns) break;
-    used += need;
-    at += size;
-  }
-  text.resize(at);
-  return used;
 }
 
 void Copier::ShowProgress() {
