@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -442,6 +443,29 @@ TEST(CopyCommand, TheFolderGoesRightAfterF) {
   ProgramRun alone = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F"}, dir.Path());
   EXPECT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(ReadFileText(dir.File("ONE.TXT")).size(), 1024u);
+}
+
+// A -F folder from the command line, or a host path, is shown with its controls escaped: a
+// name that is a terminal's escape sequence cannot reach the terminal as one.
+TEST(CopyCommand, TheFolderAndHostPathsAreEscapedInTheirLines) {
+  const std::string map12 = FixturePath("map/map12.img");
+  ScratchDirectory dir;
+  const std::string name = "x\x1B]0;t\x07";
+  std::FILE* f = std::fopen(dir.File(name).c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ProgramRun file = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F" + name}, dir.Path());
+  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.err, "zonpel: --copy: -Fx\\x1B]0;t\\x07: not a directory\n");
+  // A folder of that name, in which the directory /DOC would go is a link.
+  const std::string folder = "d\x1B";
+  ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.Path().c_str(), dir.File(folder + "/DOC").c_str()), 0);
+  ProgramRun link = Zonpel(map12, {"--copy", "A:", "/DOC", "-F" + folder}, dir.Path());
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("zonpel: A: /DOC: d\\x1B/DOC is a link to a directory"),
+            std::string::npos)
+      << link.err;
 }
 
 // The regular files under root, by their path from it.
