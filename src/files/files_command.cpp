@@ -28,22 +28,6 @@ constexpr size_t kPieceBytes = 64 * 1024;
 constexpr uint64_t kProgressAfterMs = 1000;
 constexpr uint64_t kProgressEveryMs = 200;
 
-// The words of a PATH, "/" or "\" separated; empty ones (a leading "/") dropped.
-std::vector<std::string> PathWords(const std::string& path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 // Says why the drive was refused, as a dump would.
 void Refuse(DosServices& dos, uint8_t drive) {
   if (drive < kFilesDriveLetters) dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "volume/name_text.h"
@@ -169,6 +170,10 @@ class Volume {
   virtual bool NextOfOwner(uint32_t sector, uint32_t& next) const = 0;
   virtual bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const = 0;
 };
+
+// The words of a PATH as Find takes them: "/" or "\" separated, empty ones (a leading "/")
+// dropped.
+std::vector<std::string> PathWords(std::string_view path);
 
 // Where a fault of a volume being read goes, with the volume (whose PathOf names it).
 using VolumeReport = std::function<void(const Volume& volume, const VolumeFault& fault)>;
