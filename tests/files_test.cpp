@@ -380,17 +380,21 @@ TEST(ListCommand, PathAndRefusals) {
       {{"--list", "A:", "-x"},
        2,
        "",
-       "zonpel: --list: unknown option -x (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -x (-a are its options); see zonpel --help\n"},
       // A word of the command line reaches the terminal escaped.
       {{"--list", "A:", "/A", "/\x1B[2J\xE2\x80\xAE"},
        2,
        "",
        "zonpel: --list: one PATH is expected, and /\\x1B[2J\\xE2\\x80\\xAE is a second; see zonpel "
        "--help\n"},
+      {{"--copy", "A:", "/", "-x"},
+       2,
+       "",
+       "zonpel: --copy: unknown option -x (-F or -a are its options); see zonpel --help\n"},
       {{"--list", "A:", "-\x1B[2J"},
        2,
        "",
-       "zonpel: --list: unknown option -\\x1B[2J (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -\\x1B[2J (-a are its options); see zonpel --help\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
