@@ -89,11 +89,13 @@ def run(command, cwd, timeout):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("folders", nargs="+")
+    parser.add_argument("folders", nargs="*")
     parser.add_argument("--sample", type=int, default=100)
     parser.add_argument("--seed", type=int, default=27)
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--keep", help="build in this directory and leave it")
+    parser.add_argument("--replay", help="try again the survivors that an earlier run listed "
+                        "in this file (its \"survived:\" lines), instead of a new sample")
     args = parser.parse_args()
 
     repo = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
@@ -132,8 +134,27 @@ def main():
     if run(build_command, tree, 1800) != 0 or tests_fail():
         sys.exit("the unchanged tree does not build or pass its tests")
 
-    candidates = places(tree, args.folders)
-    random.Random(args.seed).shuffle(candidates)
+    if args.replay:
+        # "survived: path:line:column: old -> new   code", where the place still holds old.
+        candidates = []
+        pattern = re.compile(r"survived: ([^:]+):(\d+):(\d+): (\S+) -> (.+?)   ")
+        for text in open(args.replay, encoding="utf-8"):
+            m = pattern.match(text)
+            if not m:
+                continue
+            path, number, column, old, new = (m.group(1), int(m.group(2)) - 1,
+                                              int(m.group(3)) - 1, m.group(4), m.group(5))
+            full = os.path.join(tree, path)
+            if not os.path.exists(full):
+                continue
+            with open(full, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            if number < len(lines) and lines[number][column:column + len(old)] == old:
+                candidates.append((path, number, column, old, new))
+        args.sample = len(candidates)
+    else:
+        candidates = places(tree, args.folders)
+        random.Random(args.seed).shuffle(candidates)
     killed = survived = unbuilt = 0
     survivors = []
     for path, number, column, old, new in candidates:
