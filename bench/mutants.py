@@ -2,6 +2,7 @@
 """Samples mutants of zonpel's sources and reports how many the tests kill.
 
     bench/mutants.py [--sample N] [--seed S] [--jobs J] [--keep DIR] FOLDER...
+    bench/mutants.py --replay LOG [--jobs J] [--keep DIR]
 
     e.g. bench/mutants.py --sample 130 src/host_posix src/host_linux src/images src/drives \
          src/archives src/text
@@ -131,8 +132,19 @@ def main():
         # busy machine, not by the mutant.
         return run(test_command, tree, 900) != 0 and run(rerun_command, tree, 900) != 0
 
-    if run(build_command, tree, 1800) != 0 or tests_fail():
-        sys.exit("the unchanged tree does not build or pass its tests")
+    if run(build_command, tree, 1800) != 0:
+        sys.exit("the unchanged tree does not build")
+    if tests_fail():
+        # Tests that fail in the unchanged tree (one that depends on where the tree lies, say)
+        # can kill nothing: they are left out, and named.
+        failed_log = os.path.join(build, "Testing", "Temporary", "LastTestsFailed.log")
+        names = [line.strip().split(":", 1)[1] for line in open(failed_log) if ":" in line]
+        print("left out, failing unchanged: " + ", ".join(names), file=sys.stderr, flush=True)
+        excluded = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+        test_command += ["-E", excluded]
+        rerun_command += ["-E", excluded]
+        if tests_fail():
+            sys.exit("the unchanged tree does not pass its tests")
 
     if args.replay:
         # "survived: path:line:column: old -> new   code", where the place still holds old.
