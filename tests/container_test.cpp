@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,8 @@ TEST(RawImage, NeverABlockDeviceNorTheFileBehindALoopDrive) {
   } cases[] = {
       {FixturePath("floppy144.img"), loop.Path(),
        "a block device, and zonpel never writes onto a disk"},
-      {loop.Path(), dir.File("disk.img"), "the image of drive A:, which the plain image would overwrite"},
+      {loop.Path(), dir.File("disk.img"),
+       "the image of drive A:, which the plain image would overwrite"},
   };
   for (const auto& c : cases) {
     ProgramRun run =
@@ -376,46 +378,104 @@ TEST(RawImage, AnInterruptLeavesNoHalfFile) {
   EXPECT_EQ(ReadFileText(dir.File("out.img")), "OLD");
 }
 
-TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
-  // Standard output is a pipe that is not read for a while: the run takes longer than a
-  // second however fast the machine, and then goes on, drawing its progress on the way.
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  std::vector<std::string> args = {"--raw", "A:", "-F-"};
-  std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img")};
-  ForZonpel(args, env);
-  CStrings argv(args), envp(env);
-  ChildProcess child(fork());
-  if (child.Pid() == 0) {
-    dup2(out[1], 1);
-    dup2(slave, 2);
-    close(out[0]);
-    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
-    _exit(127);
+// Whether process pid waits in a write to descriptor fd (/proc/PID/syscall: the call's
+// number, then its first argument); readable: whether the kernel tells.
+bool WaitsWriting(pid_t pid, int fd, bool& readable) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call, first;
+  readable = static_cast<bool>(in >> call);
+  in >> first;
+  return call == "1" && first == "0x" + std::to_string(fd);
+}
+
+// The columns that text fills at a terminal: an ASCII byte one, each other character (the
+// catalog's Japanese, three bytes of UTF-8 each) two.
+size_t ColumnsOf(const std::string& text) {
+  size_t columns = 0;
+  for (unsigned char c : text) {
+    if (c < 0x80) ++columns;
+    if (c >= 0xE0) columns += 2;
   }
-  close(slave);
-  close(out[1]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string image = ReadToEnd(out[0], 20000);
-  close(out[0]);
-  const std::string err = ReadToEnd(master, 20000);
-  close(master);
-  int status = 0;
-  ASSERT_TRUE(child.Wait(20000, &status));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(Bytes(image.begin(), image.end()) == ReadWholeFile(FixturePath("floppy144.img")));
-  EXPECT_EQ(err.rfind("\rzonpel: A: --raw at sector ", 0), 0u) << err.substr(0, 80);
-  EXPECT_NE(err.find(" of 0000-0B3F ("), std::string::npos) << err.substr(0, 80);
-  // Each line fills 79 columns, so that it covers the one before; it is taken away at the
-  // end, and nothing else is said.
-  EXPECT_EQ(err.find('\r', 1), 80u) << err.substr(0, 100);
-  const std::string clear = "\r" + std::string(79, ' ') + "\r";
-  ASSERT_GE(err.size(), clear.size());
-  EXPECT_EQ(err.substr(err.size() - clear.size()), clear);
-  EXPECT_EQ(err.find('\n'), std::string::npos);
+  return columns;
+}
+
+TEST(RawImage, AtATerminalALongRunShowsItsProgressAndClearsIt) {
+  const struct {
+    const char* locale;
+    unsigned short columns;  // 0: the terminal does not tell
+    std::string start;
+  } cases[] = {
+      {"C", 0, "\rzonpel: A: --raw at sector "},
+      {"C", 80, "\rzonpel: A: --raw at sector "},
+      {"C", 40, "\rzonpel: A: --raw at sector "},
+      // --raw: セクタ
+      {"ja_JP.UTF-8", 50, "\rzonpel: A: --raw: \xE3\x82\xBB\xE3\x82\xAF\xE3\x82\xBF "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " at " + std::to_string(c.columns));
+    const size_t width = c.columns == 0 || c.columns >= 80 ? 79 : c.columns - 1u;
+    // Standard output is a pipe that is not read until the run waits in a write to it, and
+    // a second more: the run takes longer than a second however fast or slow the machine,
+    // and then goes on, drawing its progress on the way.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    int master = -1, slave = -1;
+    winsize size = {24, c.columns, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    std::vector<std::string> args = {"--raw", "A:", "-F-"};
+    std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("floppy144.img"),
+                                    std::string("LC_ALL=") + c.locale};
+    ForZonpel(args, env);
+    CStrings argv(args), envp(env);
+    ChildProcess child(fork());
+    if (child.Pid() == 0) {
+      dup2(out[1], 1);
+      dup2(slave, 2);
+      close(out[0]);
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+      _exit(127);
+    }
+    close(slave);
+    close(out[1]);
+    bool readable = true;
+    for (int wait = 0; wait < 4000 && readable && !WaitsWriting(child.Pid(), 1, readable); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!readable) {
+      close(out[0]);
+      close(master);
+      GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::string image = ReadToEnd(out[0], 20000);
+    close(out[0]);
+    const std::string err = ReadToEnd(master, 20000);
+    close(master);
+    int status = 0;
+    ASSERT_TRUE(child.Wait(20000, &status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Bytes(image.begin(), image.end()) == ReadWholeFile(FixturePath("floppy144.img")));
+    EXPECT_EQ(err.rfind(c.start, 0), 0u) << err.substr(0, 80);
+    // Each line fills the width (one column short of the terminal, at most 79), so that it
+    // covers the one before and never wraps; it is taken away at the end, and nothing else
+    // is said.
+    size_t lines = 0;
+    for (size_t at = 0; at + 1 < err.size();) {
+      const size_t next = err.find('\r', at + 1);
+      const std::string line =
+          err.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      if (next == std::string::npos) break;
+      EXPECT_EQ(ColumnsOf(line), width) << line;
+      ++lines;
+      at = next;
+    }
+    EXPECT_GE(lines, 2u);
+    const std::string clear = "\r" + std::string(width, ' ') + "\r";
+    ASSERT_GE(err.size(), clear.size());
+    EXPECT_EQ(err.substr(err.size() - clear.size()), clear);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+  }
 }
 
 }  // namespace

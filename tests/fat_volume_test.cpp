@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,13 @@ Mapped MapOf(const Image& image, uint32_t sectorSize = kSector, uint32_t bad = 0
   SectorSource& source = bad == 0xFFFFFFFF ? static_cast<SectorSource&>(memory) : failing;
   ShiftJisCharset charset;
   Mapped m;
-  FatVolume map;
-  FaultReport report = [&](const VolumeFault& f) {
-    m.faults += FaultLine(map, f) + "\n";
-  };
-  m.built = map.Build(source, charset, report);
+  // Through the seam that map, files and view ask, as they ask it.
+  const std::unique_ptr<Volume> volume = ReadVolume(
+      source, charset,
+      [&](const Volume& v, const VolumeFault& f) { m.faults += FaultLine(v, f) + "\n"; });
+  m.built = volume != nullptr;
   if (!m.built) return m;
+  const Volume& map = *volume;
   ForEachRun(map, 0, 0xFFFFFFFF, [&](const MapRun& run) {
     char text[64];
     std::snprintf(text, sizeof text, "%04X-%04X\t%s", run.First, run.Last, RoleWord(run.What));
@@ -432,9 +434,7 @@ struct Built {
   ShiftJisCharset charset;
   FatVolume volume;
   std::string faults;
-  FaultReport report = [this](const VolumeFault& f) {
-    faults += FaultLine(volume, f) + "\n";
-  };
+  FaultReport report = [this](const VolumeFault& f) { faults += FaultLine(volume, f) + "\n"; };
   explicit Built(Image bytes, uint32_t sectorSize = kSector)
       : image(std::move(bytes)), source(image.data(), image.size(), sectorSize) {
     EXPECT_TRUE(volume.Build(source, charset, report));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "map12_image.h"
+#include "volume/fat_volume.h"
 #include "volume/sector_source.h"
 
 namespace zonpel {

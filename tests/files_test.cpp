@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -379,17 +380,21 @@ TEST(ListCommand, PathAndRefusals) {
       {{"--list", "A:", "-x"},
        2,
        "",
-       "zonpel: --list: unknown option -x (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -x (-a are its options); see zonpel --help\n"},
       // A word of the command line reaches the terminal escaped.
       {{"--list", "A:", "/A", "/\x1B[2J\xE2\x80\xAE"},
        2,
        "",
        "zonpel: --list: one PATH is expected, and /\\x1B[2J\\xE2\\x80\\xAE is a second; see zonpel "
        "--help\n"},
+      {{"--copy", "A:", "/", "-x"},
+       2,
+       "",
+       "zonpel: --copy: unknown option -x (-F or -a are its options); see zonpel --help\n"},
       {{"--list", "A:", "-\x1B[2J"},
        2,
        "",
-       "zonpel: --list: unknown option -\\x1B[2J (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -\\x1B[2J (-a are its options); see zonpel --help\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -442,6 +447,29 @@ TEST(CopyCommand, TheFolderGoesRightAfterF) {
   ProgramRun alone = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F"}, dir.Path());
   EXPECT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(ReadFileText(dir.File("ONE.TXT")).size(), 1024u);
+}
+
+// A -F folder from the command line, or a host path, is shown with its controls escaped: a
+// name that is a terminal's escape sequence cannot reach the terminal as one.
+TEST(CopyCommand, TheFolderAndHostPathsAreEscapedInTheirLines) {
+  const std::string map12 = FixturePath("map/map12.img");
+  ScratchDirectory dir;
+  const std::string name = "x\x1B]0;t\x07";
+  std::FILE* f = std::fopen(dir.File(name).c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ProgramRun file = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F" + name}, dir.Path());
+  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.err, "zonpel: --copy: -Fx\\x1B]0;t\\x07: not a directory\n");
+  // A folder of that name, in which the directory /DOC would go is a link.
+  const std::string folder = "d\x1B";
+  ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.Path().c_str(), dir.File(folder + "/DOC").c_str()), 0);
+  ProgramRun link = Zonpel(map12, {"--copy", "A:", "/DOC", "-F" + folder}, dir.Path());
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("zonpel: A: /DOC: d\\x1B/DOC is a link to a directory"),
+            std::string::npos)
+      << link.err;
 }
 
 // The regular files under root, by their path from it.
@@ -846,6 +874,44 @@ TEST(CopyCommand, AFullHostDiskStopsTheCopyWithNoHalfFile) {
       << copy.err;
   EXPECT_NE(copy.err.find("; the copy stopped before its end\n"), std::string::npos) << copy.err;
   EXPECT_TRUE(left.empty()) << left.begin()->first;
+}
+
+// A folder on a file system where no file has two names (a FAT USB stick: vfat or exFAT
+// take neither O_TMPFILE nor link) takes the copy whole, under its names, and still never
+// replaces a file that is there. A real vfat mount where the kernel has one, else zonpel
+// with such a file system's answers preloaded.
+TEST(CopyCommand, AFolderWhereNoFileHasTwoNamesTakesTheCopy) {
+  ScratchDirectory dir;
+  const std::string out = dir.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  std::vector<std::string> env;
+  bool mounted = false;
+  if (HaveTool("/sbin/mkfs.fat") &&
+      Tool({"/sbin/mkfs.fat", "-C", dir.File("stick.img"), "2048"}).status == 0 &&
+      Tool({"/bin/mount", "-t", "vfat", "-o", "loop", dir.File("stick.img"), out}).status == 0) {
+    mounted = true;
+  } else {
+    env = {"LD_PRELOAD=" ZONPEL_NO_LINKS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  }
+  WriteFileText(dir.File("out/ONE.TXT"), "mine\n");
+  ProgramRun copy =
+      Zonpel(FixturePath("map/map12.img"), {"--copy", "A:", "/", "-Fout"}, dir.Path(), env);
+  std::map<std::string, struct stat> written;
+  FilesUnder(out, "", written);
+  const std::string one = ReadFileText(dir.File("out/ONE.TXT"));
+  const std::string memo = ReadFileText(dir.File("out/DOC/MEMO.TXT"));
+  const std::string frag = ReadFileText(dir.File("out/FRAG.TXT"));
+  if (mounted) umount2(out.c_str(), MNT_DETACH);
+  EXPECT_EQ(copy.status, 1);  // ONE.TXT skipped
+  EXPECT_EQ(copy.err,
+            "zonpel: A: /ONE.TXT: a file of that name is there already, and is left as it is\n"
+            "zonpel: A: copied 8 files (8182 bytes); 1 skipped\n");
+  EXPECT_EQ(one, "mine\n");
+  EXPECT_EQ(memo.size(), 12u);
+  EXPECT_EQ(frag.size(), 3072u);
+  for (const auto& [path, st] : written) {
+    EXPECT_EQ(path.find(".zonpel-"), std::string::npos) << path;
+  }
 }
 
 // SIGINT while a file is being written ends zonpel with status 1 and leaves nothing.

@@ -306,24 +306,30 @@ TEST(MapReadings, PictureWithPathDrawsEveryCellOfTheFileAndCountsItsSectors) {
 }
 
 // Whole pictures: one cell a cluster (map12, map128), cells of several clusters by the role
-// that holds most of each (map16, map32), and with PATH.
+// that holds most of each (map16, map32), and with PATH; in Japanese, the line of the cell
+// in each of its three forms and the legend.
 TEST(MapReadings, PicturesAsTheirGoldenFilesSay) {
   struct Case {
     std::string image, path, golden;
+    std::string locale = "";  // the run's LC_ALL, when not the tests' C
   } cases[] = {
       {"map12.img", "", "map12"},
       {"map16.img.gz", "", "map16"},
       {"map16.img.gz", "/DIR1", "map16_dir1"},
       {"map32.img.gz", "", "map32"},
       {"map128.img", "/SMALL/MEMO.TXT", "map128_memo"},
+      {"map12.img", "", "map12.ja", "ja_JP.UTF-8"},
+      {"map16.img.gz", "/DIR1", "map16_dir1.ja", "ja_JP.UTF-8"},
+      {"map128.img", "/SMALL/MEMO.TXT", "map128_memo.ja", "ja_JP.UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     ScratchDirectory cwd;
     std::vector<std::string> args = {"--map", "A:", "--picture"};
     if (!c.path.empty()) args.push_back(c.path);
-    ProgramRun run =
-        RunProgram(args, {"ZONPEL_DRIVE_A=" + FixturePath("map/" + c.image)}, cwd.Path());
+    std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + FixturePath("map/" + c.image)};
+    if (!c.locale.empty()) env.push_back("LC_ALL=" + c.locale);
+    ProgramRun run = RunProgram(args, env, cwd.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ReadFileText(SourcePath("tests/golden/map/" + c.golden + ".picture")));
   }

@@ -55,6 +55,22 @@ inline const MessageCase kMessageCases[] = {
      true},
     {"map_sector_short", {"--map", "A:"}, {"ZONPEL_DRIVE_A=tests/fixtures/map/short98.d88"}, 1},
     {"map_volume_faults", {"--map", "A:"}, {"ZONPEL_DRIVE_A=tests/fixtures/damaged.d88"}, 0},
+    {"map_faults_off_path",
+     {"--map", "A:", "/NOPE"},
+     {"ZONPEL_DRIVE_A=tests/fixtures/damaged.d88"},
+     1},
+    {"copy_zero_filled",
+     {"--copy", "A:", "/LONG.TXT", "-F-"},
+     {"ZONPEL_DRIVE_A=tests/fixtures/damaged.d88"},
+     1},
+    {"list_sector_short",
+     {"--list", "A:", "/PC98"},
+     {"ZONPEL_DRIVE_A=tests/fixtures/map/short98.d88"},
+     1},
+    {"find_skips_sectors",
+     {"--find", "A:", "abc"},
+     {"ZONPEL_DRIVE_A=tests/fixtures/damaged.d88"},
+     1},
 };
 
 // The golden file of a case's standard error in one language ("C" or "ja").

@@ -55,6 +55,8 @@ class HostConsole {
   // terminal or console.
   virtual ByteSink* OutputBytes() = 0;
   virtual bool ErrorsAtTerminal() = 0;
+  // See DosServices::ErrorColumns.
+  virtual int ErrorColumns() { return 80; }
   // See DosServices::ScreenTerminal.
   virtual Terminal* ScreenTerminal() { return nullptr; }
 };

@@ -16,6 +16,7 @@
 #include "core/hex.h"
 #include "images/boot_sector.h"
 #include "text/error_line.h"
+#include "text/fit_columns.h"
 #include "text/own_text.h"
 #include "text/translate.h"
 
@@ -29,7 +30,7 @@ constexpr size_t kLargestSector = 65535;
 constexpr size_t kRawBuffer = 16 * 65536;
 static_assert(kRawBuffer >= 2 * kLargestSector);
 // The columns that the progress line of --raw fills and clears: one less than a terminal of
-// 80 has, so that the cursor never wraps.
+// 80 has (or a narrower one), so that the cursor never wraps.
 constexpr size_t kProgressWidth = 79;
 // The most of a value that goes into one piece of a line (a piece ends before a byte that
 // continues a UTF-8 character): escaped, each byte at most four, it fits a line whole.
@@ -124,7 +125,8 @@ class Progress {
         drive_(drive),
         first_(first),
         end_(end),
-        start_(std::chrono::steady_clock::now()) {}
+        start_(std::chrono::steady_clock::now()),
+        columns_(dos.ErrorColumns()) {}
 
   void At(uint64_t sector) {
     if (errors_.Sink == nullptr || (sector & 1023) != 0) return;
@@ -144,8 +146,14 @@ class Progress {
               Arg::Number(all == 0 ? 100 : done * 100 / all)});
     // Drawn over the line before from its first column, blanks after it to a fixed width,
     // so that no terminal control is needed (a console of old draws none).
-    std::string text = "\r" + std::string(line.View());
-    if (text.size() < kProgressWidth + 1) text.append(kProgressWidth + 1 - text.size(), ' ');
+    // The line is measured in columns (a Japanese character fills two) and fits a terminal
+    // narrower than 80 too.
+    std::string shown(line.View());
+    const size_t used = errors_.Encoding == OwnEncoding::ShiftJis
+                            ? FitShiftJisColumns(shown, Width())
+                            : FitColumns(shown, Width());
+    std::string text = "\r" + shown;
+    if (used < Width()) text.append(Width() - used, ' ');
     errors_.Sink->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     shown_ = true;
   }
@@ -153,7 +161,7 @@ class Progress {
   // Takes the line away, before another line on standard error or at the end.
   void Clear() {
     if (!shown_) return;
-    const std::string clear = "\r" + std::string(kProgressWidth, ' ') + "\r";
+    const std::string clear = "\r" + std::string(Width(), ' ') + "\r";
     errors_.Sink->Put(reinterpret_cast<const uint8_t*>(clear.data()), clear.size());
     shown_ = false;
   }
@@ -163,6 +171,13 @@ class Progress {
   uint8_t drive_;
   uint64_t first_, end_;
   std::chrono::steady_clock::time_point start_, drawn_;
+  int columns_;
+
+  size_t Width() const {
+    return columns_ > 1 && static_cast<size_t>(columns_ - 1) < kProgressWidth
+               ? static_cast<size_t>(columns_ - 1)
+               : kProgressWidth;
+  }
   bool shown_ = false;
 };
 

@@ -182,6 +182,9 @@ class ConsoleServices {
   virtual ByteSink* OutputBytes() { return nullptr; }
   // Whether standard error is a terminal (or console), where a progress line may be drawn.
   virtual bool ErrorsAtTerminal() { return false; }
+  // The columns of the terminal (or console) that standard error is, 80 where it does not
+  // tell: a progress line narrower than that never wraps.
+  virtual int ErrorColumns() { return 80; }
 
   // Standard output for zonpel's own text, after everything written to Console() so far
   // (which is flushed first). A failing write there fails the run as one to Console() does.

@@ -160,6 +160,10 @@ class PosixConsole : public FileKeepingConsole {
   }
 
   bool ErrorsAtTerminal() override { return isatty(STDERR_FILENO) == 1; }
+  int ErrorColumns() override {
+    struct winsize size;
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  }
 
   int TerminalColumns() override {
     int fd = outSink_.Fd();

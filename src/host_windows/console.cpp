@@ -16,8 +16,8 @@
 #include "host_windows/keyboard.h"
 #include "host_windows/long_path.h"
 #include "host_windows/terminal.h"
-#include "host_windows/wide_text.h"
 #include "host_windows/whole_file.h"
+#include "host_windows/wide_text.h"
 #include "text/own_text.h"
 
 namespace zonpel {
@@ -166,6 +166,12 @@ class WindowsConsole : public FileKeepingConsole {
   }
 
   bool ErrorsAtTerminal() override { return errConsole_ != nullptr; }
+  int ErrorColumns() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 80;
+  }
 
   int TerminalColumns() override {
     HANDLE out = outSink_.Handle();

@@ -57,6 +57,7 @@ OwnStream JoinedServices::OwnErrors() { return console_->OwnErrors(); }
 int JoinedServices::TerminalColumns() { return console_->TerminalColumns(); }
 ByteSink* JoinedServices::OutputBytes() { return console_->OutputBytes(); }
 bool JoinedServices::ErrorsAtTerminal() { return console_->ErrorsAtTerminal(); }
+int JoinedServices::ErrorColumns() { return console_->ErrorColumns(); }
 Terminal* JoinedServices::ScreenTerminal() { return console_->ScreenTerminal(); }
 bool JoinedServices::NamesFile(const char* word) { return drives_->NamesFile(word); }
 bool JoinedServices::NamesDirectory(const char* word) { return drives_->NamesDirectory(word); }

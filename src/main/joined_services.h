@@ -44,6 +44,7 @@ class JoinedServices : public DosServices {
   int TerminalColumns() override;
   ByteSink* OutputBytes() override;
   bool ErrorsAtTerminal() override;
+  int ErrorColumns() override;
   Terminal* ScreenTerminal() override;
   bool NamesFile(const char* word) override;
   bool NamesDirectory(const char* word) override;

@@ -170,7 +170,10 @@ std::string OptionList(CommandSet command, bool aliases) {
       words[count++] = row.Long;
       continue;
     }
-    words[count++] = std::string("-") + row.Letter;
+    // An option that the dump does not take is spelled in lowercase, as the synopses of its
+    // commands write it (-a); the dump's own letters as its usage writes them.
+    const bool lower = (row.Commands & kDump) == 0 && row.Letter >= 'A' && row.Letter <= 'Z';
+    words[count++] = std::string("-") + static_cast<char>(lower ? row.Letter + 0x20 : row.Letter);
     for (const char* a = row.Also; aliases && *a != '\0'; ++a)
       words[count++] = std::string("-") + *a;
   }

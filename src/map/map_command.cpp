@@ -6,15 +6,17 @@
 #include "map/map_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/hex.h"
 #include "core/run_state.h"
+#include "map/map_faults.h"
 #include "map/map_runs.h"
 #include "map/picture.h"
 #include "map/text_search.h"
-#include "volume/fat_volume.h"
 #include "volume/fault_words.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -31,56 +33,18 @@ void SectorRange(const MapRequest& request, uint32_t& first, uint32_t& last) {
   }
 }
 
-// The words of a PATH, "/" or "\" separated; empty ones (a leading "/") dropped.
-std::vector<std::string> PathWords(const char* path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = path;; ++p) {
-    if (*p == '/' || *p == '\\' || *p == '\0') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      if (*p == '\0') break;
-    } else {
-      word += *p;
-    }
-  }
-  return words;
-}
-
-std::string RoleText(Role role, uint32_t fatNumber) {
-  std::string text = RoleWord(role);
-  if (role == Role::Fat) text += std::to_string(fatNumber);
-  return text;
-}
-
-std::string RunLine(const FatVolume& map, const MapRun& run, FatVolume::PathStyle style) {
-  std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
-                     RoleText(run.What, run.FatNumber) + "\t";
-  if (!run.HasClusters) {
-    line += "-";
-  } else if (run.FirstCluster == run.LastCluster) {
-    line += HexText(run.FirstCluster, 1);
-  } else {
-    line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
-  }
-  line += "\t";
-  line += map.PathOf(run.Owner, style);
-  line += "\n";
-  return line;
-}
-
 // How paths go into the lines on standard output (Shift_JIS bytes where it takes them), and
 // into the lines on standard error (UTF-8, which the stream converts).
-FatVolume::PathStyle LineStyle(const TextOut& out) {
-  return out.ShiftJis(false) ? FatVolume::PathStyle::ShiftJisBytes : FatVolume::PathStyle::Utf8;
+Volume::PathStyle LineStyle(const TextOut& out) {
+  return out.ShiftJis(false) ? Volume::PathStyle::ShiftJisBytes : Volume::PathStyle::Utf8;
 }
-FatVolume::PathStyle ErrorStyle(const TextOut& out) {
-  return out.ShiftJis(true) ? FatVolume::PathStyle::ShiftJisOnly : FatVolume::PathStyle::Utf8;
+Volume::PathStyle ErrorStyle(const TextOut& out) {
+  return out.ShiftJis(true) ? Volume::PathStyle::ShiftJisOnly : Volume::PathStyle::Utf8;
 }
 
 // Whether owner is on the way from the root to target (the root and target included).
-bool OnTheWay(const FatVolume& map, uint32_t owner, uint32_t target) {
-  for (uint32_t o = target; o != FatVolume::kNoOwner; o = map.ParentOf(o)) {
+bool OnTheWay(const Volume& map, uint32_t owner, uint32_t target) {
+  for (uint32_t o = target; o != Volume::kNoOwner; o = map.ParentOf(o)) {
     if (o == owner) return true;
   }
   return false;
@@ -100,28 +64,29 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   }
   const std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   DriveSectorSource source(dos, drive);
-  FatVolume map;
   bool unread = false;
-  auto say = [&](const VolumeFault& fault) {
-    out.Error(prefix + FaultLine(map, fault, ErrorStyle(out)));
+  auto say = [&](const Volume& volume, const VolumeFault& fault) {
+    out.Error(prefix + FaultLine(volume, fault, ErrorStyle(out)));
     unread = unread || fault.Unread;
   };
   // With PATH, the faults wait until it is known which lie on its way.
   std::vector<VolumeFault> held;
-  FaultReport report = [&](const VolumeFault& fault) {
+  VolumeReport report = [&](const Volume& volume, const VolumeFault& fault) {
     if (request.Word != nullptr) {
       held.push_back(fault);
     } else {
-      say(fault);
+      say(volume, fault);
     }
   };
-  if (!map.Build(source, charset, report)) {
+  const std::unique_ptr<Volume> volume = ReadVolume(source, charset, report);
+  if (volume == nullptr) {
     Refuse(dos, drive);
     return 2;
   }
+  const Volume& map = *volume;
   // A drive that a dump refuses is refused here too: what the map finds could not be
   // dumped.
-  const uint32_t sectorSize = map.Layout().BytesPerSector;
+  const uint32_t sectorSize = map.Shape().BytesPerSector;
   if (sectorSize > kSectorBufferSize) {
     dos.QueryDriveSpace(static_cast<uint8_t>(drive + 1));
     dos.ExplainRefusal(drive, Refusal::SectorTooLarge, static_cast<uint16_t>(sectorSize));
@@ -129,12 +94,13 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   }
   uint32_t first, last;
   SectorRange(request, first, last);
-  const FatVolume::PathStyle style = LineStyle(out);
+  const Volume::PathStyle style = LineStyle(out);
   if (request.Word == nullptr) {
     if (request.Picture) {
       DrawPicture(map, nullptr, "", first, last, out);
     } else {
-      ForEachRun(map, first, last, [&](const MapRun& run) { out.Write(RunLine(map, run, style)); });
+      ForEachRun(map, first, last,
+                 [&](const MapRun& run) { out.Write(RunLine(&map, run, style) + "\n"); });
     }
     return unread ? 1 : 0;
   }
@@ -144,19 +110,20 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   size_t others = 0;
   for (const VolumeFault& fault : held) {
     if (found && OnTheWay(map, fault.Owner, entry.Owner)) {
-      say(fault);
+      say(map, fault);
     } else {
       ++others;
     }
   }
   if (others != 0) {
-    out.Error(prefix + "and " + std::to_string(others) + " more on the drive: zonpel --map " +
-              prefix.substr(0, 2) + " shows them");
+    MapFault more{MapFaultCode::MoreOnDrive, drive};
+    more.Count = others;
+    out.Error(MapFaultLine(more));
   }
   if (!found) {
-    std::string path;
-    AppendEscaped(request.Word, path, true);
-    out.Error(prefix + path + ": no such file or directory on the drive");
+    MapFault none{MapFaultCode::NoSuchPath, drive};
+    AppendEscaped(request.Word, none.Word, true);
+    out.Error(MapFaultLine(none));
     return 1;
   }
   std::vector<MapRun> runs;
@@ -164,7 +131,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   if (request.Picture) {
     DrawPicture(map, &runs, map.PathOf(entry.Owner, style), first, last, out);
   } else {
-    for (const MapRun& run : runs) out.Write(RunLine(map, run, style));
+    for (const MapRun& run : runs) out.Write(RunLine(&map, run, style) + "\n");
   }
   return unread ? 1 : 0;
 }
@@ -175,21 +142,22 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
     Refuse(dos, drive);
     return 2;
   }
-  std::string prefix = std::string(1, static_cast<char>('A' + drive)) + ": ";
   std::string pattern;
   const char* code = "ascii";
   if (request.Code == '0') {
     pattern = request.Word;
   } else {
-    std::string sjis, shown;
-    AppendEscaped(request.Word, shown, true);
+    std::string sjis;
+    MapFault wrong{MapFaultCode::NotShiftJis, drive};
+    AppendEscaped(request.Word, wrong.Word, true);
     if (!charset.ToShiftJis(request.Word, sjis)) {
-      out.Error("--find: " + shown + " has characters that Shift_JIS cannot hold");
+      out.Error(MapFaultLine(wrong));
       return 2;
     }
     if (request.Code == '2') {
       if (!ShiftJisToJis(sjis, pattern)) {
-        out.Error("--find: " + shown + " has characters that JIS X 0208 cannot hold");
+        wrong.Code = MapFaultCode::NotJis;
+        out.Error(MapFaultLine(wrong));
         return 2;
       }
     } else {
@@ -209,10 +177,9 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
     Refuse(dos, drive);
     return 2;
   }
-  FatVolume map;
   // The map only names the owners of the places found; its faults are --map's to say.
-  FaultReport report = [](const VolumeFault&) {};
-  bool fat = map.Build(source, charset, report);
+  const std::unique_ptr<Volume> map =
+      ReadVolume(source, charset, [](const Volume&, const VolumeFault&) {});
   uint32_t first, last;
   SectorRange(request, first, last);
   bool any = false;
@@ -221,15 +188,17 @@ int RunFind(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest&
       [&](uint32_t sector, uint32_t offset) {
         any = true;
         SectorInfo at;
-        if (fat) at = map.At(sector);
+        if (map != nullptr) at = map->At(sector);
         std::string line = HexText(sector, 4) + ":" + HexText(offset, 3) + "\t" + code + "\t" +
                            RoleText(at.What, at.FatNumber) + "\t" +
-                           map.PathOf(at.Owner, LineStyle(out)) + "\n";
+                           (map != nullptr ? map->PathOf(at.Owner, LineStyle(out)) : "-") + "\n";
         out.Write(line);
       },
       [&](uint32_t from, uint32_t to) {
-        out.Error(prefix + "sectors " + HexText(from, 4) + "-" + HexText(to, 4) +
-                  " cannot be read; they are skipped");
+        MapFault skipped{MapFaultCode::SectorsSkipped, drive};
+        skipped.First = from;
+        skipped.Last = to;
+        out.Error(MapFaultLine(skipped));
       });
   return any ? 0 : 1;
 }

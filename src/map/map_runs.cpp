@@ -5,11 +5,34 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/hex.h"
+
 namespace zonpel {
 
-void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
+std::string RoleText(Role role, uint32_t fatNumber) {
+  std::string text = RoleWord(role);
+  if (role == Role::Fat) text += std::to_string(fatNumber);
+  return text;
+}
+
+std::string RunLine(const Volume* volume, const MapRun& run, Volume::PathStyle style) {
+  std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
+                     RoleText(run.What, run.FatNumber) + "\t";
+  if (!run.HasClusters) {
+    line += "-";
+  } else if (run.FirstCluster == run.LastCluster) {
+    line += HexText(run.FirstCluster, 1);
+  } else {
+    line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
+  }
+  line += "\t";
+  line += volume == nullptr ? "-" : volume->PathOf(run.Owner, style);
+  return line;
+}
+
+void ForEachRun(const Volume& volume, uint32_t first, uint32_t last,
                 const std::function<void(const MapRun&)>& visit) {
-  const FatLayout& l = volume.Layout();
+  const VolumeShape l = volume.Shape();
   if (l.Sectors == 0) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
   MapRun run;
@@ -18,20 +41,7 @@ void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
   uint64_t s = first;
   while (s <= last) {
     const SectorInfo at = volume.At(static_cast<uint32_t>(s), hint);
-    // The stretch from s that shares this role: a cluster, a FAT copy, the root, the tail,
-    // or one sector of the reserved area.
-    uint64_t end;
-    if (at.Cluster != 0) {
-      end = volume.ClusterSector(at.Cluster) + l.SectorsPerCluster - 1;
-    } else if (at.What == Role::Fat) {
-      end = l.FatStart + uint64_t{at.FatNumber} * l.SectorsPerFat - 1;
-    } else if (at.What == Role::Root) {
-      end = l.DataStart - 1;
-    } else if (at.What == Role::Tail) {
-      end = l.Sectors - 1;
-    } else {
-      end = s;
-    }
+    uint64_t end = volume.StretchEnd(static_cast<uint32_t>(s), at);
     if (end > last) end = last;
     const bool joins = open && run.What == at.What && run.FatNumber == at.FatNumber &&
                        run.Owner == at.Owner && run.Last + 1 == s &&
@@ -58,12 +68,12 @@ void ForEachRun(const FatVolume& volume, uint32_t first, uint32_t last,
   if (open) visit(run);
 }
 
-void ForEachRunOf(const FatVolume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
+void ForEachRunOf(const Volume& volume, const DirEntry& entry, uint32_t first, uint32_t last,
                   const std::function<void(const MapRun&)>& visit) {
-  const FatLayout& l = volume.Layout();
+  const VolumeShape l = volume.Shape();
   if (l.Sectors == 0 || first > last) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
-  if (entry.Owner == FatVolume::kRoot && l.Bits != 32) {
+  if (entry.Owner == Volume::kRoot && l.FixedRoot) {
     ForEachRun(volume, first, last, [&](const MapRun& run) {
       if (run.What == Role::Root) visit(run);
     });

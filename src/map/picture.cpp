@@ -66,6 +66,26 @@ size_t Columns(const std::string& name) {
   return columns;
 }
 
+// The line over the legend: what one cell is, whole sentences for one sector (a cluster of
+// one), for one cluster of several sectors and for several clusters.
+std::string CellLine(uint64_t sectors, uint64_t clusters, uint32_t bytes, bool target,
+                     const std::string& targetPath) {
+  static const char* const kSentences[2][3] = {
+      {N_("one cell: 1 sector of {1} bytes (1 cluster); sectors by role:"),
+       N_("one cell: {0} sectors of {1} bytes (1 cluster); sectors by role:"),
+       N_("one cell: {0} sectors of {1} bytes ({2} clusters); sectors by role:")},
+      {N_("one cell: 1 sector of {1} bytes (1 cluster); sectors by role, of {3} and of the "
+          "drive:"),
+       N_("one cell: {0} sectors of {1} bytes (1 cluster); sectors by role, of {3} and of the "
+          "drive:"),
+       N_("one cell: {0} sectors of {1} bytes ({2} clusters); sectors by role, of {3} and of "
+          "the drive:")},
+  };
+  const int form = sectors == 1 ? 0 : clusters == 1 ? 1 : 2;
+  return Worded(kSentences[target ? 1 : 0][form], {std::to_string(sectors), std::to_string(bytes),
+                                                   std::to_string(clusters), targetPath});
+}
+
 Group GroupOf(Role role) {
   switch (role) {
     case Role::Boot:
@@ -100,9 +120,9 @@ Group GroupOf(Role role) {
 
 }  // namespace
 
-void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
+void DrawPicture(const Volume& map, const std::vector<MapRun>* target,
                  const std::string& targetPath, uint32_t first, uint32_t last, TextOut& out) {
-  const FatLayout& l = map.Layout();
+  const VolumeShape l = map.Shape();
   if (l.Sectors == 0 || first >= l.Sectors || first > last) return;
   if (last >= l.Sectors) last = l.Sectors - 1;
   const uint64_t sectors = uint64_t{last} - first + 1;
@@ -163,19 +183,8 @@ void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
       text += '\n';
     }
   }
-  const std::vector<std::string> values = {std::to_string(perCell),
-                                           Tr(perCell == 1 ? N_("sector") : N_("sectors")),
-                                           std::to_string(l.BytesPerSector),
-                                           std::to_string(perCell / spc),
-                                           Tr(perCell / spc == 1 ? N_("cluster") : N_("clusters")),
-                                           targetPath};
   text += '\n';
-  text += target != nullptr
-              ? Worded(N_("one cell: {0} {1} of {2} bytes ({3} {4}); sectors by role, of {5} and "
-                          "of the drive:"),
-                       {values[0], values[1], values[2], values[3], values[4], values[5]})
-              : Worded(N_("one cell: {0} {1} of {2} bytes ({3} {4}); sectors by role:"),
-                       {values[0], values[1], values[2], values[3], values[4]});
+  text += CellLine(perCell, perCell / spc, l.BytesPerSector, target != nullptr, targetPath);
   text += '\n';
   auto count = [&](uint64_t value) {
     std::string digits = std::to_string(value);

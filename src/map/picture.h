@@ -9,7 +9,7 @@
 
 #include "map/map_command.h"
 #include "map/map_runs.h"
-#include "volume/fat_volume.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -17,7 +17,7 @@ namespace zonpel {
 // or directory (ForEachRunOf), whose cells are drawn as '#' (the rest as '.') and whose
 // sectors the legend counts beside the drive's, its path targetPath; or null. Colours where
 // out takes them.
-void DrawPicture(const FatVolume& map, const std::vector<MapRun>* target,
+void DrawPicture(const Volume& map, const std::vector<MapRun>* target,
                  const std::string& targetPath, uint32_t first, uint32_t last, TextOut& out);
 
 }  // namespace zonpel

@@ -1,9 +1,9 @@
-// The view's drive over the DOS services and the FAT volume.
+// The view's drive over the DOS services and the volume.
 #include "view/view_disk.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "core/hex.h"
 #include "map/text_search.h"
 #include "text/failures.h"
 #include "text/translate.h"
@@ -11,34 +11,7 @@
 
 namespace zonpel {
 
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-std::vector<std::string> PathWordsOf(const std::string& path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 namespace {
-
-std::string RoleText(Role role, uint32_t fatNumber) {
-  std::string text = RoleWord(role);
-  if (role == Role::Fat) text += std::to_string(fatNumber);
-  return text;
-}
 
 bool StartsNoCase(const std::string& name, const std::string& prefix) {
   if (prefix.size() > name.size()) return false;
@@ -76,10 +49,10 @@ bool ViewDisk::Open() {
   uint8_t sector0[kSectorBufferSize];
   SectorsRead read = source_.Read(0, 1, sector0, sizeof sector0);
   ++reads_;
-  FatLayout layout;
-  fat_ = read.Status == SectorStatus::Ok && ReadFatLayout(sector0, read.Delivered, layout) &&
-         layout.BytesPerSector == sectorSize_;
-  if (fat_ && layout.FsSectors > 0) last_ = layout.FsSectors - 1;
+  VolumeShape shape;
+  fat_ = read.Status == SectorStatus::Ok && ProbeVolume(sector0, read.Delivered, shape) &&
+         shape.BytesPerSector == sectorSize_;
+  if (fat_ && shape.OwnSectors > 0) last_ = shape.OwnSectors - 1;
   return true;
 }
 
@@ -92,7 +65,7 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
       // came and zeros after it, as the dump shows it.
       return true;
     case SectorStatus::PastEnd:
-      why = Worded(N_("sector {0} lies past the end of the drive"), {Hex(sector, 4)});
+      why = Worded(N_("sector {0} lies past the end of the drive"), {HexText(sector, 4)});
       return false;
     case SectorStatus::NoDrive:
       why = Worded(N_("there is no such drive"));
@@ -109,54 +82,51 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
       SayReadFault(words, fault, [](int error) {
         return Worded(N_("error {0} of the host"), {std::to_string(error)});
       });
-      why =
-          Worded(N_("sector {0} cannot be read: {1}"), {Hex(sector, 4), std::string(words.View())});
+      why = Worded(N_("sector {0} cannot be read: {1}"),
+                   {HexText(sector, 4), std::string(words.View())});
       return false;
     }
   }
 }
 
-const FatVolume* ViewDisk::Volume() {
+const Volume* ViewDisk::Tree() {
   if (!fat_) return nullptr;
   if (!built_) {
     built_ = true;
-    volume_ = std::make_unique<FatVolume>();
     // The faults are counted, not written: standard error would draw over the screen.
-    FaultReport report = [this](const VolumeFault&) { ++faults_; };
-    if (!volume_->Build(source_, charset_, report)) {
-      volume_.reset();
-      fat_ = false;
-    }
+    volume_ =
+        ReadVolume(source_, charset_, [this](const Volume&, const VolumeFault&) { ++faults_; });
+    if (volume_ == nullptr) fat_ = false;
   }
   return volume_.get();
 }
 
 SectorRole ViewDisk::RoleOf(uint32_t sector) {
   SectorRole role;
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) return role;
   SectorInfo info = volume->At(sector);
   role.Role = RoleText(info.What, info.FatNumber);
-  if (info.Owner != FatVolume::kNoOwner) role.Owner = volume->PathOf(info.Owner);
+  if (info.Owner != Volume::kNoOwner) role.Owner = volume->PathOf(info.Owner);
   role.Cluster = info.Cluster;
   return role;
 }
 
 bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& why) {
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) {
     why = Worded(N_("no FAT file system on the drive: it has no clusters"));
     return false;
   }
-  const FatLayout& layout = volume->Layout();
-  if (cluster < 2 || cluster - 2 >= layout.Clusters) {
+  const VolumeShape shape = volume->Shape();
+  if (cluster < 2 || cluster - 2 >= shape.Clusters) {
     why = Worded(N_("no cluster {0}: the clusters are 2 to {1}"),
-                 {Hex(cluster, 1), Hex(layout.Clusters + 1, 1)});
+                 {HexText(cluster, 1), HexText(shape.Clusters + 1, 1)});
     return false;
   }
   uint64_t first = volume->ClusterSector(cluster);
   if (first > last_) {
-    why = Worded(N_("cluster {0} lies past the drive's last sector"), {Hex(cluster, 1)});
+    why = Worded(N_("cluster {0} lies past the drive's last sector"), {HexText(cluster, 1)});
     return false;
   }
   sector = static_cast<uint32_t>(first);
@@ -164,7 +134,7 @@ bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& wh
 }
 
 bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string& why) {
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   std::string shown;
   AppendEscaped(path, shown, true);
   if (volume == nullptr) {
@@ -172,13 +142,13 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
     return false;
   }
   DirEntry entry;
-  if (!volume->Find(PathWordsOf(path), entry)) {
+  if (!volume->Find(PathWords(path), entry)) {
     why = Worded(N_("{0}: no such file or directory on the drive"), {shown});
     return false;
   }
-  if (entry.What == DirEntry::Kind::Dir && entry.Owner == FatVolume::kRoot &&
-      volume->Layout().Bits != 32) {
-    sector = static_cast<uint32_t>(volume->Layout().RootStart);
+  if (entry.What == DirEntry::Kind::Dir && entry.Owner == Volume::kRoot &&
+      volume->Shape().FixedRoot) {
+    sector = static_cast<uint32_t>(volume->Shape().RootStart);
     return true;
   }
   bool found = false;
@@ -196,13 +166,13 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
 
 std::vector<std::string> ViewDisk::Completions(const std::string& path) {
   std::vector<std::string> names;
-  const FatVolume* volume = Volume();
+  const Volume* volume = Tree();
   if (volume == nullptr) return names;
   size_t cut = path.find_last_of("/\\");
   std::string dir = cut == std::string::npos ? "" : path.substr(0, cut);
   std::string prefix = cut == std::string::npos ? path : path.substr(cut + 1);
   DirEntry at;
-  if (!volume->Find(PathWordsOf(dir), at) || at.What != DirEntry::Kind::Dir) return names;
+  if (!volume->Find(PathWords(dir), at) || at.What != DirEntry::Kind::Dir) return names;
   volume->ForEachEntry(at.Owner, [&](const DirEntry& e) {
     if (e.What != DirEntry::Kind::File && e.What != DirEntry::Kind::Dir) return;
     const std::string& name = StartsNoCase(e.Name, prefix) ? e.Name : e.ShortName;
@@ -261,7 +231,7 @@ bool ViewDisk::Find(const std::string& pattern, bool forward, uint32_t& sector, 
 const std::vector<MapRun>& ViewDisk::Runs() {
   if (!runsMade_) {
     runsMade_ = true;
-    const FatVolume* volume = Volume();
+    const Volume* volume = Tree();
     if (volume != nullptr) {
       ForEachRun(*volume, 0, last_, [&](const MapRun& run) { runs_.push_back(run); });
     }
@@ -269,20 +239,6 @@ const std::vector<MapRun>& ViewDisk::Runs() {
   return runs_;
 }
 
-std::string ViewDisk::RunLine(const MapRun& run) {
-  std::string line =
-      Hex(run.First, 4) + "-" + Hex(run.Last, 4) + "\t" + RoleText(run.What, run.FatNumber) + "\t";
-  if (!run.HasClusters) {
-    line += "-";
-  } else if (run.FirstCluster == run.LastCluster) {
-    line += Hex(run.FirstCluster, 1);
-  } else {
-    line += Hex(run.FirstCluster, 1) + "-" + Hex(run.LastCluster, 1);
-  }
-  line += "\t";
-  const FatVolume* volume = Volume();
-  line += run.Owner == FatVolume::kNoOwner || volume == nullptr ? "-" : volume->PathOf(run.Owner);
-  return line;
-}
+std::string ViewDisk::RunLine(const MapRun& run) { return zonpel::RunLine(Tree(), run); }
 
 }  // namespace zonpel

@@ -10,9 +10,9 @@
 
 #include "core/run_state.h"
 #include "map/map_runs.h"
-#include "volume/fat_volume.h"
 #include "volume/name_text.h"
 #include "volume/sector_source.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
@@ -45,7 +45,7 @@ class ViewDisk {
   bool Read(uint32_t sector, uint8_t* buffer, std::string& why);
 
   // The volume, built on the first call; nullptr on a drive without a FAT file system.
-  const FatVolume* Volume();
+  const Volume* Tree();
   SectorRole RoleOf(uint32_t sector);
 
   // The first sector of cluster; false with why when the volume has no such cluster.
@@ -76,15 +76,9 @@ class ViewDisk {
   bool built_ = false;
   size_t faults_ = 0;
   uint64_t reads_ = 0;
-  std::unique_ptr<FatVolume> volume_;
+  std::unique_ptr<Volume> volume_;
   std::vector<MapRun> runs_;
   bool runsMade_ = false;
 };
-
-// The words of a path, "/" or "\" separated, empty ones dropped.
-std::vector<std::string> PathWordsOf(const std::string& path);
-
-// The hex of value, at least digits digits, uppercase.
-std::string Hex(uint32_t value, int digits);
 
 }  // namespace zonpel

@@ -46,6 +46,27 @@ std::string LongNameText(const uint16_t* units, size_t count) {
 
 }  // namespace
 
+VolumeShape FatShape(const FatLayout& layout) {
+  VolumeShape shape;
+  shape.BytesPerSector = layout.BytesPerSector;
+  shape.SectorsPerCluster = layout.SectorsPerCluster;
+  shape.OwnSectors = layout.FsSectors;
+  shape.Sectors = layout.Sectors;
+  shape.Clusters = layout.Clusters;
+  shape.FixedRoot = layout.Bits != 32;  // FAT12 and FAT16
+  shape.RootStart = layout.RootStart;
+  return shape;
+}
+
+uint64_t FatVolume::StretchEnd(uint32_t sector, const SectorInfo& at) const {
+  const FatLayout& l = layout_;
+  if (at.Cluster != 0) return ClusterSector(at.Cluster) + l.SectorsPerCluster - 1;
+  if (at.What == Role::Fat) return l.FatStart + uint64_t{at.FatNumber} * l.SectorsPerFat - 1;
+  if (at.What == Role::Root) return l.DataStart - 1;
+  if (at.What == Role::Tail) return l.Sectors - 1;
+  return sector;  // a sector of the reserved area
+}
+
 const char* RoleWord(Role role) {
   switch (role) {
     case Role::Boot:

@@ -1,4 +1,4 @@
-// A FAT volume that the map, the search, the listing, the copy and the view ask: the layout
+// The FAT volume (FAT12, FAT16, FAT32), one file system behind volume/volume.h: the layout
 // from the boot sector, the first FAT and its chains, the directory tree walked from the
 // root, and the owner and role of every cluster and sector. Chains that loop, cross or leave
 // the data area are cut where they go wrong, each fault reported once, and the walk goes
@@ -19,29 +19,9 @@
 
 #include "volume/name_text.h"
 #include "volume/sector_source.h"
+#include "volume/volume.h"
 
 namespace zonpel {
-
-enum class Role : uint8_t {
-  Boot,
-  FsInfo,
-  Backup,
-  Reserved,
-  Fat,  // with the copy's number
-  Root,
-  Dir,
-  File,
-  Free,
-  Bad,
-  Lost,
-  Cross,
-  Deleted,
-  Tail,
-  None,  // no FAT file system: nothing is known of the sector
-};
-
-// The one word a map line gives a role ("fat" without its number).
-const char* RoleWord(Role role);
 
 // The layout of a volume as its boot sector gives it.
 struct FatLayout {
@@ -65,70 +45,11 @@ struct FatLayout {
 // boot sector.
 bool ReadFatLayout(const uint8_t* sector0, size_t size, FatLayout& layout);
 
-// What is wrong with the volume where it is read, each with the fields of VolumeFault
-// that it names.
-enum class VolumeFaultCode : uint8_t {
-  PastDriveEnd,    // the volume's Count sectors run past the drive's end at Sector
-  FatShort,        // the FAT holds Count entries for Wanted clusters
-  FatUnread,       // FAT sectors Sector to Last cannot be read
-  FatSectorShort,  // FAT sector Sector reads only Got of its Size bytes
-  FirstOutside,    // the owner's first cluster Cluster lies outside the data area
-  LeavesData,      // its chain leaves the data area after Cluster, with Next
-  IntoFree,        // its chain runs into Cluster, which the FAT marks free
-  IntoBad,         // its chain runs into Cluster, which the FAT marks bad
-  LoopsBack,       // its chain loops back to Cluster
-  CrossLinked,     // Cluster is also in the chain of Other
-  WalkedOnce,      // the directory is reached again and walked once, as Other
-  DirUnread,       // directory sector Sector cannot be read
-  DirSectorShort,  // directory sector Sector reads only Got of its Size bytes
-  NoFirstCluster,  // the directory has no first cluster
-  ChainShort,      // its chain of Count clusters is shorter than its size (Wanted clusters)
-};
+// The sizes of a volume of layout, as Volume::Shape gives them.
+VolumeShape FatShape(const FatLayout& layout);
 
-// A fault of the volume met while it is read: the owner whose path it concerns (the root
-// for the volume's own), its code and fields. Unread: a sector of the FAT or of a directory
-// could not be read whole, so what the volume says may be short of the disk.
-struct VolumeFault {
-  uint32_t Owner = 0;
-  VolumeFaultCode Code = VolumeFaultCode::NoFirstCluster;
-  uint32_t Cluster = 0, Next = 0;
-  uint32_t Sector = 0, Last = 0;
-  uint32_t Got = 0, Size = 0;
-  uint32_t Count = 0, Wanted = 0;
-  uint32_t Other = 0xFFFFFFFF;  // another owner, or none
-  bool Unread = false;
-};
-using FaultReport = std::function<void(const VolumeFault& fault)>;
-
-// What a sector is: its role (a FAT's number with it), its cluster (0 outside the data
-// area) and its owner (FatVolume::kNoOwner for none).
-struct SectorInfo {
-  Role What = Role::None;
-  uint32_t FatNumber = 0;
-  uint32_t Cluster = 0;
-  uint32_t Owner = 0xFFFFFFFF;
-};
-
-// One entry of a directory as it stands on the disk ("." and ".." are never given).
-struct DirEntry {
-  enum class Kind : uint8_t { File, Dir, Label, Deleted };
-  Kind What = Kind::File;
-  std::string Name;        // the long name where a valid one stands, else ShortName (UTF-8)
-  std::string ShortName;   // NAME.EXT, blanks dropped; a deleted entry's first character '?'
-  std::string ShortBytes;  // the same as the disk's Shift_JIS bytes
-  bool LongName = false;   // Name is a long name
-  uint8_t Attributes = 0;
-  uint32_t Size = 0;
-  uint16_t Time = 0, Date = 0;  // of the last write, as DOS stores them
-  uint32_t FirstCluster = 0;
-  uint32_t Owner = 0xFFFFFFFF;  // the volume's owner of the entry, or kNoOwner
-};
-
-class FatVolume {
+class FatVolume final : public Volume {
  public:
-  static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
-  static constexpr uint32_t kRoot = 0;  // the root directory's owner
-
   // Reads the volume of source: its layout, its first FAT, its tree; each fault met goes to
   // report. Returns false when sector 0 cannot be read or holds no valid FAT boot sector.
   // source and charset must outlive the volume (directories are read again from source).
@@ -136,45 +57,30 @@ class FatVolume {
 
   // The layout the boot sector gives, cut at the drive's end.
   const FatLayout& Layout() const { return layout_; }
+  VolumeShape Shape() const override { return FatShape(layout_); }
 
-  // What sector is (Role::None past the volume's end).
-  SectorInfo At(uint32_t sector) const;
-  // The same, faster when sectors are asked for in order: hint is kept between calls
-  // (start it at 0).
-  SectorInfo At(uint32_t sector, size_t& hint) const;
+  SectorInfo At(uint32_t sector) const override;
+  SectorInfo At(uint32_t sector, size_t& hint) const override;
 
-  // The first sector of cluster (a cluster of the data area, 2 on).
-  uint64_t ClusterSector(uint32_t cluster) const {
+  uint64_t ClusterSector(uint32_t cluster) const override {
     return layout_.DataStart + uint64_t{cluster - 2} * layout_.SectorsPerCluster;
   }
+
+  uint64_t StretchEnd(uint32_t sector, const SectorInfo& at) const override;
 
   // Whether cluster is the owner's, also as the second owner of a cross-linked cluster.
   bool OwnsCluster(uint32_t owner, uint32_t cluster) const;
 
-  // How PathOf writes a path: UTF-8; UTF-8 for a Shift_JIS stream (each character of a long
-  // name that Shift_JIS lacks as '?'); or that stream's own bytes, a short name's bytes as
-  // the disk has them.
-  enum class PathStyle : uint8_t { Utf8, ShiftJisOnly, ShiftJisBytes };
+  std::string PathOf(uint32_t owner, PathStyle style = PathStyle::Utf8) const override;
+  std::string NameOf(uint32_t owner) const override;
+  uint32_t ParentOf(uint32_t owner) const override;
 
-  // The path of owner from the root, "/" separated, each name escaped for a terminal
-  // (AppendEscaped, AppendShortNameBytes); "-" for kNoOwner.
-  std::string PathOf(uint32_t owner, PathStyle style = PathStyle::Utf8) const;
-  // The owner's own name as the disk gives it (UTF-8, not escaped); "" for the root.
-  std::string NameOf(uint32_t owner) const;
-  // The owner's parent directory, kNoOwner for the root.
-  uint32_t ParentOf(uint32_t owner) const;
+  // A directory of the walk is read again from the drive; false also for a directory met a
+  // second time.
+  bool ForEachEntry(uint32_t dir, const std::function<void(const DirEntry&)>& visit) const override;
 
-  // Calls visit for each entry of directory dir (an owner, kRoot for the root) in directory
-  // order, up to its end mark; a sector that cannot be read is skipped, one read short is
-  // read as far as it goes. visit may read another directory (a walk of the tree). False
-  // when dir is not a directory that the walk read (a file, or a directory met a second
-  // time).
-  bool ForEachEntry(uint32_t dir, const std::function<void(const DirEntry&)>& visit) const;
-
-  // The entry that path (its words, short or long names, ASCII letters in any case) names;
-  // no words: the root. deleted: deleted entries are named too (their '?' included). False
-  // when it is not on the volume.
-  bool Find(const std::vector<std::string>& words, DirEntry& entry, bool deleted = false) const;
+  bool Find(const std::vector<std::string>& words, DirEntry& entry,
+            bool deleted = false) const override;
 
   // Calls visit(first, count) for each run of consecutive clusters along the chain from
   // cluster first, in chain order, at most limit clusters in all; the chain is cut where it
@@ -183,18 +89,15 @@ class FatVolume {
   uint64_t ForEachChainRun(uint32_t first, uint64_t limit,
                            const std::function<void(uint32_t first, uint32_t count)>& visit) const;
 
-  // The clusters that entry's data lies in: for a file its chain cut at its size, for a
-  // directory its whole chain, each as ForEachChainRun; for a deleted file the guess, the
-  // clusters from its first one as many as its size needs, and only when all of them are
-  // free. Returns the number of clusters visited.
-  uint64_t ForEachDataRun(const DirEntry& entry,
-                          const std::function<void(uint32_t first, uint32_t count)>& visit) const;
+  // A file's chain is cut at its size, a directory's is whole (each as ForEachChainRun); a
+  // deleted file's is the guess: the clusters from its first one as many as its size needs,
+  // and only when all of them are free.
+  uint64_t ForEachDataRun(
+      const DirEntry& entry,
+      const std::function<void(uint32_t first, uint32_t count)>& visit) const override;
 
-  // The next and the previous sector of the same owner as sector (At's owner), along its
-  // chain, which may run through clusters it shares with a later owner; false when there is
-  // none (the owner's first or last sector, or a sector with no owner).
-  bool NextOfOwner(uint32_t sector, uint32_t& next) const;
-  bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const;
+  bool NextOfOwner(uint32_t sector, uint32_t& next) const override;
+  bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const override;
 
  private:
   // An owner is its name; its parent is the directory whose walk made it.

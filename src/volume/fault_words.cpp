@@ -46,8 +46,7 @@ const char* FaultSentence(VolumeFaultCode code) {
   return "";
 }
 
-std::string FaultLine(const FatVolume& volume, const VolumeFault& fault,
-                      FatVolume::PathStyle style) {
+std::string FaultLine(const Volume& volume, const VolumeFault& fault, Volume::PathStyle style) {
   using C = VolumeFaultCode;
   const char* sentence = FaultSentence(fault.Code);
   const std::string path = volume.PathOf(fault.Owner, style);

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "volume/fat_volume.h"
+#include "volume/volume.h"
 
 namespace zonpel {
 
 // The line of fault on volume in the user's language (UTF-8, no line end, no "zonpel: "),
 // its paths written in style (each name escaped, as PathOf writes it).
-std::string FaultLine(const FatVolume& volume, const VolumeFault& fault,
-                      FatVolume::PathStyle style = FatVolume::PathStyle::Utf8);
+std::string FaultLine(const Volume& volume, const VolumeFault& fault,
+                      Volume::PathStyle style = Volume::PathStyle::Utf8);
 
 // The English sentence of a code, with its placeholders: for the catalogs and the tests.
 const char* FaultSentence(VolumeFaultCode code);
