@@ -387,6 +387,19 @@ TEST(ListCommand, PathAndRefusals) {
        "",
        "zonpel: --list: one PATH is expected, and /\\x1B[2J\\xE2\\x80\\xAE is a second; see zonpel "
        "--help\n"},
+      // The drive after the PATH: a hint, as the map gives it.
+      {{"--copy", "/ONE.TXT", "A:"},
+       2,
+       "",
+       "zonpel: --copy: /ONE.TXT is not a drive; the drive comes before the PATH, as in zonpel "
+       "--copy A: /ONE.TXT; see zonpel --help\n"
+       "zonpel: no drive: no such drive: the drives are A: to Z:\n"},
+      {{"--list", "/DOC", "A:"},
+       2,
+       "",
+       "zonpel: --list: /DOC is not a drive; the drive comes before the PATH, as in zonpel "
+       "--list A: /DOC; see zonpel --help\n"
+       "zonpel: no drive: no such drive: the drives are A: to Z:\n"},
       {{"--copy", "A:", "/", "-x"},
        2,
        "",

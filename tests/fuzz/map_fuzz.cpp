@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zonpel::ShiftJisCharset charset;
   size_t faults = 0;
   zonpel::FatVolume map;
-  // Each fault is worded as it comes, while the walk goes on (PathOf of a walk half done).
+  // Each fault worded as --map words it, while the volume is being read.
   zonpel::FaultReport report = [&](const zonpel::VolumeFault& f) {
     faults += zonpel::FaultLine(map, f).size();
   };
