@@ -2,6 +2,7 @@
 """Samples mutants of zonpel's sources and reports how many the tests kill.
 
     bench/mutants.py [--sample N] [--seed S] [--jobs J] [--keep DIR] FOLDER...
+    bench/mutants.py --replay LOG [--jobs J] [--keep DIR]
 
     e.g. bench/mutants.py --sample 130 src/host_posix src/host_linux src/images src/drives \
          src/archives src/text
@@ -89,11 +90,13 @@ def run(command, cwd, timeout):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("folders", nargs="+")
+    parser.add_argument("folders", nargs="*")
     parser.add_argument("--sample", type=int, default=100)
     parser.add_argument("--seed", type=int, default=27)
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--keep", help="build in this directory and leave it")
+    parser.add_argument("--replay", help="try again the survivors that an earlier run listed "
+                        "in this file (its \"survived:\" lines), instead of a new sample")
     args = parser.parse_args()
 
     repo = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
@@ -129,11 +132,41 @@ def main():
         # busy machine, not by the mutant.
         return run(test_command, tree, 900) != 0 and run(rerun_command, tree, 900) != 0
 
-    if run(build_command, tree, 1800) != 0 or tests_fail():
-        sys.exit("the unchanged tree does not build or pass its tests")
+    if run(build_command, tree, 1800) != 0:
+        sys.exit("the unchanged tree does not build")
+    if tests_fail():
+        # Tests that fail in the unchanged tree (one that depends on where the tree lies, say)
+        # can kill nothing: they are left out, and named.
+        failed_log = os.path.join(build, "Testing", "Temporary", "LastTestsFailed.log")
+        names = [line.strip().split(":", 1)[1] for line in open(failed_log) if ":" in line]
+        print("left out, failing unchanged: " + ", ".join(names), file=sys.stderr, flush=True)
+        excluded = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+        test_command += ["-E", excluded]
+        rerun_command += ["-E", excluded]
+        if tests_fail():
+            sys.exit("the unchanged tree does not pass its tests")
 
-    candidates = places(tree, args.folders)
-    random.Random(args.seed).shuffle(candidates)
+    if args.replay:
+        # "survived: path:line:column: old -> new   code", where the place still holds old.
+        candidates = []
+        pattern = re.compile(r"survived: ([^:]+):(\d+):(\d+): (\S+) -> (.+?)   ")
+        for text in open(args.replay, encoding="utf-8"):
+            m = pattern.match(text)
+            if not m:
+                continue
+            path, number, column, old, new = (m.group(1), int(m.group(2)) - 1,
+                                              int(m.group(3)) - 1, m.group(4), m.group(5))
+            full = os.path.join(tree, path)
+            if not os.path.exists(full):
+                continue
+            with open(full, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            if number < len(lines) and lines[number][column:column + len(old)] == old:
+                candidates.append((path, number, column, old, new))
+        args.sample = len(candidates)
+    else:
+        candidates = places(tree, args.folders)
+        random.Random(args.seed).shuffle(candidates)
     killed = survived = unbuilt = 0
     survivors = []
     for path, number, column, old, new in candidates:

@@ -9,6 +9,7 @@
 #                           time, as zonpel --map A: lists them (for a drive that is a file
 #                           or a block device: a pipe's bytes are not read for it)
 #   zonpel --map A: -<TAB>  the command's options
+#   zonpel --copy A: / -F<TAB>  the folders after the -F (--raw: the file names)
 #
 # zonpel cuts its command line at blanks only, so the words are counted here the same way
 # (bash would also cut at the colon of A:). A path with blanks is offered with each blank
@@ -20,8 +21,8 @@ _zonpel_commands=(--map --find --list --copy --info --raw --view)
 declare -gA _zonpel_command_options=(
   [--map]="-B -E -L --picture"
   [--find]="-B -E -L -0 -1 -2"
-  [--list]="-A"
-  [--copy]="-F -A"
+  [--list]="-a"
+  [--copy]="-F -a"
   [--info]=""
   [--raw]="-B -E -L -F"
   [--view]="-B -C -0 -1 -2"
@@ -90,6 +91,13 @@ _zonpel() {
   elif [[ -n ${_zonpel_command_options[$command]+set} ]]; then
     if ((${#words[@]} == 2)); then
       _zonpel_drives "$cur"
+    elif [[ $cur == -[Ff]* && " ${_zonpel_command_options[$command]} " == *" -F "* ]]; then
+      # --copy's folder, --raw's file: right after the -F.
+      local prefix=${cur:0:2} file
+      while IFS= read -r file; do
+        [[ -d $file ]] && file+=/
+        replies+=("$prefix$file")
+      done < <(if [[ $command == --copy ]]; then compgen -d -- "${cur:2}"; else compgen -f -- "${cur:2}"; fi)
     elif [[ $cur == -* ]]; then
       read -r -a replies <<<"${_zonpel_command_options[$command]}"
     elif [[ -n ${_zonpel_command_paths[$command]} ]]; then

@@ -40,6 +40,12 @@ offers "zonpel --find A: -" "-B -E -L -0 -1 -2"
 offers "zonpel --view A: -" "-B -C -0 -1 -2"
 offers "zonpel --find A: "  ""
 offers "zonpel --raw A: -"  "-B -E -L -F"
+offers "zonpel --list A: -" "-a"
+offers "zonpel --copy A: -" "-F -a"
+# The folder of --copy and the file of --raw right after the -F.
+offers "zonpel --copy A: / -F" "-Fimages/"
+offers "zonpel --copy A: / -Fi" "-Fimages/"
+offers "zonpel --raw A: -Fo" "-Fout.txt"
 offers "zonpel --info A: -" ""
 offers "zonpel --map A: /"  ""    # /a.img is no disk
 offers "zonpel --later A: " ""    # a command that the completion does not know

@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -379,17 +380,34 @@ TEST(ListCommand, PathAndRefusals) {
       {{"--list", "A:", "-x"},
        2,
        "",
-       "zonpel: --list: unknown option -x (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -x (-a are its options); see zonpel --help\n"},
       // A word of the command line reaches the terminal escaped.
       {{"--list", "A:", "/A", "/\x1B[2J\xE2\x80\xAE"},
        2,
        "",
        "zonpel: --list: one PATH is expected, and /\\x1B[2J\\xE2\\x80\\xAE is a second; see zonpel "
        "--help\n"},
+      // The drive after the PATH: a hint, as the map gives it.
+      {{"--copy", "/ONE.TXT", "A:"},
+       2,
+       "",
+       "zonpel: --copy: /ONE.TXT is not a drive; the drive comes before the PATH, as in zonpel "
+       "--copy A: /ONE.TXT; see zonpel --help\n"
+       "zonpel: no drive: no such drive: the drives are A: to Z:\n"},
+      {{"--list", "/DOC", "A:"},
+       2,
+       "",
+       "zonpel: --list: /DOC is not a drive; the drive comes before the PATH, as in zonpel "
+       "--list A: /DOC; see zonpel --help\n"
+       "zonpel: no drive: no such drive: the drives are A: to Z:\n"},
+      {{"--copy", "A:", "/", "-x"},
+       2,
+       "",
+       "zonpel: --copy: unknown option -x (-F or -a are its options); see zonpel --help\n"},
       {{"--list", "A:", "-\x1B[2J"},
        2,
        "",
-       "zonpel: --list: unknown option -\\x1B[2J (-A are its options); see zonpel --help\n"},
+       "zonpel: --list: unknown option -\\x1B[2J (-a are its options); see zonpel --help\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -442,6 +460,43 @@ TEST(CopyCommand, TheFolderGoesRightAfterF) {
   ProgramRun alone = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F"}, dir.Path());
   EXPECT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(ReadFileText(dir.File("ONE.TXT")).size(), 1024u);
+}
+
+// A -F folder from the command line, or a host path, is shown with its controls escaped: a
+// name that is a terminal's escape sequence cannot reach the terminal as one.
+TEST(CopyCommand, TheFolderAndHostPathsAreEscapedInTheirLines) {
+  const std::string map12 = FixturePath("map/map12.img");
+  ScratchDirectory dir;
+  const std::string name = "x\x1B]0;t\x07";
+  std::FILE* f = std::fopen(dir.File(name).c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ProgramRun file = Zonpel(map12, {"--copy", "A:", "/ONE.TXT", "-F" + name}, dir.Path());
+  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.err, "zonpel: --copy: -Fx\\x1B]0;t\\x07: not a directory\n");
+  // A folder of that name, in which the directory /DOC would go is a link.
+  const std::string folder = "d\x1B";
+  ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.Path().c_str(), dir.File(folder + "/DOC").c_str()), 0);
+  ProgramRun link = Zonpel(map12, {"--copy", "A:", "/DOC", "-F" + folder}, dir.Path());
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("zonpel: A: /DOC: d\\x1B/DOC is a link to a directory"),
+            std::string::npos)
+      << link.err;
+}
+
+// In a Japanese locale every word of the hints is Japanese, the place of the drive too.
+TEST(CopyCommand, AHintIsJapaneseInAJapaneseLocale) {
+  ScratchDirectory dir;
+  ProgramRun run = Zonpel(FixturePath("map/map12.img"), {"--copy", "/ONE.TXT", "A:"}, dir.Path(),
+                          {"LC_ALL=ja_JP.UTF-8"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.find("no drive"), std::string::npos) << run.err;
+  // ドライブなし: そのドライブはありません
+  EXPECT_NE(run.err.find("zonpel: \xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x96\xE3\x81"
+                         "\xAA\xE3\x81\x97: \xE3\x81\x9D\xE3\x81\xAE"),
+            std::string::npos)
+      << run.err;
 }
 
 // The regular files under root, by their path from it.

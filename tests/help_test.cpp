@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,27 @@ const FailingOutputCase kFailingOutputs[] = {
     {"--version", zonpel::testing::Stream::Path, 1, "zonpel: standard output: cannot write: "},
     {"--help", zonpel::testing::Stream::ClosedPipe, -1, ""},
 };
+
+// Every variable that the README's table of drives names is in --help's list, in English
+// and in Japanese.
+TEST(Info, HelpNamesEveryVariableOfTheReadme) {
+  ScratchDirectory dir;
+  std::ifstream readme(std::string(ZONPEL_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("| `ZONPEL_", 0) != 0) continue;
+    const std::string name = line.substr(3, line.find('`', 3) - 3);
+    if (name.find('=') == std::string::npos) names.push_back(name);
+  }
+  EXPECT_GE(names.size(), 8u);
+  for (const char* locale : {"C", "ja_JP.UTF-8"}) {
+    ProgramRun run = RunProgram({"--help"}, {std::string("LC_ALL=") + locale}, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& name : names) {
+      EXPECT_NE(run.out.find(name), std::string::npos) << name << " in " << locale;
+    }
+  }
+}
 
 TEST(Info, FailingStandardOutputIsHandledAsForADump) {
   for (const FailingOutputCase& c : kFailingOutputs) {

@@ -135,8 +135,7 @@ TEST(OptionTable, TheBashCompletionOffersEveryCommandWithItsOptions) {
     std::string words;
     for (const OptionRow& row : kOptions) {
       if ((row.Commands & command.Set) == 0) continue;
-      words += (words.empty() ? "" : " ") +
-               (row.Long != nullptr ? std::string(row.Long) : std::string("-") + row.Letter);
+      words += (words.empty() ? "" : " ") + OptionWord(row);
     }
     EXPECT_NE(script.find("  [" + std::string(command.Word) + "]=\"" + words + "\"\n"),
               std::string::npos)

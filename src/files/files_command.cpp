@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/run_state.h"
+#include "files/files_faults.h"
 #include "files/host_names.h"
 #include "files/list_line.h"
 #include "text/fit_columns.h"
@@ -26,35 +27,6 @@ constexpr size_t kPieceBytes = 64 * 1024;
 // The progress line shows after this long, and is drawn again at most this often.
 constexpr uint64_t kProgressAfterMs = 1000;
 constexpr uint64_t kProgressEveryMs = 200;
-
-std::string HexText(uint64_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char text[20];
-  int n = 0;
-  do {
-    text[n++] = kDigits[value & 15];
-    value >>= 4;
-  } while (value != 0 || n < digits);
-  std::string out;
-  while (n > 0) out += text[--n];
-  return out;
-}
-
-// The words of a PATH, "/" or "\" separated; empty ones (a leading "/") dropped.
-std::vector<std::string> PathWords(const std::string& path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
 
 // Says why the drive was refused, as a dump would.
 void Refuse(DosServices& dos, uint8_t drive) {
@@ -98,9 +70,9 @@ class OpenVolume {
   // The entry that path names (deleted ones by their '?'); false, said, when it is not there.
   bool Find(const std::string& path, DirEntry& entry) {
     if (volume_->Find(PathWords(path), entry, true)) return true;
-    std::string shown;
-    AppendEscaped(path, shown, true);
-    out_.Error(prefix_ + Worded(N_("{0}: no such file or directory on the drive"), {shown}));
+    FilesFault none{FilesFaultCode::NoSuchPath};
+    AppendEscaped(path, none.Path, true);
+    out_.Error(prefix_ + FilesFaultLine(none));
     return false;
   }
 
@@ -292,23 +264,27 @@ class Copier {
   bool Directory(const DirEntry& e, const std::string& path, const std::string& hostPath,
                  Level& level);
   // A line on an entry that is not copied.
-  void Skip(const std::string& line) {
+  void Skip(const FilesFault& fault) {
     ++skipped_;
-    Say(line);
+    Say(fault);
   }
-  void Say(const std::string& line) {
+  void Say(const FilesFault& fault) {
     ClearProgress();
-    out_.Error(open_.Prefix() + line);
+    out_.Error(open_.Prefix() + FilesFaultLine(fault));
   }
-  std::string HostError(const HostResult& r) const {
-    switch (r.What) {
-      case HostWrite::Exists:
-        return Worded(N_("a file of that name is there already, and is left as it is"));
-      case HostWrite::Full:
-        return Worded(N_("the host's disk is full"));
-      default:
-        return host_.ErrorText(r.Error);
-    }
+  // The fault code of path with the reason a host write failed.
+  FilesFault Failed(FilesFaultCode code, const std::string& path, const HostResult& r) const {
+    FilesFault f{code, path};
+    f.Reason = HostReason(r.What, r.What == HostWrite::Exists || r.What == HostWrite::Full
+                                      ? std::string()
+                                      : host_.ErrorText(r.Error));
+    return f;
+  }
+  // A path on the host as a line shows it, its controls escaped.
+  static std::string Shown(const std::string& hostPath) {
+    std::string shown;
+    AppendEscaped(hostPath, shown, true);
+    return shown;
   }
   void ShowProgress();
   void ClearProgress() {
@@ -344,12 +320,9 @@ std::string Copier::HostName(const DirEntry& e, const std::string& path, NamesIn
   std::string taken = names.Take(safe);
   if (changed || taken != safe) {
     ++renamed_;
-    std::string shown;
-    AppendEscaped(taken, shown);
-    Say(changed ? Worded(N_("{0}: written as {1} (its name holds what the host's names may not)"),
-                         {path, shown})
-                : Worded(N_("{0}: written as {1} (another entry of the directory has its name)"),
-                         {path, shown}));
+    FilesFault f{changed ? FilesFaultCode::RenamedUnsafe : FilesFaultCode::RenamedTaken, path};
+    AppendEscaped(taken, f.Other);
+    Say(f);
   }
   if (encoding_ == NameEncoding::ShiftJis) {
     std::string sjis;
@@ -402,9 +375,11 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
         fillZeros(size);
         current_ += size;
         filledAny = true;
-        Say(Worded(N_("{0}: bytes {1}-{2} (sector {3}) cannot be read; they are written as zeros"),
-                   {path, std::to_string(from), std::to_string(from + size - 1),
-                    HexText(sector + good, 4)}));
+        FilesFault f{FilesFaultCode::ZerosUnread, path};
+        f.From = from;
+        f.To = from + size - 1;
+        f.Sector = static_cast<uint32_t>(sector + good);
+        Say(f);
         ++good;
       }
       sector += good;
@@ -417,8 +392,10 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
     fillZeros(left);
     current_ += size;
     filledAny = true;
-    Say(Worded(N_("{0}: bytes {1}-{2} lie past the end of its chain; they are written as zeros"),
-               {path, std::to_string(from), std::to_string(from + size - 1)}));
+    FilesFault f{FilesFaultCode::ZerosPastChain, path};
+    f.From = from;
+    f.To = from + size - 1;
+    Say(f);
   }
   if (filledAny) ++filled_;
   return ok;
@@ -426,30 +403,29 @@ bool Copier::Stream(const DirEntry& e, const std::string& path,
 
 bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::string& hostPath) {
   if (IsDeletedDirectory(e)) {
-    Skip(Worded(N_("{0}: a deleted directory, which is not recovered"), {path}));
+    Skip({FilesFaultCode::DeletedDirectory, path});
     return true;
   }
   if (e.What == DirEntry::Kind::Deleted) {
     uint64_t clusters = volume_.ForEachDataRun(e, [](uint32_t, uint32_t) {});
     if (clusters == 0 && e.Size != 0) {
-      Skip(Worded(N_("{0}: deleted, and its clusters are no longer all free; not recovered"),
-                  {path}));
+      Skip({FilesFaultCode::DeletedReused, path});
       return true;
     }
   }
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
-    Skip(Worded(N_("{0}: not written to {1}, {2}"), {path, hostPath, refusal}));
+    Skip({FilesFaultCode::NotWrittenTo, path, Shown(hostPath), refusal});
     return true;
   }
   HostResult result;
   std::unique_ptr<NewHostFile> file = host_.Create(hostPath, result);
   if (!file) {
     if (result.What == HostWrite::Exists || result.What == HostWrite::Refused) {
-      Skip(path + ": " + HostError(result));
+      Skip(Failed(FilesFaultCode::HostSkipped, path, result));
       return true;
     }
-    Say(Worded(N_("{0}: cannot be written: {1}"), {path, HostError(result)}));
+    Say(Failed(FilesFaultCode::CannotWrite, path, result));
     return false;
   }
   HostResult failed;
@@ -460,20 +436,18 @@ bool Copier::CopyFile(const DirEntry& e, const std::string& path, const std::str
     return r.Ok();
   });
   if (!ok) {
-    Say(Worded(N_("{0}: cannot be written: {1}; the copy stops, and no part of the file is left"),
-               {path, HostError(failed)}));
+    Say(Failed(FilesFaultCode::CannotWriteStops, path, failed));
     return false;
   }
   LocalTime time;
   const bool dated = DosFileTime(e.Date, e.Time, time);
   HostResult committed = file->Commit(dated ? &time : nullptr, (e.Attributes & 0x01) != 0);
   if (committed.What == HostWrite::Exists) {
-    Skip(path + ": " + HostError(committed));
+    Skip(Failed(FilesFaultCode::HostSkipped, path, committed));
     return true;
   }
   if (!committed.Ok()) {
-    Say(Worded(N_("{0}: cannot be written: {1}; the copy stops, and no part of the file is left"),
-               {path, HostError(committed)}));
+    Say(Failed(FilesFaultCode::CannotWriteStops, path, committed));
     return false;
   }
   ++files_;
@@ -494,23 +468,22 @@ bool Copier::Directory(const DirEntry& e, const std::string& path, const std::st
   if (hostPath.empty() || hostPath == ".") return walked;
   const std::string refusal = host_.Refusal(hostPath);
   if (!refusal.empty()) {
-    Skip(Worded(N_("{0}: not written to {1}, {2}"), {path, hostPath, refusal}));
+    Skip({FilesFaultCode::NotWrittenTo, path, Shown(hostPath), refusal});
     return false;
   }
   HostResult made = host_.MakeDirectory(hostPath);
   if (made.What == HostWrite::Exists && host_.IsPlainDirectory(hostPath)) return walked;  // merged
   if (made.What == HostWrite::Exists && host_.IsDirectory(hostPath)) {
     // A link to a directory elsewhere: what went in would land outside the folder.
-    Skip(Worded(N_("{0}: {1} is a link to a directory, and nothing is written through it"),
-                {path, hostPath}));
+    Skip({FilesFaultCode::LinkToDirectory, path, Shown(hostPath)});
     return false;
   }
   if (!made.Ok()) {
     if (made.What == HostWrite::Exists) {
-      Skip(path + ": " + HostError(made));
+      Skip(Failed(FilesFaultCode::HostSkipped, path, made));
       return false;
     }
-    Say(Worded(N_("{0}: cannot be written: {1}"), {path, HostError(made)}));
+    Say(Failed(FilesFaultCode::CannotWrite, path, made));
     stopped_ = true;
     return false;
   }
@@ -544,7 +517,7 @@ bool Copier::CopyTop(const DirEntry& top, const std::string& path, NamesInDirect
     if (e.What == DirEntry::Kind::Deleted && !request_.All) continue;
     const std::string entryPath = open_.PathIn(level.Path, e);
     if (IsDeletedDirectory(e)) {
-      Skip(Worded(N_("{0}: a deleted directory, which is not recovered"), {entryPath}));
+      Skip({FilesFaultCode::DeletedDirectory, entryPath});
       continue;
     }
     const std::string hostPath = Join(level.HostPath, HostName(e, entryPath, level.Names));
@@ -571,7 +544,7 @@ bool Copier::ToStandardOutput(const DirEntry& e, const std::string& path) {
     return r.Ok();
   });
   if (!ok) {
-    Say(Worded(N_("{0}: cannot be written to standard output: {1}"), {path, HostError(failed)}));
+    Say(Failed(FilesFaultCode::CannotWriteOutput, path, failed));
     stopped_ = true;
     return false;
   }
@@ -609,9 +582,7 @@ void Copier::ShowProgress() {
   const uint64_t now = host_.NowMs();
   if (now - started_ < kProgressAfterMs || (shown_ && now - drawn_ < kProgressEveryMs)) return;
   drawn_ = now;
-  std::string text = Worded(N_("copying: {0} of {1} files, {2} of {3} bytes"),
-                            {std::to_string(files_), std::to_string(totalFiles_),
-                             std::to_string(bytes_ + current_), std::to_string(totalBytes_)});
+  std::string text = ProgressLine(files_, totalFiles_, bytes_ + current_, totalBytes_);
   // One column short of the terminal's width, so that "\r" goes back to the line's start.
   const int columns = host_.ErrorColumns();
   const size_t width = FitColumns(text, columns > 1 ? static_cast<size_t>(columns - 1) : 1);
@@ -625,14 +596,8 @@ void Copier::ShowProgress() {
 int Copier::Finish() {
   ClearProgress();
   if (skipped_ != 0 || filled_ != 0 || renamed_ != 0 || stopped_) {
-    std::string line = Worded(N_("copied {0} files ({1} bytes)"),
-                              {std::to_string(files_), std::to_string(bytes_)});
-    if (skipped_ != 0) line += Worded(N_("; {0} skipped"), {std::to_string(skipped_)});
-    if (filled_ != 0)
-      line += Worded(N_("; {0} with bytes written as zeros"), {std::to_string(filled_)});
-    if (renamed_ != 0) line += Worded(N_("; {0} renamed"), {std::to_string(renamed_)});
-    if (stopped_) line += Worded(N_("; the copy stopped before its end"));
-    Say(line);
+    out_.Error(open_.Prefix() +
+               SummaryLine({files_, bytes_, skipped_, filled_, renamed_, stopped_}));
   }
   return skipped_ != 0 || filled_ != 0 || stopped_ || open_.Faults() != 0 ? 1 : 0;
 }
@@ -645,23 +610,24 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
   if (!open.Open(charset)) return 2;
   const bool toOutput = request.Folder == "-";
   if (toOutput && request.Paths.size() != 1) {
-    out.Error(
-        Worded(N_("--copy: -F- writes one file to standard output, and one PATH is expected")));
+    out.Error(FilesFaultLine({FilesFaultCode::OutputOnePath}));
     return 2;
   }
   if (!toOutput) {
+    std::string folder;  // as a line shows it
+    AppendEscaped(request.Folder, folder, true);
     const std::string refusal = host.Refusal(request.Folder);
     if (!refusal.empty()) {
-      out.Error(Worded(N_("--copy: -F{0}: {1}"), {request.Folder, refusal}));
+      out.Error(FilesFaultLine({FilesFaultCode::FolderRefused, "", folder, refusal}));
       return 2;
     }
     if (!host.IsDirectory(request.Folder)) {
       HostResult made = host.MakeDirectory(request.Folder);
       if (!made.Ok()) {
-        out.Error(
-            made.What == HostWrite::Exists
-                ? Worded(N_("--copy: -F{0}: not a directory"), {request.Folder})
-                : Worded(N_("--copy: -F{0}: {1}"), {request.Folder, host.ErrorText(made.Error)}));
+        out.Error(FilesFaultLine(made.What == HostWrite::Exists
+                                     ? FilesFault{FilesFaultCode::FolderNotDirectory, "", folder}
+                                     : FilesFault{FilesFaultCode::FolderRefused, "", folder,
+                                                  host.ErrorText(made.Error)}));
         return 2;
       }
     }
@@ -679,9 +645,7 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
     std::string shown = top.Owner == Volume::kRoot ? "/" : open.PathOfFound(top);
     if (shown.empty()) AppendEscaped(path, shown, true);
     if (toOutput && (IsDirectory(top) || IsDeletedDirectory(top))) {
-      out.Error(open.Prefix() +
-                Worded(N_("{0}: a directory; -F- writes the bytes of one file to standard output"),
-                       {shown}));
+      out.Error(open.Prefix() + FilesFaultLine({FilesFaultCode::OutputIsDirectory, shown}));
       return 2;
     }
     tops.push_back(top);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host_linux/nameless_file.h"
 #include "host_posix/interrupt.h"
 
 namespace zonpel {
@@ -25,12 +26,6 @@ HostResult ResultOf(int error) {
            : error == ENOSPC || error == EDQUOT ? HostWrite::Full
                                                 : HostWrite::Failed;
   return r;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 timespec TimeOf(const LocalTime& t) {
@@ -76,12 +71,7 @@ class PosixNewFile : public NewHostFile {
     if (fchmod(fd_, readOnly ? mode_ & ~mode_t{0222} : mode_) != 0) return ResultOf(errno);
     int linked;
     if (temporary_.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW);
-      // Without /proc, the descriptor itself (which needs more rights).
-      if (linked != 0 && errno == ENOENT) {
-        linked = linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH);
-      }
+      linked = LinkNameless(fd_, path_);
     } else {
       // link, not rename: rename would replace a file that came there meanwhile.
       linked = link(temporary_.c_str(), path_.c_str());

@@ -13,20 +13,13 @@
 #include <string>
 
 #include "host_linux/drives.h"
+#include "host_linux/nameless_file.h"
 #include "host_posix/console_sink.h"
 #include "host_posix/interrupt.h"
 
 namespace zonpel {
 
 namespace {
-
-// The directory part of path ("." for a bare name), and the rest.
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Why an existing file of st may not be replaced, "" when it may.
 std::string ReplaceRefusal(const OutputFiles& files, const struct stat& st) {
@@ -92,15 +85,10 @@ class PosixWholeFile : public WholeFile {
   // A nameless file gets a name of its own beside the name, through /proc, or where /proc
   // is not there, by the descriptor itself.
   bool GiveTemporaryName() {
-    std::string proc = "/proc/self/fd/" + std::to_string(sink_.Fd());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string candidate =
           name_ + ".zonpel-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      int done = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
-      if (done != 0 && errno == ENOENT) {
-        done = linkat(sink_.Fd(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
-      }
-      if (done == 0) {
+      if (LinkNameless(sink_.Fd(), candidate) == 0) {
         temporary_ = candidate;
         RememberTemporaryFile(temporary_.c_str());
         return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host_posix/interrupt.h"
+#include "text/utf8.h"
 
 namespace zonpel {
 
@@ -37,14 +38,6 @@ size_t ReadSome(int fd, uint8_t* buffer, size_t size, int ms) {
   while ((n = read(fd, buffer, size)) < 0 && errno == EINTR) {
   }
   return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
-// The bytes of a UTF-8 character that starts with lead, 1 for anything else.
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
 }
 
 }  // namespace

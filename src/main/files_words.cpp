@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "main/map_words.h"
 #include "main/options.h"
 #include "text/own_text.h"
 #include "text/translate.h"
@@ -59,6 +60,7 @@ bool ReadFilesRequest(FilesOut& out, int argc, char** argv, FilesRequest& reques
     return false;
   };
   if (argc < 3) return wrong(Worded(N_("a drive is expected (such as A:)")));
+  HintDriveAfter([&out](const std::string& line) { out.Error(line); }, argc, argv, "PATH");
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kFilesDriveLetters ? drive : kFilesDriveLetters;
   bool said = false;  // the reading stopped at a word that visit said was wrong

@@ -15,11 +15,8 @@
 
 namespace zonpel {
 
-namespace {
-
-// Says so when the word in the drive's place is not a drive word and a later word is (zonpel
-// --find TEXT A:); the words are read as ever.
-void HintDriveAfter(TextOut& out, int argc, char** argv, const char* expected) {
+void HintDriveAfter(const std::function<void(const std::string&)>& say, int argc, char** argv,
+                    const char* expected) {
   if (IsDriveForm(argv[2])) return;
   for (int i = 3; i < argc; ++i) {
     if (!IsDriveForm(argv[i])) continue;
@@ -42,12 +39,10 @@ void HintDriveAfter(TextOut& out, int argc, char** argv, const char* expected) {
                   "{1}; see zonpel --help"),
                args);
     }
-    out.Error(std::string(line.View()));
+    say(std::string(line.View()));
     return;
   }
 }
-
-}  // namespace
 
 bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
   const char* command = argv[1];
@@ -59,7 +54,7 @@ bool ReadMapRequest(TextOut& out, int argc, char** argv, MapRequest& request) {
     return false;
   };
   if (argc < 3) return wrong(Tr(N_("a drive is expected (such as A:)")));
-  HintDriveAfter(out, argc, argv, expected);
+  HintDriveAfter([&out](const std::string& line) { out.Error(line); }, argc, argv, expected);
   const uint8_t drive = DriveIndexOf(argv[2]);
   request.Drive = drive < kDriveLetters ? drive : kDriveLetters;
   RangeWords range;

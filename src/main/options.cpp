@@ -161,6 +161,14 @@ bool TakeRangeWord(const OptionRow& row, const char* word, RangeWords& range) {
   }
 }
 
+std::string OptionWord(const OptionRow& row) {
+  if (row.Long != nullptr) return row.Long;
+  // An option that the dump does not take is spelled in lowercase, as the synopses of its
+  // commands write it (-a); the dump's own letters as its usage writes them.
+  const bool lower = (row.Commands & kDump) == 0 && row.Letter >= 'A' && row.Letter <= 'Z';
+  return std::string("-") + static_cast<char>(lower ? row.Letter + 0x20 : row.Letter);
+}
+
 std::string OptionList(CommandSet command, bool aliases) {
   std::string words[2 * kOptionCount];
   size_t count = 0;
@@ -170,7 +178,7 @@ std::string OptionList(CommandSet command, bool aliases) {
       words[count++] = row.Long;
       continue;
     }
-    words[count++] = std::string("-") + row.Letter;
+    words[count++] = OptionWord(row);
     for (const char* a = row.Also; aliases && *a != '\0'; ++a)
       words[count++] = std::string("-") + *a;
   }

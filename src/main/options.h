@@ -104,6 +104,10 @@ template <class Visit>
 int ForEachCommandWord(int argc, char** argv, CommandSet command, Visit&& visit,
                        Operands operands = Operands::Taken);
 
+// The word that names row as the synopses and manuals spell it: its long word, or - and its
+// letter (in lowercase for an option that the dump does not take: -a).
+std::string OptionWord(const OptionRow& row);
+
 // The option words of command as a list for a sentence, in the table's order, capital
 // aliases included: "-B, -E, -L or --picture".
 std::string OptionList(CommandSet command, bool aliases);

@@ -33,44 +33,6 @@ void SectorRange(const MapRequest& request, uint32_t& first, uint32_t& last) {
   }
 }
 
-// The words of a PATH, "/" or "\" separated; empty ones (a leading "/") dropped.
-std::vector<std::string> PathWords(const char* path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = path;; ++p) {
-    if (*p == '/' || *p == '\\' || *p == '\0') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      if (*p == '\0') break;
-    } else {
-      word += *p;
-    }
-  }
-  return words;
-}
-
-std::string RoleText(Role role, uint32_t fatNumber) {
-  std::string text = RoleWord(role);
-  if (role == Role::Fat) text += std::to_string(fatNumber);
-  return text;
-}
-
-std::string RunLine(const Volume& map, const MapRun& run, Volume::PathStyle style) {
-  std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
-                     RoleText(run.What, run.FatNumber) + "\t";
-  if (!run.HasClusters) {
-    line += "-";
-  } else if (run.FirstCluster == run.LastCluster) {
-    line += HexText(run.FirstCluster, 1);
-  } else {
-    line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
-  }
-  line += "\t";
-  line += map.PathOf(run.Owner, style);
-  line += "\n";
-  return line;
-}
-
 // How paths go into the lines on standard output (Shift_JIS bytes where it takes them), and
 // into the lines on standard error (UTF-8, which the stream converts).
 Volume::PathStyle LineStyle(const TextOut& out) {
@@ -137,7 +99,8 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
     if (request.Picture) {
       DrawPicture(map, nullptr, "", first, last, out);
     } else {
-      ForEachRun(map, first, last, [&](const MapRun& run) { out.Write(RunLine(map, run, style)); });
+      ForEachRun(map, first, last,
+                 [&](const MapRun& run) { out.Write(RunLine(&map, run, style) + "\n"); });
     }
     return unread ? 1 : 0;
   }
@@ -168,7 +131,7 @@ int RunMap(DiskServices& dos, TextOut& out, Charset& charset, const MapRequest& 
   if (request.Picture) {
     DrawPicture(map, &runs, map.PathOf(entry.Owner, style), first, last, out);
   } else {
-    for (const MapRun& run : runs) out.Write(RunLine(map, run, style));
+    for (const MapRun& run : runs) out.Write(RunLine(&map, run, style) + "\n");
   }
   return unread ? 1 : 0;
 }

@@ -5,7 +5,30 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/hex.h"
+
 namespace zonpel {
+
+std::string RoleText(Role role, uint32_t fatNumber) {
+  std::string text = RoleWord(role);
+  if (role == Role::Fat) text += std::to_string(fatNumber);
+  return text;
+}
+
+std::string RunLine(const Volume* volume, const MapRun& run, Volume::PathStyle style) {
+  std::string line = HexText(run.First, 4) + "-" + HexText(run.Last, 4) + "\t" +
+                     RoleText(run.What, run.FatNumber) + "\t";
+  if (!run.HasClusters) {
+    line += "-";
+  } else if (run.FirstCluster == run.LastCluster) {
+    line += HexText(run.FirstCluster, 1);
+  } else {
+    line += HexText(run.FirstCluster, 1) + "-" + HexText(run.LastCluster, 1);
+  }
+  line += "\t";
+  line += volume == nullptr ? "-" : volume->PathOf(run.Owner, style);
+  return line;
+}
 
 void ForEachRun(const Volume& volume, uint32_t first, uint32_t last,
                 const std::function<void(const MapRun&)>& visit) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "volume/volume.h"
@@ -19,6 +20,15 @@ struct MapRun {
   uint32_t FirstCluster = 0, LastCluster = 0;
   uint32_t Owner = 0;  // Volume::kNoOwner when none
 };
+
+// The word of a role as the map's lines give it, a FAT copy with its number: "fat2".
+std::string RoleText(Role role, uint32_t fatNumber);
+
+// The map's line of run without its line end, the owner's path in style ("-" for none, or
+// where there is no volume):
+//   0023-0023\tdir\t2\t/DOC
+std::string RunLine(const Volume* volume, const MapRun& run,
+                    Volume::PathStyle style = Volume::PathStyle::Utf8);
 
 // Calls visit for each run of volume from sector first to last (cut to the volume) in order.
 void ForEachRun(const Volume& volume, uint32_t first, uint32_t last,

@@ -45,6 +45,15 @@ inline void AppendUtf8(std::string& out, uint32_t cp) {
 // form, a surrogate.
 size_t Utf8CharAt(const uint8_t* p, size_t left, uint32_t& codePoint);
 
+// The bytes of a UTF-8 character whose first byte is lead (2 to 4), 1 for any byte that
+// starts none: what a key's bytes are waited for by.
+inline size_t Utf8Length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
 // Whether the size bytes at p are well-formed UTF-8 throughout.
 bool IsUtf8Text(const uint8_t* p, size_t size);
 

@@ -46,13 +46,6 @@ Key CsiKey(uint8_t final, unsigned number) {
   }
 }
 
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 }  // namespace
 
 size_t DecodeKey(const uint8_t* bytes, size_t size, bool final, KeyPress& key) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/hex.h"
 #include "map/text_search.h"
 #include "text/own_text.h"
 #include "text/translate.h"
@@ -413,7 +414,7 @@ void ViewSession::Submit() {
         message_ = Worded(N_("{0} is no sector number (hexadecimal digits)"), {shown});
       } else if (value > disk_.LastSector()) {
         message_ = Worded(N_("no sector {0}: the last is {1}"),
-                          {Hex(value, 4), Hex(disk_.LastSector(), 4)});
+                          {HexText(value, 4), HexText(disk_.LastSector(), 4)});
       } else {
         GoTo(value);
       }
@@ -502,7 +503,7 @@ void ViewSession::ShowMatch() {
   size_t top = line < h ? 0 : std::min(line, n > h ? n - h : 0);
   GoTo(matchSector_, top);
   message_ = Worded(N_("{0} found at {1}:{2} (n: the next, N: the previous)"),
-                    {patternText_, Hex(matchSector_, 4), Hex(matchOffset_, 3)});
+                    {patternText_, HexText(matchSector_, 4), HexText(matchOffset_, 3)});
 }
 
 // The match found last, where it lies in this sector: its cells and its characters in
@@ -564,11 +565,11 @@ std::string ViewSession::TopLine() {
   int digits = 4;
   while (digits < 8 && (last >> (4 * digits)) != 0) ++digits;
   std::string line = std::string(1, static_cast<char>('A' + disk_.Drive())) + ": " +
-                     Hex(sector_, digits) + " / " + Hex(last, digits) + "  ";
+                     HexText(sector_, digits) + " / " + HexText(last, digits) + "  ";
   // The role and the path as the map's columns give them; the cluster in words.
   std::string what = role_.Owner.empty() ? role_.Role : role_.Role + " " + role_.Owner;
   if (role_.Cluster == 0) return line + what;
-  return line + Worded(N_("{0}, cluster {1}"), {what, Hex(role_.Cluster, 1)});
+  return line + Worded(N_("{0}, cluster {1}"), {what, HexText(role_.Cluster, 1)});
 }
 
 void ViewSession::ComposeKeys(Screen& screen) {
@@ -673,7 +674,7 @@ int RunView(DosServices& dos, Terminal& terminal, const ViewRequest& request,
   } else if (request.HasFirst) {
     if (request.First > disk.LastSector()) {
       say(prefix + Worded(N_("no sector {0}: the last is {1}"),
-                          {Hex(request.First, 4), Hex(disk.LastSector(), 4)}));
+                          {HexText(request.First, 4), HexText(disk.LastSector(), 4)}));
       return 2;
     }
     start = request.First;

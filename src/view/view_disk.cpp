@@ -2,8 +2,8 @@
 #include "view/view_disk.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "core/hex.h"
 #include "map/text_search.h"
 #include "text/failures.h"
 #include "text/translate.h"
@@ -11,34 +11,7 @@
 
 namespace zonpel {
 
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-std::vector<std::string> PathWordsOf(const std::string& path) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : path) {
-    if (c == '/' || c == '\\') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 namespace {
-
-std::string RoleText(Role role, uint32_t fatNumber) {
-  std::string text = RoleWord(role);
-  if (role == Role::Fat) text += std::to_string(fatNumber);
-  return text;
-}
 
 bool StartsNoCase(const std::string& name, const std::string& prefix) {
   if (prefix.size() > name.size()) return false;
@@ -92,7 +65,7 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
       // came and zeros after it, as the dump shows it.
       return true;
     case SectorStatus::PastEnd:
-      why = Worded(N_("sector {0} lies past the end of the drive"), {Hex(sector, 4)});
+      why = Worded(N_("sector {0} lies past the end of the drive"), {HexText(sector, 4)});
       return false;
     case SectorStatus::NoDrive:
       why = Worded(N_("there is no such drive"));
@@ -109,8 +82,8 @@ bool ViewDisk::Read(uint32_t sector, uint8_t* buffer, std::string& why) {
       SayReadFault(words, fault, [](int error) {
         return Worded(N_("error {0} of the host"), {std::to_string(error)});
       });
-      why =
-          Worded(N_("sector {0} cannot be read: {1}"), {Hex(sector, 4), std::string(words.View())});
+      why = Worded(N_("sector {0} cannot be read: {1}"),
+                   {HexText(sector, 4), std::string(words.View())});
       return false;
     }
   }
@@ -148,12 +121,12 @@ bool ViewDisk::ClusterSector(uint32_t cluster, uint32_t& sector, std::string& wh
   const VolumeShape shape = volume->Shape();
   if (cluster < 2 || cluster - 2 >= shape.Clusters) {
     why = Worded(N_("no cluster {0}: the clusters are 2 to {1}"),
-                 {Hex(cluster, 1), Hex(shape.Clusters + 1, 1)});
+                 {HexText(cluster, 1), HexText(shape.Clusters + 1, 1)});
     return false;
   }
   uint64_t first = volume->ClusterSector(cluster);
   if (first > last_) {
-    why = Worded(N_("cluster {0} lies past the drive's last sector"), {Hex(cluster, 1)});
+    why = Worded(N_("cluster {0} lies past the drive's last sector"), {HexText(cluster, 1)});
     return false;
   }
   sector = static_cast<uint32_t>(first);
@@ -169,7 +142,7 @@ bool ViewDisk::PathSector(const std::string& path, uint32_t& sector, std::string
     return false;
   }
   DirEntry entry;
-  if (!volume->Find(PathWordsOf(path), entry)) {
+  if (!volume->Find(PathWords(path), entry)) {
     why = Worded(N_("{0}: no such file or directory on the drive"), {shown});
     return false;
   }
@@ -199,7 +172,7 @@ std::vector<std::string> ViewDisk::Completions(const std::string& path) {
   std::string dir = cut == std::string::npos ? "" : path.substr(0, cut);
   std::string prefix = cut == std::string::npos ? path : path.substr(cut + 1);
   DirEntry at;
-  if (!volume->Find(PathWordsOf(dir), at) || at.What != DirEntry::Kind::Dir) return names;
+  if (!volume->Find(PathWords(dir), at) || at.What != DirEntry::Kind::Dir) return names;
   volume->ForEachEntry(at.Owner, [&](const DirEntry& e) {
     if (e.What != DirEntry::Kind::File && e.What != DirEntry::Kind::Dir) return;
     const std::string& name = StartsNoCase(e.Name, prefix) ? e.Name : e.ShortName;
@@ -266,20 +239,6 @@ const std::vector<MapRun>& ViewDisk::Runs() {
   return runs_;
 }
 
-std::string ViewDisk::RunLine(const MapRun& run) {
-  std::string line =
-      Hex(run.First, 4) + "-" + Hex(run.Last, 4) + "\t" + RoleText(run.What, run.FatNumber) + "\t";
-  if (!run.HasClusters) {
-    line += "-";
-  } else if (run.FirstCluster == run.LastCluster) {
-    line += Hex(run.FirstCluster, 1);
-  } else {
-    line += Hex(run.FirstCluster, 1) + "-" + Hex(run.LastCluster, 1);
-  }
-  line += "\t";
-  const Volume* volume = Tree();
-  line += run.Owner == Volume::kNoOwner || volume == nullptr ? "-" : volume->PathOf(run.Owner);
-  return line;
-}
+std::string ViewDisk::RunLine(const MapRun& run) { return zonpel::RunLine(Tree(), run); }
 
 }  // namespace zonpel

@@ -81,10 +81,4 @@ class ViewDisk {
   bool runsMade_ = false;
 };
 
-// The words of a path, "/" or "\" separated, empty ones dropped.
-std::vector<std::string> PathWordsOf(const std::string& path);
-
-// The hex of value, at least digits digits, uppercase.
-std::string Hex(uint32_t value, int digits);
-
 }  // namespace zonpel

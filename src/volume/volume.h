@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "volume/name_text.h"
@@ -43,6 +44,7 @@ enum class VolumeFaultCode : uint8_t {
   PastDriveEnd,    // the volume's Count sectors run past the drive's end at Sector
   FatShort,        // the FAT holds Count entries for Wanted clusters
   FatUnread,       // FAT sectors Sector to Last cannot be read
+  FatFromCopy,     // FAT sector Sector cannot be read, and its copy in FAT Count is taken
   FatSectorShort,  // FAT sector Sector reads only Got of its Size bytes
   FirstOutside,    // the owner's first cluster Cluster lies outside the data area
   LeavesData,      // its chain leaves the data area after Cluster, with Next
@@ -169,6 +171,10 @@ class Volume {
   virtual bool NextOfOwner(uint32_t sector, uint32_t& next) const = 0;
   virtual bool PreviousOfOwner(uint32_t sector, uint32_t& previous) const = 0;
 };
+
+// The words of a PATH as Find takes them: "/" or "\" separated, empty ones (a leading "/")
+// dropped.
+std::vector<std::string> PathWords(std::string_view path);
 
 // Where a fault of a volume being read goes, with the volume (whose PathOf names it).
 using VolumeReport = std::function<void(const Volume& volume, const VolumeFault& fault)>;

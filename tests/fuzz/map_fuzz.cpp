@@ -16,6 +16,7 @@
 #include "map/picture.h"
 #include "map/text_search.h"
 #include "volume/fat_volume.h"
+#include "volume/fault_words.h"
 #include "volume/name_text.h"
 #include "volume/sector_source.h"
 
@@ -39,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zonpel::MemorySectorSource source(data, size, SectorSizeOf(data, size));
   zonpel::ShiftJisCharset charset;
   size_t faults = 0;
-  zonpel::FaultReport report = [&](const zonpel::VolumeFault& f) { faults += f.What.size(); };
   zonpel::FatVolume map;
+  // Each fault worded as --map words it, while the volume is being read.
+  zonpel::FaultReport report = [&](const zonpel::VolumeFault& f) {
+    faults += zonpel::FaultLine(map, f).size();
+  };
   if (!map.Build(source, charset, report)) return 0;
 
   const uint32_t sectors = map.Layout().Sectors;
