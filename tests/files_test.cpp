@@ -941,6 +941,24 @@ TEST(CopyCommand, AFolderWhereNoFileHasTwoNamesTakesTheCopy) {
   }
 }
 
+// Whether process pid holds a file under folder open (a nameless file shows as
+// "FOLDER/#NUMBER (deleted)").
+bool HoldsFileUnder(pid_t pid, const std::string& folder) {
+  bool holds = false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* d = opendir(fds.c_str())) {
+    while (dirent* e = readdir(d)) {
+      char target[4096];
+      ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(folder + "/", 0) == 0) {
+        holds = true;
+      }
+    }
+    closedir(d);
+  }
+  return holds;
+}
+
 // SIGINT while a file is being written ends zonpel with status 1 and leaves nothing.
 TEST(CopyCommand, AnInterruptLeavesNoHalfFile) {
   if (!HaveTool("/sbin/mkfs.fat") || !HaveTool("/usr/bin/mcopy")) GTEST_SKIP() << "no mtools";
@@ -952,40 +970,56 @@ TEST(CopyCommand, AnInterruptLeavesNoHalfFile) {
   std::vector<std::string> env = {"ZONPEL_DRIVE_A=" + image};
   ForZonpel(args, env);
   CStrings argv(args), envp(env);
-  ChildProcess child(fork());
-  if (child.Pid() == 0) {
-    setpgid(0, 0);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
-    _exit(127);
-  }
-  // Waits until the file is open (a descriptor on the folder's nameless file), then SIGINT.
-  bool open = false;
-  for (int i = 0; i < 2000 && !open; ++i) {
-    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
-    if (DIR* d = opendir(fds.c_str())) {
-      while (dirent* e = readdir(d)) {
-        char target[4096];
-        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
-        if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(out + "/", 0) == 0) {
-          open = true;
-        }
-      }
-      closedir(d);
+  // The copy of 64 MiB may take only some milliseconds: once its file is seen open, the
+  // copy is stopped, and the interrupt comes only if it is stopped in the middle of it.
+  // A copy that was over first is run again.
+  bool caught = false;
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+    std::map<std::string, struct stat> before;
+    FilesUnder(out, "", before);
+    for (const auto& [name, st] : before) std::remove((out + "/" + name).c_str());
+    ChildProcess child(fork());
+    if (child.Pid() == 0) {
+      setpgid(0, 0);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execve(argv.ptrs[0], argv.ptrs.data(), envp.ptrs.data());
+      _exit(127);
     }
-    if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool open = false;
+    while (!(open = HoldsFileUnder(child.Pid(), out)) && std::chrono::steady_clock::now() < end) {
+      siginfo_t info = {};
+      if (waitid(P_PID, child.Pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+        break;  // over before it was seen
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!open) {
+      ASSERT_TRUE(child.Wait(20000)) << "the copy never opened its file";
+      continue;
+    }
+    kill(child.Pid(), SIGSTOP);
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, child.Pid(), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+    if (info.si_code != CLD_STOPPED || !HoldsFileUnder(child.Pid(), out)) {
+      kill(child.Pid(), SIGCONT);
+      ASSERT_TRUE(child.Wait(20000));
+      continue;
+    }
+    caught = true;
+    kill(child.Pid(), SIGINT);
+    kill(child.Pid(), SIGCONT);
+    int wstatus = 0;
+    ASSERT_TRUE(child.Wait(20000, &wstatus));
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << wstatus;
+    std::map<std::string, struct stat> left;
+    FilesUnder(out, "", left);
+    EXPECT_TRUE(left.empty()) << left.begin()->first;
   }
-  ASSERT_TRUE(open) << "the copy never opened its file";
-  kill(child.Pid(), SIGINT);
-  int wstatus = 0;
-  ASSERT_TRUE(child.Wait(20000, &wstatus));
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << wstatus;
-  std::map<std::string, struct stat> left;
-  FilesUnder(out, "", left);
-  EXPECT_TRUE(left.empty()) << left.begin()->first;
+  EXPECT_TRUE(caught) << "no copy was stopped in the middle of its file";
 }
 
 }  // namespace
