@@ -98,7 +98,10 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& spellings) 
   std::vector<std::string> listed = spellings;
   for (std::string& name : listed) {
     const std::string key = WithoutDotSlash(name);
-    if (count[key] > 1) name += "#" + std::to_string(++seen[key]);
+    if (count[key] > 1) {
+      name += '#';
+      name += std::to_string(++seen[key]);
+    }
   }
   return listed;
 }

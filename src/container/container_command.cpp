@@ -161,7 +161,8 @@ class Progress {
   // Takes the line away, before another line on standard error or at the end.
   void Clear() {
     if (!shown_) return;
-    const std::string clear = "\r" + std::string(Width(), ' ') + "\r";
+    std::string clear(Width() + 2, ' ');  // CR, blanks, CR
+    clear.front() = clear.back() = '\r';
     errors_.Sink->Put(reinterpret_cast<const uint8_t*>(clear.data()), clear.size());
     shown_ = false;
   }

@@ -436,7 +436,10 @@ void DriveTable::SizeLines(uint8_t index, const Drive& d, DriveReport& report) c
     if (listed == 1) last = report.Sectors - 1;
     if (!runs.empty()) runs += ", ";
     runs += std::to_string(size) + " (" + hex(first);
-    if (last != first) runs += "-" + hex(last);
+    if (last != first) {
+      runs += '-';
+      runs += hex(last);
+    }
     runs += ")";
     ++shown;
     first = last + 1;

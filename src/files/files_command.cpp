@@ -289,7 +289,9 @@ class Copier {
   void ShowProgress();
   void ClearProgress() {
     if (!shown_) return;
-    out_.Progress("\r" + std::string(shownWidth_, ' ') + "\r");
+    std::string clear(shownWidth_ + 2, ' ');  // CR, blanks, CR
+    clear.front() = clear.back() = '\r';
+    out_.Progress(clear);
     shown_ = false;
   }
 

@@ -119,7 +119,10 @@ std::string TracksNotStored(const uint8_t* flags, int end) {
     while (last + 1 < end && flags[last + 1] != kStored) ++last;
     if (!text.empty()) text += ", ";
     text += std::to_string(t);
-    if (last != t) text += "-" + std::to_string(last);
+    if (last != t) {
+      text += '-';
+      text += std::to_string(last);
+    }
     t = last;
   }
   return text.empty() ? "none" : text;

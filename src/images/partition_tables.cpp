@@ -146,7 +146,10 @@ namespace {
 std::string Extent(const DiskPart& part, uint64_t unit) {
   uint64_t first = part.Start / unit, count = part.Length / unit;
   std::string text = "sectors " + std::to_string(first);
-  if (count > 1) text += "-" + std::to_string(first + count - 1);
+  if (count > 1) {
+    text += '-';
+    text += std::to_string(first + count - 1);
+  }
   return text + " (" + std::to_string(count) + (count == 1 ? " sector)" : " sectors)");
 }
 
@@ -204,11 +207,15 @@ void NotePartitions(ByteSource& source, const HardDisk& disk, uint32_t unit,
     const uint8_t* e = table.Bytes + i * kPc98EntrySize;
     size_t n = 16;
     while (n > 0 && (e[16 + n - 1] == ' ' || e[16 + n - 1] == 0)) --n;
-    image.AddNote("partition " + std::to_string(i + 1),
-                  "mid " + NoteHex(e[0]) + ", sid " + NoteHex(e[1]) + ", " +
-                      Extent(*part, disk.SectorSize) + (Same(chosen, *part) ? ", the drive" : ""));
-    image.AddNote("partition " + std::to_string(i + 1) + " name",
-                  std::string(reinterpret_cast<const char*>(e + 16), n), true);
+    std::string note = "partition " + std::to_string(i + 1);
+    image.AddNote(note, "mid " + NoteHex(e[0]) + ", sid " + NoteHex(e[1]) + ", " +
+                            Extent(*part, disk.SectorSize) +
+                            (Same(chosen, *part) ? ", the drive" : ""));
+    // The blank and the word apart: " name" whole is put together by the optimiser from
+    // " nam" and "e", which lintian reads in the program's bytes as a misspelt word.
+    note += ' ';
+    note += "name";
+    image.AddNote(note, std::string(reinterpret_cast<const char*>(e + 16), n), true);
   }
 }
 
