@@ -271,6 +271,26 @@ class ShortSource : public SectorSource {
   uint32_t short_;
 };
 
+// A sector of the first FAT that cannot be read is taken from the second FAT, said, and the
+// map is the untouched one; a failing sector of the second FAT is never read for it.
+TEST(FatVolume, AFatSectorThatFailsIsTakenFromTheNextFat) {
+  const std::string untouched = ReadFileText(SourcePath("tests/golden/map/map12.map"));
+  const struct {
+    uint32_t bad;
+    std::string faults;
+  } cases[] = {
+      {1, "/: FAT sector 1 cannot be read; its copy in FAT 2 is read instead\n"},
+      {2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bad);
+    Mapped m = MapOf(Map12(), kSector, c.bad);
+    ASSERT_TRUE(m.built);
+    EXPECT_EQ(m.faults, c.faults);
+    EXPECT_EQ(m.lines, untouched);
+  }
+}
+
 TEST(FatVolume, ASectorReadShortIsReadAsFarAsItGoesNeverWithBytesOfAnotherRead) {
   struct Case {
     uint32_t sector;

@@ -43,6 +43,7 @@ TEST(FaultWords, EveryCodeIsWordedWithItsFields) {
       {C::PastDriveEnd, "/DOC: the volume's 1A2B sectors run past the drive's end at 3C"},
       {C::FatShort, "/DOC: the FAT holds 1A2B entries for 7F clusters; the rest count as free"},
       {C::FatUnread, "/DOC: FAT sectors 3C-4D cannot be read; their clusters count as free"},
+      {C::FatFromCopy, "/DOC: FAT sector 3C cannot be read; its copy in FAT 6699 is read instead"},
       {C::FatSectorShort,
        "/DOC: FAT sector 3C reads only 128 of its 512 bytes; the rest of its entries count as "
        "free"},

@@ -485,6 +485,20 @@ TEST(CopyCommand, TheFolderAndHostPathsAreEscapedInTheirLines) {
       << link.err;
 }
 
+// In a Japanese locale every word of the hints is Japanese, the place of the drive too.
+TEST(CopyCommand, AHintIsJapaneseInAJapaneseLocale) {
+  ScratchDirectory dir;
+  ProgramRun run = Zonpel(FixturePath("map/map12.img"), {"--copy", "/ONE.TXT", "A:"}, dir.Path(),
+                          {"LC_ALL=ja_JP.UTF-8"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.find("no drive"), std::string::npos) << run.err;
+  // ドライブなし: そのドライブはありません
+  EXPECT_NE(run.err.find("zonpel: \xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x96\xE3\x81"
+                         "\xAA\xE3\x81\x97: \xE3\x81\x9D\xE3\x81\xAE"),
+            std::string::npos)
+      << run.err;
+}
+
 // The regular files under root, by their path from it.
 void FilesUnder(const std::string& root, const std::string& at,
                 std::map<std::string, struct stat>& out) {

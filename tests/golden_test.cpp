@@ -90,7 +90,9 @@ TEST_P(Golden, RunInJapaneseDumpsTheSameBytes) {
   zonpel::testing::ProgramRun outcome = RunZonpel(c, dir.Path(), "LC_ALL=ja_JP.UTF-8");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err.empty(), std::string(c.err).empty()) << outcome.err;
-  if (!outcome.err.empty()) EXPECT_NE(outcome.err, c.err) << "standard error is in Japanese";
+  if (!outcome.err.empty()) {
+    EXPECT_NE(outcome.err, c.err) << "standard error is in Japanese";
+  }
   EXPECT_TRUE(outcome.out == ReadFileText(kGoldenDir + c.golden + ".out"));
   if (c.file != nullptr) {
     EXPECT_TRUE(ReadFileText(dir.File(c.file)) == ReadFileText(kGoldenDir + c.golden + ".file"));

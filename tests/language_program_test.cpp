@@ -12,6 +12,8 @@
 #include "host_linux/catalog.h"
 #include "run_program.h"
 #include "test_support.h"
+#include "text/east_asian_width.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -97,6 +99,28 @@ TEST(LanguageRun, HelpInJapaneseSaysEachOptionOnce) {
   EXPECT_NE(run.out.find("\n環境変数: ZONPEL_DRIVE_X,"), std::string::npos);
   EXPECT_NE(run.out.find("\n--map: FAT ボリュームの"), std::string::npos);
   EXPECT_EQ(run.out.find('\r'), std::string::npos);
+}
+
+// The Japanese help fits a terminal of 80 columns, as the English one is written for: no
+// line takes more than 79 (a wide character takes two).
+TEST(LanguageRun, JapaneseHelpFitsEightyColumns) {
+  ScratchDirectory dir;
+  ProgramRun run = RunProgram({"--help"}, {"LC_ALL=ja_JP.UTF-8"}, dir.Path());
+  ASSERT_EQ(run.status, 0);
+  const auto* p = reinterpret_cast<const uint8_t*>(run.out.data());
+  size_t columns = 0, lineStart = 0;
+  for (size_t i = 0; i < run.out.size();) {
+    if (p[i] == '\n') {
+      EXPECT_LE(columns, 79u) << run.out.substr(lineStart, i - lineStart);
+      columns = 0;
+      lineStart = ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    const size_t size = zonpel::Utf8CharAt(p + i, run.out.size() - i, cp);
+    i += size == 0 ? 1 : size;
+    columns += zonpel::EastAsianWidthOf(cp) == zonpel::EastAsianWidth::Wide ? 2 : 1;
+  }
 }
 
 void WriteFile(const std::string& path) { std::ofstream(path) << "catalog"; }

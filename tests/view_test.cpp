@@ -65,25 +65,23 @@ void Start(VtermRun& view) {
 void ExpectSector(VtermRun& view, const std::string& image, uint32_t sector, size_t top,
                   const std::string& mode, const std::string& last = "00FF") {
   const std::string head = "A: " + Hex4(sector) + " / " + last + "  ";
-  ASSERT_TRUE(view.WaitFor([&] { return view.Row(0).rfind(head, 0) == 0; }, 5000))
+  ASSERT_TRUE(view.WaitFor([&] { return view.Row(0).rfind(head, 0) == 0; }))
       << "wanted " << head << "\n"
       << view.Picture();
   std::vector<std::string> lines = DumpLines(image, sector, mode);
   ASSERT_GT(lines.size(), top);
   const int shown = view.Rows() - 2;
-  // The rest of the frame that brought the top line may still be on its way.
+  // A frame for keys not yet done may still be on its way.
   auto wanted = [&](int r) {
     size_t i = top + static_cast<size_t>(r);
     return i < lines.size() ? lines[i] : std::string();
   };
-  view.WaitFor(
-      [&] {
-        for (int r = 0; r < shown; ++r) {
-          if (view.Row(r + 1) != wanted(r)) return false;
-        }
-        return true;
-      },
-      3000);
+  view.WaitFor([&] {
+    for (int r = 0; r < shown; ++r) {
+      if (view.Row(r + 1) != wanted(r)) return false;
+    }
+    return true;
+  });
   for (int r = 0; r < shown; ++r) {
     EXPECT_EQ(view.Row(r + 1), wanted(r)) << "row " << r + 1 << "\n" << view.Picture();
   }
@@ -177,8 +175,7 @@ TEST_P(ViewKeys, BringWhatTheTableSays) {
   }
   EXPECT_NE(view.Row(0).find(c.mode), std::string::npos) << view.Picture();
   if (c.bottom[0] != '\0') {
-    EXPECT_TRUE(
-        view.WaitFor([&] { return view.Row(24).find(c.bottom) != std::string::npos; }, 3000))
+    EXPECT_TRUE(view.WaitFor([&] { return view.Row(24).find(c.bottom) != std::string::npos; }))
         << view.Picture();
   }
   view.Type("q");
@@ -382,10 +379,9 @@ TEST(View, AWrongPathOrDriveEndsItBeforeTheScreen) {
                   {"ZONPEL_DRIVE_A=" + kMap12, "ZONPEL_DRIVE_C=" + FixturePath("notfat.bin")});
     EXPECT_EQ(view.Wait(), c.status << 8);
     EXPECT_FALSE(view.AltScreen());
-    // The rows one after another: a long line wraps at the terminal's edge.
-    std::string text;
-    for (int r = 0; r < view.Rows(); ++r) text += view.Row(r);
-    EXPECT_NE(text.find(c.says), std::string::npos) << view.Picture();
+    // The rows one after another: a long line wraps at the terminal's edge (anywhere, a
+    // blank included, however long the image's path).
+    EXPECT_NE(view.Text().find(c.says), std::string::npos) << view.Picture();
   }
 }
 

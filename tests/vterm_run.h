@@ -16,12 +16,16 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "test_support.h"
 
 namespace zonpel::testing {
+
+// How long a run may take to show what a test waits for.
+constexpr int kPatienceMs = 20000;
 
 class VtermRun {
  public:
@@ -82,17 +86,33 @@ class VtermRun {
     vterm_free(vt_);
   }
 
-  // Reads and draws what comes until done() holds, or ms pass; returns whether it held.
-  bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+  // Reads and draws what comes until done() holds on a whole screen, or ms pass; returns
+  // whether it held. On the alternate screen done() is asked only where a frame has ended
+  // (the view ends each frame with the cursor's look), so that no row is read half drawn.
+  // The bound is generous: a loaded machine may take seconds to draw a frame, and only a
+  // failing test waits it out.
+  bool WaitFor(const std::function<bool()>& done, int ms = kPatienceMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-      if (done()) return true;
+      if (ScreenWhole() && done()) return true;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       end - std::chrono::steady_clock::now())
                       .count();
-      if (left <= 0) return false;
+      if (left <= 0) {
+        // A last look at what has come while the test itself was not running.
+        Drain();
+        return ScreenWhole() && done();
+      }
       Pump(static_cast<int>(std::min<long>(left, 50)));
     }
+  }
+
+  // Whether what has come so far ends where a frame of the alternate screen ends (or the
+  // main screen is shown, where the program writes plain lines).
+  bool ScreenWhole() const {
+    if (!altScreen_) return true;
+    const std::string_view raw(raw_);
+    return raw.ends_with("\x1B[?25l") || raw.ends_with("\x1B[?25h");
   }
 
   // Draws whatever arrives within ms.
@@ -121,21 +141,17 @@ class VtermRun {
     ioctl(master_, TIOCSWINSZ, &size);
   }
 
+  // Every row one after another, each as wide as the terminal: a line that wrapped at the
+  // terminal's edge reads on unbroken, blanks and all.
+  std::string Text() const {
+    std::string all;
+    for (int r = 0; r < rows_; ++r) all += Cells(r);
+    return all;
+  }
+
   // The characters of row as UTF-8, blanks at its end dropped.
   std::string Row(int row) const {
-    std::string text;
-    for (int c = 0; c < columns_; ++c) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
-      if (cell.chars[0] == 0) {
-        text += ' ';
-        continue;
-      }
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-        AppendCodePoint(text, cell.chars[i]);
-      }
-      if (cell.width == 2) ++c;
-    }
+    std::string text = Cells(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
@@ -166,14 +182,20 @@ class VtermRun {
   bool KeyMode() const { return (Settings().c_lflag & ICANON) == 0; }
 
   // Reads to the end and returns the wait status (-1: it did not end within ms).
-  int Wait(int ms = 10000) {
+  int Wait(int ms = kPatienceMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int status = 0;
     while (!child_.Wait(10, &status)) {
       Pump(10);
       if (std::chrono::steady_clock::now() > end) return -1;
     }
-    Settle(50);
+    // The terminal has hung up: what the program wrote is all there is to read, and a read
+    // past it fails.
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 50) == 0) continue;
+      if (!Pump(0)) break;
+    }
     return status;
   }
 
@@ -208,12 +230,40 @@ class VtermRun {
     return 1;
   }
 
-  void Pump(int ms) {
+  // The characters of row as UTF-8, a blank for each empty cell.
+  std::string Cells(int row) const {
+    std::string text;
+    for (int c = 0; c < columns_; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+      if (cell.chars[0] == 0) {
+        text += ' ';
+        continue;
+      }
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        AppendCodePoint(text, cell.chars[i]);
+      }
+      if (cell.width == 2) ++c;
+    }
+    return text;
+  }
+
+  // Reads whatever is there already, without waiting.
+  void Drain() {
+    for (size_t before = seen_ + 1; before != seen_;) {
+      before = seen_;
+      if (!Pump(0)) return;
+    }
+  }
+
+  // Reads and draws what arrives within ms; false when the terminal has nothing more to
+  // give (the program's side is closed and all of it read).
+  bool Pump(int ms) {
     pollfd p = {master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
+    if (poll(&p, 1, ms) <= 0) return true;
     char buf[65536];
     ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     seen_ += static_cast<size_t>(n);
     raw_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
@@ -221,6 +271,7 @@ class VtermRun {
     char sink[256];
     while (vterm_output_read(vt_, sink, sizeof sink) > 0) {
     }
+    return true;
   }
 
   int columns_, rows_;

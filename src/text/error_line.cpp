@@ -196,7 +196,8 @@ ErrorLine& ErrorLine::Drive(uint8_t index) {
     const char letter[3] = {static_cast<char>('A' + index), ':', '\0'};
     return Text(letter);
   }
-  return Text("no drive:");
+  // TRANSLATORS: in the place of "A:" before a line's reason, where the words name no drive.
+  return Say(N_("no drive:"));
 }
 
 void ErrorLine::Send() const {

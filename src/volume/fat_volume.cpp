@@ -316,6 +316,25 @@ void FatVolume::ReadPiece(uint64_t at, uint32_t n, uint8_t* piece, uint32_t* got
   }
 }
 
+void FatVolume::TakeFatCopy(uint32_t index, uint8_t* into, uint32_t& got) {
+  const FatLayout& l = layout_;
+  // A recovery tool reads what can be read: the same sector of the next FAT, whole.
+  std::vector<uint8_t> sector;
+  for (uint32_t copy = 1; copy < l.Fats; ++copy) {
+    uint32_t came = 0;
+    sector.assign(l.BytesPerSector, 0);
+    ReadPiece(l.FatStart + uint64_t{copy} * l.SectorsPerFat + index, 1, sector.data(), &came);
+    if (came != l.BytesPerSector) continue;
+    std::memcpy(into, sector.data(), l.BytesPerSector);
+    got = came;
+    VolumeFault f{kRoot, VolumeFaultCode::FatFromCopy};
+    f.Sector = static_cast<uint32_t>(l.FatStart + index);
+    f.Count = copy + 1;
+    Report(f);
+    return;
+  }
+}
+
 void FatVolume::ReadFat() {
   const FatLayout& l = layout_;
   const uint64_t entries = uint64_t{l.SectorsPerFat} * l.BytesPerSector * 8 / l.Bits;
@@ -352,6 +371,7 @@ void FatVolume::ReadFat() {
     ReadPiece(at, n, piece, got);
     for (uint32_t i = 0; i < n; ++i) {
       const uint32_t sector = static_cast<uint32_t>(at + i);
+      if (got[i] == 0) TakeFatCopy(done + i, piece + size_t{i} * l.BytesPerSector, got[i]);
       if (got[i] == 0) {
         if (failedCount != 0 && sector != failedFrom + failedCount) sayFailed();
         if (failedCount == 0) failedFrom = sector;

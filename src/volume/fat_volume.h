@@ -141,6 +141,9 @@ class FatVolume final : public Volume {
   void ReadPiece(uint64_t at, uint32_t n, uint8_t* piece, uint32_t* got) const;
   // Reads the first FAT into fat_; sectors that fail count as free, and are said.
   void ReadFat();
+  // Where the sector of the first FAT at index cannot be read, the same sector of the next
+  // FAT that reads whole goes into into (got its bytes), and is said.
+  void TakeFatCopy(uint32_t index, uint8_t* into, uint32_t& got);
   uint32_t Value(uint32_t cluster) const { return fat_[cluster] & kValueMask; }
   uint32_t Code(uint32_t cluster) const { return fat_[cluster] >> kCodeShift & kCodeBits; }
   void SetCode(uint32_t cluster, uint32_t code) {

@@ -16,6 +16,8 @@ const char* FaultSentence(VolumeFaultCode code) {
       return N_("{0}: the FAT holds {1} entries for {2} clusters; the rest count as free");
     case C::FatUnread:
       return N_("{0}: FAT sectors {1}-{2} cannot be read; their clusters count as free");
+    case C::FatFromCopy:
+      return N_("{0}: FAT sector {1} cannot be read; its copy in FAT {2} is read instead");
     case C::FatSectorShort:
       return N_(
           "{0}: FAT sector {1} reads only {2} of its {3} bytes; the rest of its entries "
@@ -59,6 +61,8 @@ std::string FaultLine(const Volume& volume, const VolumeFault& fault, Volume::Pa
       return Worded(sentence, {path, hex(fault.Count), hex(fault.Wanted)});
     case C::FatUnread:
       return Worded(sentence, {path, hex(fault.Sector), hex(fault.Last)});
+    case C::FatFromCopy:
+      return Worded(sentence, {path, hex(fault.Sector), std::to_string(fault.Count)});
     case C::FatSectorShort:
     case C::DirSectorShort:
       return Worded(sentence, {path, hex(fault.Sector), std::to_string(fault.Got),

@@ -44,6 +44,7 @@ enum class VolumeFaultCode : uint8_t {
   PastDriveEnd,    // the volume's Count sectors run past the drive's end at Sector
   FatShort,        // the FAT holds Count entries for Wanted clusters
   FatUnread,       // FAT sectors Sector to Last cannot be read
+  FatFromCopy,     // FAT sector Sector cannot be read, and its copy in FAT Count is taken
   FatSectorShort,  // FAT sector Sector reads only Got of its Size bytes
   FirstOutside,    // the owner's first cluster Cluster lies outside the data area
   LeavesData,      // its chain leaves the data area after Cluster, with Next

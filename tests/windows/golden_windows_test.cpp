@@ -59,7 +59,9 @@ TEST_P(WindowsGolden, RunInJapaneseDumpsTheSameBytes) {
       c.args, CaseEnvironment(c, "LC_ALL=ja_JP.UTF-8"), dir.Path(), c.keys);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.empty(), std::string(c.err).empty()) << run.err;
-  if (!run.err.empty()) EXPECT_NE(run.err, c.err) << "standard error is in Japanese";
+  if (!run.err.empty()) {
+    EXPECT_NE(run.err, c.err) << "standard error is in Japanese";
+  }
   std::string golden = WindowsSourcePath("tests/golden/") + c.golden;
   EXPECT_TRUE(run.out == zonpel::testing::ReadNamedFile(golden + ".out"));
   if (c.file != nullptr) {
