@@ -424,6 +424,23 @@ TEST(ListCommand, PathAndRefusals) {
   EXPECT_EQ(none.err, map.err);
 }
 
+// One entry that two PATHs name is copied once; a file inside a directory that is copied
+// too goes beside it, as its own PATH asks.
+TEST(CopyCommand, AnEntryNamedTwiceIsCopiedOnce) {
+  ScratchDirectory dir;
+  ProgramRun run =
+      Zonpel(FixturePath("map/map12.img"),
+             {"--copy", "A:", "/ONE.TXT", "\\one.txt", "/DOC", "/doc/", "-Fout"}, dir.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, struct stat> written;
+  FilesUnder(dir.File("out"), "", written);
+  std::vector<std::string> names;
+  for (const auto& [path, st] : written) names.push_back(path);
+  EXPECT_EQ(names, (std::vector<std::string>{"/DOC", "/DOC/MEMO.TXT", "/DOC/SUB",
+                                             "/DOC/SUB/A long file name.txt", "/ONE.TXT"}));
+}
+
 // "-F out" with a blank: the folder was meant, and the copy is refused before anything is
 // written, rather than copying the disk into the current folder; -F alone at the end is it.
 TEST(CopyCommand, TheFolderGoesRightAfterF) {

@@ -11,6 +11,7 @@
 #include "images/boot_sector.h"
 #include "images/drive_settings.h"
 #include "images/image_fields.h"
+#include "images/image_kinds.h"
 #include "images/image_look.h"
 #include "images/nfd.h"
 #include "images/pc98_images.h"
@@ -327,6 +328,30 @@ TEST(ImageRules, APc98PartitionsNameLosesItsPaddingOnly) {
       if (note.Name == "partition 2 name") named = note.Value;
     }
     EXPECT_EQ(named, c.note) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// --info names a D88 disk's media byte by its word, and the byte itself.
+TEST(ImageRules, D88MediaBytesByTheirNames) {
+  const std::vector<uint8_t> base = ReadWholeFile(FixturePath("floppy144.d88"));
+  const std::pair<uint8_t, const char*> media[] = {
+      {0x00, "2D (0x00)"},      {0x10, "2DD (0x10)"},     {0x20, "2HD (0x20)"},
+      {0x30, "1D (0x30)"},      {0x40, "1DD (0x40)"},     {0x50, "unknown (0x50)"},
+      {0x11, "unknown (0x11)"}, {0xFF, "unknown (0xFF)"},
+  };
+  for (auto [byte, said] : media) {
+    std::vector<uint8_t> bytes = base;
+    bytes[0x1B] = byte;
+    MemoryByteSource source(bytes.data(), bytes.size());
+    ImageFile file;
+    file.Source = &source;
+    auto image = OpenDiskImage(file, DriveChoice{});
+    ASSERT_TRUE(image) << said;
+    std::string note = "(none)";
+    for (const ImageNote& n : image->Notes()) {
+      if (n.Name == "d88 media") note = n.Value;
+    }
+    EXPECT_EQ(note, said);
   }
 }
 

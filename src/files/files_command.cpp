@@ -650,6 +650,8 @@ int RunCopy(DosServices& dos, FilesOut& out, Charset& charset, HostFiles& host, 
       out.Error(open.Prefix() + FilesFaultLine({FilesFaultCode::OutputIsDirectory, shown}));
       return 2;
     }
+    // One entry named twice (/ONE.TXT /one.txt) is copied once, not once more as ONE~2.TXT.
+    if (std::find(paths.begin(), paths.end(), shown) != paths.end()) continue;
     tops.push_back(top);
     paths.push_back(shown);
   }

@@ -6,7 +6,9 @@
 # libarchive in UTF-16), a member asked of what is no archive, a copy cut at its limit, and
 # the listing and the files of disks (--list, --copy -F-). Both run in tests/fixtures on the same relative paths, so that their reasons
 # name the files alike. The copy cut at its limit is run by zonpel_limited of each build
-# (zonpel with its copies cut at 100000 bytes), found beside zonpel and zonpel.exe.
+# (zonpel with its copies cut at 100000 bytes), found beside zonpel and zonpel.exe. Every
+# case runs twice: in English, and in Japanese (LANGUAGE=ja over C.UTF-8, for both), where
+# the same sentences must come out in the same bytes.
 #   tests/windows/archive_parity.sh LINUX_ZONPEL ZONPEL_EXE SOURCE_DIR
 set -u
 linux=$1 exe=$2 source=$3
@@ -27,14 +29,16 @@ compare() {
   while [ "$1" != -- ]; do env+=("$1"); shift; done
   shift
   args=("$@")
-  env LC_ALL=C "${env[@]}" timeout 60 "$linux" "${args[@]}" >"$scratch/l.out" 2>"$scratch/l.err"
+  env LC_ALL=C "${lang[@]}" "${env[@]}" timeout 60 "$linux" "${args[@]}" >"$scratch/l.out" \
+    2>"$scratch/l.err"
   echo $? >"$scratch/l.status"
   # A run that writes nothing on either stream where the Linux build wrote something is a
   # start that Wine lost (seen about once in a hundred runs on a loaded machine, its launcher
   # silent under WINEDEBUG=-all): it is tried again, at most twice, and said so.
   local try
   for try in 1 2 3; do
-    env "${env[@]}" timeout 120 "$wine_run" "$exe" "${args[@]}" >"$scratch/w.out" 2>"$scratch/w.err"
+    env "${lang[@]}" "${env[@]}" timeout 120 "$wine_run" "$exe" "${args[@]}" >"$scratch/w.out" \
+      2>"$scratch/w.err"
     echo $? >"$scratch/w.status"
     if [ -s "$scratch/w.out" ] || [ -s "$scratch/w.err" ] ||
       { [ ! -s "$scratch/l.out" ] && [ ! -s "$scratch/l.err" ]; }; then
@@ -54,6 +58,7 @@ compare() {
   done
 }
 
+run_cases() {
 for f in archives/*; do
   compare "$f" ZONPEL_DRIVE_A="$f" -- A:
   compare "$f -D" ZONPEL_DRIVE_A="$f" -- A: -D
@@ -75,7 +80,7 @@ linux=$linux_limited exe=$exe_limited
 for args in A: "A: -D" "--list A:"; do
   # shellcheck disable=SC2086
   compare "a copy past its limit, $args" ZONPEL_DRIVE_A=archives/floppy144.img.gz -- $args
-  if ! grep -q "is larger than 100000 bytes, more than zonpel copies" "$scratch/l.err"; then
+  if ! grep -q "$limit_words" "$scratch/l.err"; then
     echo "FAILED: a copy past its limit, $args: no refusal of the limit:"
     head -c 600 "$scratch/l.err"
     status=1
@@ -95,5 +100,10 @@ for n in 1 2 5; do
     --copy A: /DISK$n.TXT -F-
 done
 compare "a disk that a D88 of one disk lacks" ZONPEL_DRIVE_A=damaged.d88 ZONPEL_DISK_A=2 -- --list A:
+}
+lang=() limit_words="is larger than 100000 bytes, more than zonpel copies"
+run_cases
+lang=(LC_ALL=C.UTF-8 LANGUAGE=ja) limit_words="100000 バイト より大きく"
+run_cases
 [ $status -eq 0 ] && echo "ok: $cases runs, the same bytes and statuses from zonpel.exe as from zonpel"
 exit $status
