@@ -770,9 +770,9 @@ void FatVolume::Walk(const Pending& dir) {
 void FatVolume::Entry(const DirEntry& entry) {
   const uint32_t owner = AddOwner(entry.LongName ? entry.Name : entry.ShortBytes, entry.LongName);
   if (entry.What == DirEntry::Kind::Deleted) {
-    uint32_t first, count;
-    GuessOf(entry, first, count);
-    deleted_.push_back({owner, first, count, false});
+    // Only a guess that may hold is kept (GuessOf sets nothing for one that cannot).
+    uint32_t first = 0, count = 0;
+    if (GuessOf(entry, first, count)) deleted_.push_back({owner, first, count, false});
     return;
   }
   if (entry.What == DirEntry::Kind::Dir) {
