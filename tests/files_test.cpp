@@ -923,7 +923,7 @@ TEST(CopyCommand, AFullHostDiskStopsTheCopyWithNoHalfFile) {
 // A folder on a file system where no file has two names (a FAT USB stick: vfat or exFAT
 // take neither O_TMPFILE nor link) takes the copy whole, under its names, and still never
 // replaces a file that is there. A real vfat mount where the kernel has one, else zonpel
-// with such a file system's answers preloaded.
+// with such a file system's replies preloaded.
 TEST(CopyCommand, AFolderWhereNoFileHasTwoNamesTakesTheCopy) {
   ScratchDirectory dir;
   const std::string out = dir.File("out");

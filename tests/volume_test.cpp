@@ -1,5 +1,5 @@
 // The volume seam (volume/volume.h) over memory images: ReadVolume picks the FAT volume for a
-// FAT boot sector and answers through the seam as that volume does, its sizes as the boot
+// FAT boot sector and gives through the seam what that volume gives, its sizes as the boot
 // sector and the drive give them; a disk without a file system gives none.
 #include "volume/volume.h"
 
@@ -29,7 +29,7 @@ Image Cut(Image image, size_t sectors, size_t sectorSize) {
   return image;
 }
 
-TEST(Volume, ReadVolumeAnswersAsTheFatVolumeOfTheDisk) {
+TEST(Volume, ReadVolumeGivesWhatTheFatVolumeOfTheDiskGives) {
   const Image fat32 = ReadWholeFile(SourcePath("tests/fuzz/seeds/map_fuzz/fat32.img"));
   // BytesPerSector, SectorsPerCluster, OwnSectors, Sectors, Clusters, FixedRoot, RootStart.
   const ShapeCase cases[] = {

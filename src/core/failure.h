@@ -69,7 +69,7 @@ enum class CopyFault : uint8_t {
   MemberCopyRemoved,  // and its copy, begun, is removed
   NoPipes,            // the host copies no pipe or FIFO into a file (Windows)
   LibraryNotLoaded,   // libarchive (the folder's place: its name) cannot be loaded: the reason
-  LibraryTooOld,      // libarchive (its name) lacks a function (the system's text: its name)
+  LibraryTooOld,      // libarchive (its name) lacks a function (the host's text: its name)
 };
 
 // How a read failed, as a failure names it.

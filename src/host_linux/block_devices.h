@@ -24,7 +24,7 @@ class DeviceProbe {
   };
   virtual ~DeviceProbe() = default;
   // Asks the block device numbered device whether it is a loop device (a partition of one
-  // answers for its disk) and which file it reads: backing gets that file's identity as
+  // stands for its disk) and which file it reads: backing gets that file's identity as
   // the device tells it, and the rest of its facts when one of its names is found.
   virtual Loop AskLoop(dev_t device, FileFacts& backing) = 0;
   // "/sys", or the root of a tree laid out like it.

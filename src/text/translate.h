@@ -30,7 +30,7 @@ struct LanguageNames {
 
 // Japanese when the locale of messages (the first of LC_ALL, LC_MESSAGES and LANG that is
 // set and not empty) names ja ("ja", "ja_JP.UTF-8", "ja_JP@x"), or when LANGUAGE starts with
-// ja; else, with none of the four set, when the system is Japanese; English otherwise.
+// ja; else, with none of the four set, when Windows is set to Japanese; English otherwise.
 // LANGUAGE set to another language wins over the locale, and a locale of C or POSIX is
 // English whatever LANGUAGE says, as with every program that gettext translates.
 Language ChooseLanguage(const LanguageNames& names);
