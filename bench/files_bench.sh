@@ -34,8 +34,8 @@ else
 fi
 cat "$image" >/dev/null  # into the page cache, for both sides alike
 
-now() { date +%s%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$here/paired.sh"
+label_width=32
 
 copy_zonpel() { ZONPEL_DRIVE_A="$image" "$zonpel" --copy A: / -F"$work/out"; }
 copy_mcopy() { mkdir "$work/out" && mcopy -s -i "$image" ::/ "$work/out"; }
@@ -52,25 +52,6 @@ time_of() {
   echo $((end - start))
 }
 
-# pair LABEL LIMIT FN_A FN_B: the median ratio of FN_A's time to FN_B's over the rounds.
-pair() {
-  local label=$1 limit=$2 a=$3 b=$4 r ta tb as="" bs="" rs=""
-  for ((r = 0; r < rounds; r++)); do
-    ta=$(time_of "$a")
-    tb=$(time_of "$b")
-    as+="$ta"$'\n'
-    bs+="$tb"$'\n'
-    rs+=$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.6f", x / y }')$'\n'
-  done
-  local ma mb mr verdict
-  ma=$(printf '%s' "$as" | median)
-  mb=$(printf '%s' "$bs" | median)
-  mr=$(printf '%s' "$rs" | median)
-  verdict=$(awk -v r="$mr" -v l="$limit" 'BEGIN { print (r <= l) ? "ok" : "OVER" }')
-  printf '%-32s %7.3f   %9.1f ms / %9.1f ms  (target <= %s: %s)\n' "$label" "$mr" \
-    "$(awk -v t="$ma" 'BEGIN { print t / 1e6 }')" "$(awk -v t="$mb" 'BEGIN { print t / 1e6 }')" \
-    "$limit" "$verdict"
-}
 
 rm -rf "$work/out"
 copy_zonpel
