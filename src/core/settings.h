@@ -2,7 +2,7 @@
 // the console, so that nothing below main reads a variable itself (and a test hands any
 // environment to either).
 //
-//   Settings settings = ReadSettings([](const char* n) { return std::getenv(n); });
+//   Settings settings = ReadSettings(lookup);  // main's lookup of the process's variables
 #pragma once
 
 #include <functional>

@@ -45,21 +45,6 @@ std::string SystemReason(unsigned long code) {
   return Utf8FromWide(wide);
 }
 
-std::optional<std::string> EnvironmentUtf8(const char* name) {
-  std::wstring wideName = WideFromUtf8(name);
-  SetLastError(ERROR_SUCCESS);
-  DWORD n = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-  if (n == 0) {
-    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    return std::string();
-  }
-  std::wstring value(n, L'\0');
-  DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), n);
-  if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-  value.resize(got < n ? got : n - 1);
-  return Utf8FromWide(value);
-}
-
 std::vector<std::string> CommandLineUtf8() {
   std::vector<std::string> words;
   int count = 0;

@@ -2,7 +2,6 @@
 // hands them to Windows as UTF-16.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,6 @@ std::string Utf8FromWide(const std::wstring& text);
 // Windows' own words for an error code, in English where Windows has them, as UTF-8 without
 // the line end.
 std::string SystemReason(unsigned long code);
-
-// The environment variable name as UTF-8; nothing when it is unset.
-std::optional<std::string> EnvironmentUtf8(const char* name);
 
 // The process's command line as UTF-8 words, split by CommandLineToArgvW.
 std::vector<std::string> CommandLineUtf8();

@@ -8,6 +8,8 @@
 #include "core/settings.h"
 #include "main/joined_services.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "host_windows/catalog.h"
 #include "host_windows/console.h"
 #include "host_windows/copy_files.h"
@@ -54,6 +56,24 @@ std::unique_ptr<zonpel::Catalog> OpenCatalog(const zonpel::Settings& settings,
   return zonpel::OpenJapaneseCatalog();
 }
 
+#ifdef _WIN32
+// The environment variable name as UTF-8; nothing when it is unset.
+std::optional<std::string> EnvironmentUtf8(const char* name) {
+  std::wstring wideName = zonpel::WideFromUtf8(name);
+  SetLastError(ERROR_SUCCESS);
+  DWORD n = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (n == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(n, L'\0');
+  DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), n);
+  if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  value.resize(got < n ? got : n - 1);
+  return zonpel::Utf8FromWide(value);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +82,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::optional<std::string>> values;  // lives as long as the run
   const zonpel::Settings settings = zonpel::ReadSettings([&values](const char* name) {
     auto it = values.find(name);
-    if (it == values.end()) it = values.emplace(name, zonpel::EnvironmentUtf8(name)).first;
+    if (it == values.end()) it = values.emplace(name, EnvironmentUtf8(name)).first;
     return it->second ? it->second->c_str() : nullptr;
   });
 #else
@@ -72,7 +92,8 @@ int main(int argc, char** argv) {
   // The console installs the interrupt handler. The catalog outlives the host, which may
   // still word a failure as it ends.
   std::unique_ptr<zonpel::Catalog> catalog;
-  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings, ZONPEL_PROGRAM_COPY_LIMIT), zonpel::MakeHostConsole(settings));
+  zonpel::JoinedServices host(zonpel::MakeHostDrives(settings, ZONPEL_PROGRAM_COPY_LIMIT),
+                              zonpel::MakeHostConsole(settings));
   catalog = OpenCatalog(settings, host);
   zonpel::UseCatalog(catalog.get());
   zonpel::RunState run(host);

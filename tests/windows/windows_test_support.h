@@ -5,11 +5,25 @@
 
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "host_windows/wide_text.h"
+
+namespace zonpel {
+
+// A variable of the tests' own environment as UTF-8; nothing when it is unset. (zonpel reads
+// its environment in main alone.)
+inline std::optional<std::string> EnvironmentUtf8(const char* name) {
+  const wchar_t* value = _wgetenv(WideFromUtf8(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8FromWide(value);
+}
+
+}  // namespace zonpel
 
 namespace zonpel::testing {
 
